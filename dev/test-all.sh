@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs, builds and runs every test suite of Fenwa, then prints one line
+# "N passed, N failed" summing all suites. Exits non-zero when anything failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+bash dev/install-deps.sh || exit 1
+
+passed=0
+failed=0
+status=0
+
+count() {  # count SUITE PASSED FAILED
+  echo "== $1: $2 passed, $3 failed"
+  passed=$((passed + $2))
+  failed=$((failed + $3))
+  (($3 == 0)) || status=1
+}
+broken() {  # a step that fails before it can report counts
+  echo "== $1 FAILED"
+  failed=$((failed + 1))
+  status=1
+}
+
+# Host: built and tested under AddressSanitizer + UndefinedBehaviorSanitizer.
+if cmake -S . -B build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_SANITIZE=ON >/dev/null &&
+   cmake --build build-ci -j"$jobs"; then
+  ctest_log=$(mktemp)
+  ctest --test-dir build-ci --output-on-failure -j"$jobs" 2>&1 | tee "$ctest_log"
+  summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$ctest_log" | tail -1)
+  if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    count "host" $((BASH_REMATCH[2] - BASH_REMATCH[1])) "${BASH_REMATCH[1]}"
+  else
+    broken "host tests"
+  fi
+  rm -f "$ctest_log"
+else
+  broken "host build"
+fi
+
+echo "$passed passed, $failed failed"
+exit $status

@@ -1,0 +1,168 @@
+#include "host/command_table.h"
+
+#include <exception>
+#include <future>
+
+namespace fenwa {
+namespace {
+
+// Checks the arguments against the parameters, in declaration order, and
+// builds the object the body sees. Throws CommandError with the argument text.
+Json checked_args(const Command& command, const Json& given) {
+  static const Json kEmpty = Json::object();
+  const Json& object = given.is_object() ? given : kEmpty;
+  if (!given.is_object() && !given.is_null()) {
+    throw CommandError("invalid args for command `" + command.name +
+                       "`: expected an object of named arguments, found " + arg::describe(given));
+  }
+  Json checked = Json::object();
+  for (const Param& param : command.params) {
+    auto found = object.find(param.key);
+    if (found == object.end() || found->is_null()) {
+      if (param.optional) {
+        checked[param.key] = nullptr;
+        continue;
+      }
+      if (found == object.end()) {
+        throw CommandError(invalid_args_text(
+            param.key, command.name, "command " + command.name + " missing required key " + param.key));
+      }
+    }
+    if (std::string reason = param.check(*found); !reason.empty()) {
+      throw CommandError(invalid_args_text(param.key, command.name, reason));
+    }
+    checked[param.key] = *found;
+  }
+  return checked;
+}
+
+Answer run_body(const Command& command, const Json& args, CallContext& context) {
+  try {
+    return Answer::success(command.handler(args, context));
+  } catch (const CommandError& error) {
+    return Answer::failure(error.what());
+  } catch (const std::exception& error) {
+    return Answer::failure(std::string("task failed: ") + error.what());
+  }
+}
+
+}  // namespace
+
+std::string not_found_text(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
+
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
+         std::string(reason);
+}
+
+void CommandTable::add(Command command) { commands_.push_back(std::move(command)); }
+
+const Command* CommandTable::find(std::string_view name) const {
+  for (const Command& command : commands_) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+void CommandTable::dispatch(std::string_view name, const Json& args, CallContext context, Reply reply) const {
+  const Command* command = find(name);
+  if (!command) {
+    reply(Answer::failure(not_found_text(name)));
+    return;
+  }
+  Json checked;
+  try {
+    checked = checked_args(*command, args);
+  } catch (const CommandError& error) {
+    reply(Answer::failure(error.what()));
+    return;
+  }
+  if (command->runs == Runs::Main) {
+    reply(run_body(*command, checked, context));
+    return;
+  }
+  context.app.runtime->spawn(
+      [command, checked = std::move(checked), context, reply = std::move(reply)]() mutable {
+        reply(run_body(*command, checked, context));
+      });
+}
+
+Answer CommandTable::call(std::string_view name, const Json& args, CallContext context) const {
+  auto promise = std::make_shared<std::promise<Answer>>();
+  auto future = promise->get_future();
+  dispatch(name, args, std::move(context), [promise](Answer answer) { promise->set_value(std::move(answer)); });
+  return future.get();
+}
+
+namespace arg {
+
+std::string describe(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "boolean `" + value.dump() + "`";
+    case Json::value_t::string: return "string " + value.dump();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+ArgCheck any() {
+  return [](const Json&) { return std::string(); };
+}
+
+ArgCheck string() {
+  return [](const Json& value) {
+    return value.is_string() ? std::string() : "invalid type: " + describe(value) + ", expected a string";
+  };
+}
+
+ArgCheck boolean() {
+  return [](const Json& value) {
+    return value.is_boolean() ? std::string() : "invalid type: " + describe(value) + ", expected a boolean";
+  };
+}
+
+ArgCheck integer(std::int64_t min, std::int64_t max) {
+  return [min, max](const Json& value) -> std::string {
+    const std::string range = "an integer between " + std::to_string(min) + " and " + std::to_string(max);
+    if (value.is_number_unsigned()) {
+      if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(max)) {
+        return "invalid value: " + describe(value) + ", expected " + range;
+      }
+      return {};
+    }
+    if (value.is_number_integer()) {
+      const auto number = value.get<std::int64_t>();
+      if (number < min || number > max) return "invalid value: " + describe(value) + ", expected " + range;
+      return {};
+    }
+    return "invalid type: " + describe(value) + ", expected " + range;
+  };
+}
+
+ArgCheck object() {
+  return [](const Json& value) {
+    return value.is_object() ? std::string() : "invalid type: " + describe(value) + ", expected an object";
+  };
+}
+
+ArgCheck array_of(ArgCheck element) {
+  return [element = std::move(element)](const Json& value) -> std::string {
+    if (!value.is_array()) return "invalid type: " + describe(value) + ", expected a sequence";
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (std::string reason = element(value[i]); !reason.empty()) {
+        return "element " + std::to_string(i) + ": " + reason;
+      }
+    }
+    return {};
+  };
+}
+
+}  // namespace arg
+}  // namespace fenwa

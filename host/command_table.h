@@ -1,0 +1,94 @@
+#pragma once
+// The table of commands the UI may call: each command's name, where it runs,
+// its parameters and its handler, and the dispatch of one call.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/app_state.h"
+
+namespace fenwa {
+
+using Json = nlohmann::json;
+
+// Thrown by a command body; the message is the error text the UI receives.
+class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class Runs { Main, Async };
+
+// Checks one argument value. Answers an empty string when the value fits,
+// else the reason it does not (used in the "invalid args" text).
+using ArgCheck = std::function<std::string(const Json&)>;
+
+struct Param {
+  std::string key;        // camelCase key in the argument object
+  ArgCheck check;
+  bool optional = false;  // may be missing or null
+};
+
+// The body sees an object holding exactly the parameters' keys, each value
+// already checked; a missing optional parameter is null.
+using Handler = std::function<Json(const Json& args, CallContext& context)>;
+
+struct Command {
+  std::string name;
+  Runs runs = Runs::Main;
+  std::vector<Param> params;
+  Handler handler;
+};
+
+// One call's outcome: a JSON value, or an error text.
+struct Answer {
+  bool ok = true;
+  Json value;  // the result, or the error text as a JSON string
+
+  static Answer success(Json value) { return {true, std::move(value)}; }
+  static Answer failure(std::string error) { return {false, Json(std::move(error))}; }
+  std::string error() const { return ok ? std::string() : value.get<std::string>(); }
+};
+
+using Reply = std::function<void(Answer)>;
+
+class CommandTable {
+ public:
+  void add(Command command);
+  const Command* find(std::string_view name) const;
+  const std::vector<Command>& commands() const { return commands_; }
+
+  // Dispatches one call. A main command runs now and replies before this
+  // returns; an async command runs on the runtime and replies from a worker
+  // thread when it ends.
+  void dispatch(std::string_view name, const Json& args, CallContext context, Reply reply) const;
+
+  // Runs one call to the end, waiting for an async command.
+  Answer call(std::string_view name, const Json& args, CallContext context) const;
+
+ private:
+  std::vector<Command> commands_;
+};
+
+// Argument checks shared by every command.
+namespace arg {
+ArgCheck any();
+ArgCheck string();
+ArgCheck boolean();
+ArgCheck integer(std::int64_t min, std::int64_t max);
+ArgCheck object();
+ArgCheck array_of(ArgCheck element);
+// A short description of a JSON value for reasons ("string \"true\"", "null", ...).
+std::string describe(const Json& value);
+}  // namespace arg
+
+// The error texts of dispatch, shared with the shell.
+std::string not_found_text(std::string_view name);
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
+
+}  // namespace fenwa

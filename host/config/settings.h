@@ -1,0 +1,25 @@
+#pragma once
+// Run-time settings: the base addresses of outside services, with the real
+// services as defaults, each overridable through the environment so that the
+// tests and the offline demo can point the host at local fakes.
+#include <optional>
+#include <string>
+
+namespace fenwa {
+
+struct Settings {
+  // Lyrics service: quick search and lyric request host; unified request host.
+  std::string lyrics_base = "https://c.y.qq.com";            // FENWA_LYRICS_BASE
+  std::string lyrics_api_base = "https://u.y.qq.com";        // FENWA_LYRICS_API_BASE
+  // Update feed.
+  std::string update_feed_base = "https://download.quelmint.com/fenwa/win";  // FENWA_UPDATE_FEED_BASE
+  unsigned update_check_delay_ms = 5000;                      // FENWA_UPDATE_CHECK_DELAY_MS
+  // Handed to the UI as window.__FENWA__.settings when set.
+  std::optional<std::string> token_service_base;             // FENWA_TOKEN_SERVICE_BASE
+  std::optional<std::string> api_base;                       // FENWA_API_BASE
+  std::optional<std::string> musickit_script_url;            // FENWA_MUSICKIT_SCRIPT_URL
+
+  static Settings from_environment();
+};
+
+}  // namespace fenwa
