@@ -1,0 +1,46 @@
+import "@testing-library/jest-dom/vitest";
+import { cleanup } from "@testing-library/react";
+import { afterEach } from "vitest";
+
+// jsdom lays nothing out; give every element a size so virtual lists render rows.
+const VIEWPORT = { width: 1024, height: 768 };
+for (const [prop, value] of [
+  ["offsetWidth", VIEWPORT.width],
+  ["offsetHeight", VIEWPORT.height],
+  ["clientWidth", VIEWPORT.width],
+  ["clientHeight", VIEWPORT.height],
+] as const) {
+  Object.defineProperty(HTMLElement.prototype, prop, { configurable: true, get: () => value });
+}
+HTMLElement.prototype.getBoundingClientRect = function getBoundingClientRect() {
+  return DOMRect.fromRect({ x: 0, y: 0, ...VIEWPORT });
+};
+
+if (!("ResizeObserver" in window)) {
+  class StillResizeObserver {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  }
+  Object.defineProperty(window, "ResizeObserver", { configurable: true, value: StillResizeObserver });
+}
+
+if (!window.matchMedia) {
+  window.matchMedia = (query: string) =>
+    ({
+      matches: false,
+      media: query,
+      onchange: null,
+      addEventListener: () => {},
+      removeEventListener: () => {},
+      addListener: () => {},
+      removeListener: () => {},
+      dispatchEvent: () => false,
+    }) as MediaQueryList;
+}
+
+afterEach(() => {
+  cleanup();
+  window.localStorage.clear();
+  document.documentElement.className = "";
+});
