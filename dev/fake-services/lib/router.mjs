@@ -1,0 +1,57 @@
+// Route table of the fake services: every module in ../routes exports
+// `routes`, a list of { method, path, handle(req, res, ctx) }. A path is
+// literal text with ":name" placeholders, each matching one path segment
+// (or the part of it before a literal suffix, as in "/songs/:id.wav").
+
+import { readdir } from "node:fs/promises";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import path from "node:path";
+
+const routesDir = fileURLToPath(new URL("../routes/", import.meta.url));
+
+export function compilePattern(pattern) {
+  const names = [];
+  const source = pattern
+    .split(/(:[A-Za-z_][A-Za-z0-9_]*)/)
+    .map((piece) => {
+      if (piece.startsWith(":")) {
+        names.push(piece.slice(1));
+        return "([^/]+?)";
+      }
+      return piece.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+    })
+    .join("");
+  const regex = new RegExp(`^${source}$`);
+  return (pathname) => {
+    const match = regex.exec(pathname);
+    if (!match) return null;
+    const params = {};
+    names.forEach((name, i) => {
+      params[name] = decodeURIComponent(match[i + 1]);
+    });
+    return params;
+  };
+}
+
+export async function loadRoutes() {
+  const files = (await readdir(routesDir)).filter((f) => f.endsWith(".mjs")).sort();
+  const table = [];
+  for (const file of files) {
+    const mod = await import(pathToFileURL(path.join(routesDir, file)).href);
+    for (const route of mod.routes ?? []) {
+      table.push({ ...route, match: compilePattern(route.path), source: file });
+    }
+  }
+  return table;
+}
+
+/** Finds the route for a method and path: { route, params }, or null. */
+export function findRoute(table, method, pathname) {
+  const wanted = method === "HEAD" ? "GET" : method;
+  for (const route of table) {
+    if (route.method !== wanted) continue;
+    const params = route.match(pathname);
+    if (params) return { route, params };
+  }
+  return null;
+}

@@ -1,0 +1,135 @@
+// Fenwa's offline stand-ins for the outside services: the MusicKit script,
+// the token service, generated audio and (through further route modules) the
+// web API. Plain Node.js, bound to 127.0.0.1.
+//
+//   node dev/fake-services/server.mjs [--port N]
+//
+// prints one JSON line {"origin": "...", "port": N} once it listens, and
+// stops on SIGINT or SIGTERM. Tests start it in-process with
+// `startFakeServices({ port })`.
+
+import http from "node:http";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { loadRoutes, findRoute, compilePattern } from "./lib/router.mjs";
+import { sendError } from "./lib/respond.mjs";
+
+export const defaultOptions = Object.freeze({
+  /** Accepted "X-Fenwa-App-Key" values; by default any key of the right form. */
+  appKeyPattern: /^fenwa_client_prod_[0-9a-f]{12}$/,
+  developerToken: "fake-developer-token",
+  musicUserToken: "fake-music-user-token",
+  storefront: "us",
+});
+
+function readBody(req) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    req.on("data", (c) => chunks.push(c));
+    req.on("end", () => resolve(Buffer.concat(chunks).toString("utf8")));
+    req.on("error", reject);
+  });
+}
+
+function allowCrossOrigin(req, res) {
+  res.setHeader("Access-Control-Allow-Origin", "*");
+  res.setHeader("Access-Control-Expose-Headers", "Content-Range, Content-Length, Accept-Ranges");
+  if (req.method !== "OPTIONS") return false;
+  res.writeHead(204, {
+    "Access-Control-Allow-Methods": "GET, HEAD, POST, PUT, DELETE, OPTIONS",
+    "Access-Control-Allow-Headers": req.headers["access-control-request-headers"] ?? "*",
+    "Access-Control-Max-Age": "600",
+  });
+  res.end();
+  return true;
+}
+
+/**
+ * Starts the fake services on 127.0.0.1. `port` 0 (the default) picks a free
+ * port. Resolves to { origin, port, state, failRoute, reset, close }.
+ */
+export async function startFakeServices({ port = 0, ...overrides } = {}) {
+  const table = await loadRoutes();
+  const options = { ...defaultOptions, ...overrides };
+  const state = { failures: [] };
+  const services = {
+    origin: "",
+    port: 0,
+    options,
+    state,
+    /** Makes every request whose path matches `pattern` answer `status`. */
+    failRoute(pattern, status) {
+      state.failures = state.failures.filter((f) => f.pattern !== pattern);
+      state.failures.push({ pattern, status, match: compilePattern(pattern) });
+    },
+    /** Clears the failure switches and every route module's state. */
+    reset() {
+      for (const key of Object.keys(state)) delete state[key];
+      state.failures = [];
+    },
+    close: () => new Promise((resolve) => server.close(() => resolve())),
+  };
+
+  const server = http.createServer(async (req, res) => {
+    try {
+      if (allowCrossOrigin(req, res)) return;
+      const url = new URL(req.url ?? "/", services.origin);
+      const failure = url.pathname.startsWith("/__fake/") ? null : state.failures.find((f) => f.match(url.pathname));
+      if (failure) {
+        sendError(res, failure.status, "Switched to fail by the test");
+        return;
+      }
+      const found = findRoute(table, req.method ?? "GET", url.pathname);
+      if (!found) {
+        sendError(res, 404, "Not Found");
+        return;
+      }
+      const ctx = {
+        url,
+        query: url.searchParams,
+        params: found.params,
+        origin: services.origin,
+        options,
+        state,
+        services,
+        readBody: () => readBody(req),
+      };
+      await found.route.handle(req, res, ctx);
+    } catch (error) {
+      if (!res.headersSent) sendError(res, 500, String(error?.message ?? error));
+      else res.destroy();
+    }
+  });
+  server.keepAliveTimeout = 1000;
+
+  await new Promise((resolve, reject) => {
+    server.once("error", reject);
+    server.listen(port, "127.0.0.1", resolve);
+  });
+  services.port = server.address().port;
+  services.origin = `http://127.0.0.1:${services.port}`;
+  const close = services.close;
+  services.close = () => {
+    server.closeAllConnections();
+    return close();
+  };
+  return services;
+}
+
+function parsePort(argv) {
+  const i = argv.indexOf("--port");
+  if (i < 0) return 0;
+  const port = Number(argv[i + 1]);
+  if (!Number.isInteger(port) || port < 0 || port > 65535) {
+    throw new Error(`--port needs a number from 0 to 65535, got ${argv[i + 1]}`);
+  }
+  return port;
+}
+
+if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
+  const services = await startFakeServices({ port: parsePort(process.argv.slice(2)) });
+  process.stdout.write(`${JSON.stringify({ origin: services.origin, port: services.port })}\n`);
+  const stop = () => services.close().then(() => process.exit(0));
+  process.on("SIGINT", stop);
+  process.on("SIGTERM", stop);
+}
