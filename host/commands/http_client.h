@@ -1,0 +1,55 @@
+#pragma once
+// A small blocking HTTP client on libcurl, one per task: every request carries
+// the client's User-Agent and runs under a connect and a total time limit, so a
+// dead service cannot hang the task. Not for use by two threads at once.
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace fenwa {
+
+// A request that could not be sent or whose answer did not arrive; the
+// message is libcurl's description of the failure.
+class HttpError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct HttpResponse {
+  long status = 0;
+  std::string body;
+};
+
+class HttpClient {
+ public:
+  // Name/value pairs, sent in the given order.
+  using Fields = std::vector<std::pair<std::string, std::string>>;
+
+  struct Options {
+    std::string user_agent;
+    std::chrono::milliseconds connect_timeout{8000};
+    std::chrono::milliseconds total_timeout{15000};
+  };
+
+  // Throws HttpError when libcurl cannot give a handle.
+  explicit HttpClient(Options options);
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // GET on `url` with `query` appended form-encoded ("a+b", "%26"...).
+  HttpResponse get(const std::string& url, const Fields& query = {}, const Fields& headers = {});
+  // POST of `body` as it stands; the caller names its Content-Type in `headers`.
+  HttpResponse post(const std::string& url, std::string_view body, const Fields& headers = {});
+
+ private:
+  HttpResponse perform(const std::string& url, const Fields& headers, const std::string_view* post_body);
+
+  Options options_;
+  void* handle_;  // CURL*
+};
+
+}  // namespace fenwa

@@ -1,0 +1,100 @@
+#include "host/commands/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "host/tests/fake_http_server.h"
+
+namespace fenwa {
+namespace {
+
+using testing::FakeHttpServer;
+
+HttpClient::Options options(std::chrono::milliseconds total = std::chrono::milliseconds(15000)) {
+  return {"Test-Agent/1.0", std::chrono::milliseconds(8000), total};
+}
+
+TEST(HttpClient, GetSendsQueryInOrderFormEncodedWithAgentAndHeaders) {
+  FakeHttpServer server;
+  server.routes().Get("/search", [](const httplib::Request&, httplib::Response& response) {
+    response.status = 404;
+    response.set_content("not here", "text/plain");
+  });
+  server.start();
+
+  HttpClient client(options());
+  HttpResponse response = client.get(server.origin() + "/search",
+                                     {{"key", "a b&c=d+e/中"}, {"format", "json"}},
+                                     {{"Referer", "https://example.test/"}});
+  EXPECT_EQ(response.status, 404);  // an answer, whatever its status
+  EXPECT_EQ(response.body, "not here");
+
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].target, "/search?key=a+b%26c%3dd%2be%2f%e4%b8%ad&format=json");
+  EXPECT_EQ(requests[0].header("User-Agent"), "Test-Agent/1.0");
+  EXPECT_EQ(requests[0].header("Referer"), "https://example.test/");
+}
+
+TEST(HttpClient, PostSendsBodyAndReusesTheClientForTheNextRequest) {
+  FakeHttpServer server;
+  server.routes().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content("got " + request.body, "text/plain");
+  });
+  server.start();
+
+  HttpClient client(options());
+  HttpResponse first = client.post(server.origin() + "/echo", R"({"a":1})", {{"Content-Type", "application/json"}});
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, R"(got {"a":1})");
+  HttpResponse second = client.get(server.origin() + "/echo");  // no route for GET: 404
+  EXPECT_EQ(second.status, 404);
+
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+  EXPECT_EQ(requests[0].header("User-Agent"), "Test-Agent/1.0");
+  EXPECT_EQ(requests[1].method, "GET");
+  EXPECT_EQ(requests[1].body, "");
+}
+
+TEST(HttpClient, FailuresThrowWithLibcurlsDescription) {
+  int closed_port = 0;
+  {
+    FakeHttpServer server;
+    server.start();
+    closed_port = std::stoi(server.origin().substr(server.origin().rfind(':') + 1));
+  }
+  HttpClient client(options());
+  try {
+    client.get("http://127.0.0.1:" + std::to_string(closed_port) + "/x");
+    FAIL() << "a closed port answered";
+  } catch (const HttpError& error) {
+    EXPECT_NE(std::string(error.what()).find("onnect"), std::string::npos) << error.what();
+  }
+  EXPECT_THROW(client.get("file:///etc/passwd"), HttpError);  // only http and https
+  EXPECT_THROW(client.get("not a url", {{"a", "b"}}), HttpError);
+}
+
+TEST(HttpClient, TotalTimeLimitEndsASlowAnswer) {
+  FakeHttpServer server;
+  server.routes().Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    response.set_content("late", "text/plain");
+  });
+  server.start();
+
+  HttpClient client(options(std::chrono::milliseconds(100)));
+  try {
+    client.get(server.origin() + "/slow");
+    FAIL() << "the time limit did not end the request";
+  } catch (const HttpError& error) {
+    EXPECT_NE(std::string(error.what()).find("timed out"), std::string::npos) << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace fenwa
