@@ -1,6 +1,8 @@
 import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@testing-library/react";
 import { afterEach } from "vitest";
+import { preferenceStore } from "../foundation/preferenceStore";
+import { uninstallFakeHost } from "../foundation/testing/fakeHost";
 
 // jsdom lays nothing out; give every element a size so virtual lists render rows.
 const VIEWPORT = { width: 1024, height: 768 };
@@ -41,6 +43,8 @@ if (!window.matchMedia) {
 
 afterEach(() => {
   cleanup();
+  uninstallFakeHost();
   window.localStorage.clear();
+  void preferenceStore.load();
   document.documentElement.className = "";
 });

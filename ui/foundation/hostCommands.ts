@@ -1,0 +1,42 @@
+/** The host's commands other than the store's. Like the store wrappers, none catches. */
+import { invoke } from "./bridge";
+
+export interface LyricsRequest {
+  trackId: string;
+  title: string;
+  artist: string;
+  /** Whole seconds, or null when unknown. */
+  duration: number | null;
+}
+
+/** The song's lyrics as LRC text; rejects with the host's text when none are found. */
+export function fetchLyrics({ trackId, title, artist, duration }: LyricsRequest): Promise<string> {
+  return invoke<string>("fetch_qq_lyrics", {
+    trackId: trackId.trim(),
+    title: title.trim(),
+    artist: artist.trim(),
+    duration,
+  });
+}
+
+/** The newer version's text, or null (or empty) when this version is current. */
+export function checkForUpdates(): Promise<string | null> {
+  return invoke<string | null>("check_for_updates");
+}
+
+/** Downloads and applies the update; on success the host restarts the application. */
+export async function applyUpdate(): Promise<void> {
+  await invoke("apply_update");
+}
+
+export async function openSoundSettings(): Promise<void> {
+  await invoke("open_sound_settings");
+}
+
+export async function toggleDevtools(): Promise<void> {
+  await invoke("toggle_devtools");
+}
+
+export async function updateTaskbarPlaybackState(isPlaying: boolean, hasTrack: boolean): Promise<void> {
+  await invoke("update_taskbar_playback_state", { isPlaying, hasTrack });
+}

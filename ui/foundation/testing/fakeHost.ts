@@ -1,0 +1,219 @@
+/**
+ * A host for UI tests: installs `window.__FENWA__` with the bridge's shape and
+ * answers the host's and the shell's commands from memory. Tests inspect the
+ * calls made, emit host events, inject failures and add their own answers.
+ *
+ *   const host = installFakeHost();
+ *   host.emit("taskbar-media-action", "next");
+ *   expect(host.callsTo("update_taskbar_playback_state")).toEqual([...]);
+ */
+import type { HostBridge, HostPlatform, HostSettings } from "../bridge";
+import { arg, checkArgs, CommandError, notFoundText, U32_MAX, type Json, type JsonObject } from "./argChecks";
+import { FakeLibraryStore, type FakeCommand } from "./fakeLibraryStore";
+import { FakeShellStore } from "./fakeShellStore";
+
+export interface FakeHostOptions {
+  settings?: HostSettings;
+  platform?: HostPlatform;
+  /** The store's clock in whole seconds; defaults to the real clock (and so follows fake timers). */
+  now?: () => number;
+  /** The deep links the process "was started with". */
+  startupDeepLinks?: string[] | null;
+}
+
+export interface FakeCall {
+  name: string;
+  args: JsonObject;
+}
+
+export type FakeHandler = (args: JsonObject) => unknown;
+
+const OPENABLE_SCHEMES = new Set(["http:", "https:", "mailto:", "tel:"]);
+
+export class FakeHost {
+  readonly library: FakeLibraryStore;
+  readonly shellStore = new FakeShellStore();
+  /** Every command call, in order, with its arguments as the host received them. */
+  readonly calls: FakeCall[] = [];
+  /** Lyrics by trimmed track id, answered by fetch_qq_lyrics. */
+  readonly lyrics = new Map<string, string>();
+  readonly openedUrls: string[] = [];
+  readonly window = { visible: false, minimized: false, maximized: false, closed: false, drags: 0 };
+  taskbar: { isPlaying: boolean; hasTrack: boolean } | null = null;
+  devtoolsOpen = false;
+  availableUpdate: string | null = null;
+  updateApplied = false;
+  startupDeepLinks: string[] | null;
+
+  private readonly commands: Record<string, FakeCommand>;
+  private readonly overrides = new Map<string, FakeHandler>();
+  private readonly failures = new Map<string, string>();
+  private readonly listenFailures = new Map<string, string>();
+  private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
+  readonly bridge: HostBridge;
+
+  constructor(options: FakeHostOptions = {}) {
+    this.library = new FakeLibraryStore(options.now ?? (() => Math.floor(Date.now() / 1000)));
+    this.startupDeepLinks = options.startupDeepLinks ?? null;
+    this.commands = { ...this.library.commands(), ...this.shellStore.commands(), ...this.otherCommands() };
+    this.bridge = Object.freeze({
+      invoke: (name: string, args?: Record<string, unknown>) => this.invoke(name, args),
+      listen: (event: string, handler: (payload: unknown) => void) => this.listen(event, handler),
+      settings: Object.freeze({ ...options.settings }),
+      platform: options.platform ?? "linux",
+    });
+  }
+
+  /** The arguments of every call of one command, in order. */
+  callsTo(name: string): JsonObject[] {
+    return this.calls.filter((call) => call.name === name).map((call) => call.args);
+  }
+
+  /** Makes every later call of the command fail with the text (null: answer normally again). */
+  failCommand(name: string, errorText: string | null): void {
+    if (errorText === null) this.failures.delete(name);
+    else this.failures.set(name, errorText);
+  }
+
+  /** Makes subscribing to the event fail with the text (null: succeed again). */
+  failListen(event: string, errorText: string | null): void {
+    if (errorText === null) this.listenFailures.delete(event);
+    else this.listenFailures.set(event, errorText);
+  }
+
+  /** Answers the command with the handler instead (arguments are not checked); a throw becomes the error text. */
+  handle(name: string, handler: FakeHandler): void {
+    this.overrides.set(name, handler);
+  }
+
+  /** Delivers a host event to every listener, synchronously. */
+  emit(event: string, payload: unknown): void {
+    for (const handler of [...(this.listeners.get(event) ?? [])]) handler(payload);
+  }
+
+  listenerCount(event: string): number {
+    return this.listeners.get(event)?.size ?? 0;
+  }
+
+  private async invoke(name: string, args?: Record<string, unknown>): Promise<unknown> {
+    // The bridge carries JSON: what cannot cross it (undefined, functions) does not arrive.
+    const sent = JSON.parse(JSON.stringify(args ?? {})) as JsonObject;
+    this.calls.push({ name, args: sent });
+    await Promise.resolve();
+    const failure = this.failures.get(name);
+    if (failure !== undefined) throw failure;
+    try {
+      const override = this.overrides.get(name);
+      if (override) return clone(await override(sent));
+      const command = this.commands[name];
+      if (!command) throw new CommandError(notFoundText(name));
+      return clone(await command.run(checkArgs(name, command.params, sent)));
+    } catch (error) {
+      throw error instanceof Error ? error.message : String(error);
+    }
+  }
+
+  private listen(event: string, handler: (payload: unknown) => void): () => void {
+    const failure = this.listenFailures.get(event);
+    if (failure !== undefined) throw failure;
+    const handlers = this.listeners.get(event) ?? new Set();
+    this.listeners.set(event, handlers);
+    const wrapped = (payload: unknown) => handler(payload);
+    handlers.add(wrapped);
+    return () => handlers.delete(wrapped);
+  }
+
+  private otherCommands(): Record<string, FakeCommand> {
+    const none = (run: () => Json): FakeCommand => ({ params: [], run });
+    return {
+      fetch_qq_lyrics: {
+        params: [
+          { key: "trackId", check: arg.string() },
+          { key: "title", check: arg.string() },
+          { key: "artist", check: arg.string() },
+          { key: "duration", check: arg.integer(0, U32_MAX), optional: true },
+        ],
+        run: ({ trackId, title }) => {
+          const id = (trackId as string).trim();
+          if (!id) throw new CommandError("曲目唯一标识不能为空");
+          if (!(title as string).trim()) throw new CommandError("歌曲名不能为空");
+          const lrc = this.lyrics.get(id);
+          if (lrc === undefined) throw new CommandError("所选候选曲目暂无可用同步歌词");
+          return lrc;
+        },
+      },
+      check_for_updates: none(() => this.availableUpdate),
+      apply_update: none(() => {
+        this.updateApplied = true;
+        return null;
+      }),
+      open_sound_settings: none(() => null),
+      toggle_devtools: none(() => {
+        this.devtoolsOpen = !this.devtoolsOpen;
+        return null;
+      }),
+      update_taskbar_playback_state: {
+        params: [
+          { key: "isPlaying", check: arg.boolean() },
+          { key: "hasTrack", check: arg.boolean() },
+        ],
+        run: ({ isPlaying, hasTrack }) => {
+          this.taskbar = { isPlaying: isPlaying as boolean, hasTrack: hasTrack as boolean };
+          return null;
+        },
+      },
+      shell_window_show: none(() => {
+        this.window.visible = true;
+        this.window.minimized = false;
+        return null;
+      }),
+      shell_window_minimize: none(() => {
+        this.window.minimized = true;
+        return null;
+      }),
+      shell_window_toggle_maximize: none(() => {
+        this.window.maximized = !this.window.maximized;
+        return null;
+      }),
+      shell_window_close: none(() => {
+        this.window.closed = true;
+        return null;
+      }),
+      shell_window_start_drag: none(() => {
+        this.window.drags += 1;
+        return null;
+      }),
+      shell_window_is_maximized: none(() => this.window.maximized),
+      shell_deep_link_get_current: none(() => this.startupDeepLinks),
+      shell_open_url: {
+        params: [{ key: "url", check: arg.string() }],
+        run: ({ url }) => {
+          let scheme = "";
+          try {
+            scheme = new URL(url as string).protocol;
+          } catch {
+            // An unparsable address is refused below like any other.
+          }
+          if (!OPENABLE_SCHEMES.has(scheme)) throw new CommandError(`不允许打开的链接: ${url as string}`);
+          this.openedUrls.push(url as string);
+          return null;
+        },
+      },
+    };
+  }
+}
+
+function clone<T>(value: T): T {
+  return value === undefined ? (null as T) : (JSON.parse(JSON.stringify(value)) as T);
+}
+
+/** Installs a fresh fake host as `window.__FENWA__`; the test setup removes it after each test. */
+export function installFakeHost(options: FakeHostOptions = {}): FakeHost {
+  const host = new FakeHost(options);
+  window.__FENWA__ = host.bridge;
+  return host;
+}
+
+export function uninstallFakeHost(): void {
+  delete window.__FENWA__;
+}

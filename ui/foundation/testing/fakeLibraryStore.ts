@@ -1,0 +1,307 @@
+/**
+ * An in-memory library store with the host's store commands (db_*): the same
+ * argument keys, answers, orderings, limits and de-duplication as the host.
+ */
+import type {
+  BlacklistRecord,
+  FavoriteRecord,
+  PlayHistoryRecord,
+  PlaylistRecord,
+  TrackRecord,
+} from "../records";
+import { arg, INT64, U32_MAX, type ArgCheck, type Json, type JsonObject, type Param } from "./argChecks";
+
+export interface FakeCommand {
+  params: Param[];
+  run(args: JsonObject): Json | Promise<Json>;
+}
+
+const str = arg.string();
+const int = arg.integer(INT64.min, INT64.max);
+const required = (check: ArgCheck) => ({ check });
+const optional = (check: ArgCheck) => ({ check, optional: true });
+
+const trackRecord = arg.record({
+  id: required(str),
+  title: required(str),
+  artist_name: required(str),
+  album_name: optional(str),
+  artwork_url: optional(str),
+  duration_ms: optional(int),
+  raw_json: optional(str),
+  updated_at: required(int),
+});
+
+const playlistRecord = arg.record({
+  id: required(str),
+  name: required(str),
+  description: optional(str),
+  artwork_url: optional(str),
+  track_ids: optional(str),
+  track_count: required(int),
+  last_modified_date: optional(str),
+  updated_at: required(int),
+});
+
+const playHistoryInput = arg.record({
+  track_id: required(str),
+  track_title: required(str),
+  artist_name: required(str),
+  artwork_url: optional(str),
+});
+
+const favoriteRecord = arg.record({
+  id: required(str),
+  catalog_id: optional(str),
+  title: required(str),
+  artist_name: required(str),
+  artwork_url: optional(str),
+  duration_ms: optional(int),
+  created_at: required(int),
+});
+
+const blacklistInput = arg.record({
+  catalog_id: required(str),
+  title: required(str),
+  artist_name: required(str),
+  artwork_url: optional(str),
+});
+
+const limitParam: Param = { key: "limit", check: arg.integer(0, U32_MAX), optional: true };
+
+const orNull = <T>(value: T | undefined): T | null => (value === undefined ? null : value);
+
+/** Newest first by a timestamp; equal timestamps put the later write first. */
+function newestFirst<T extends { seq: number }>(rows: T[], time: (row: T) => number): T[] {
+  return [...rows].sort((a, b) => time(b) - time(a) || b.seq - a.seq);
+}
+
+type Stored<T> = T & { seq: number };
+
+export class FakeLibraryStore {
+  readonly tracks = new Map<string, Stored<TrackRecord>>();
+  readonly playlists = new Map<string, Stored<PlaylistRecord>>();
+  readonly history: PlayHistoryRecord[] = [];
+  readonly favorites = new Map<string, Stored<FavoriteRecord>>();
+  readonly syncMeta = new Map<string, string>();
+  readonly blacklist = new Map<string, Stored<BlacklistRecord>>();
+  private seq = 0;
+  private historyId = 0;
+
+  /** `now` is the store's clock, whole seconds since the epoch. */
+  constructor(private readonly now: () => number) {}
+
+  commands(): Record<string, FakeCommand> {
+    return {
+      db_save_tracks: {
+        params: [{ key: "tracks", check: arg.arrayOf(trackRecord) }],
+        run: ({ tracks }) => this.saveTracks(tracks as unknown as TrackRecord[]),
+      },
+      db_get_track: {
+        params: [{ key: "id", check: str }],
+        run: ({ id }) => this.trackOut(this.tracks.get(id as string)),
+      },
+      db_get_tracks_by_ids: {
+        params: [{ key: "ids", check: arg.arrayOf(str) }],
+        run: ({ ids }) => this.tracksByIds(ids as string[]),
+      },
+      db_save_playlists: {
+        params: [{ key: "playlists", check: arg.arrayOf(playlistRecord) }],
+        run: ({ playlists }) => this.savePlaylists(playlists as unknown as PlaylistRecord[]),
+      },
+      db_get_playlists: {
+        params: [],
+        run: () => newestFirst([...this.playlists.values()], (p) => p.updated_at).map((p) => this.playlistOut(p)),
+      },
+      db_get_playlist: {
+        params: [{ key: "id", check: str }],
+        run: ({ id }) => this.playlistOut(this.playlists.get(id as string)),
+      },
+      db_record_play: {
+        params: [{ key: "record", check: playHistoryInput }],
+        run: ({ record }) => this.recordPlay(record as JsonObject),
+      },
+      db_get_history: {
+        params: [limitParam],
+        run: ({ limit }) => {
+          const rows = [...this.history].sort((a, b) => b.played_at - a.played_at || b.id - a.id);
+          return rows.slice(0, limit === null ? 50 : Math.min(limit as number, 100)) as unknown as Json;
+        },
+      },
+      db_save_favorites: {
+        params: [{ key: "favorites", check: arg.arrayOf(favoriteRecord) }],
+        run: ({ favorites }) => this.saveFavorites(favorites as unknown as FavoriteRecord[]),
+      },
+      db_add_favorite: {
+        params: [{ key: "favorite", check: favoriteRecord }],
+        run: ({ favorite }) => this.saveFavorites([favorite as unknown as FavoriteRecord]),
+      },
+      db_remove_favorite: {
+        params: [{ key: "id", check: str }],
+        run: ({ id }) => {
+          for (const [key, row] of this.favorites) {
+            if (row.id === id || row.catalog_id === id) this.favorites.delete(key);
+          }
+          return null;
+        },
+      },
+      db_get_favorite_ids: { params: [], run: () => this.favoriteIds() },
+      db_get_favorites: {
+        params: [limitParam],
+        run: ({ limit }) =>
+          newestFirst([...this.favorites.values()], (f) => f.created_at)
+            .slice(0, limit === null ? 500 : Math.min(limit as number, 1000))
+            .map((f) => this.favoriteOut(f)),
+      },
+      db_get_sync_meta: {
+        params: [{ key: "key", check: str }],
+        run: ({ key }) => orNull(this.syncMeta.get(key as string)),
+      },
+      db_set_sync_meta: {
+        params: [
+          { key: "key", check: str },
+          { key: "value", check: str },
+        ],
+        run: ({ key, value }) => {
+          this.syncMeta.set(key as string, value as string);
+          return null;
+        },
+      },
+      db_add_to_blacklist: {
+        params: [{ key: "record", check: blacklistInput }],
+        run: ({ record }) => {
+          const input = record as JsonObject;
+          this.blacklist.set(input.catalog_id as string, {
+            catalog_id: input.catalog_id as string,
+            title: input.title as string,
+            artist_name: input.artist_name as string,
+            artwork_url: orNull(input.artwork_url as string | null | undefined),
+            created_at: this.now(),
+            seq: ++this.seq,
+          });
+          return null;
+        },
+      },
+      db_remove_from_blacklist: {
+        params: [{ key: "catalogId", check: str }],
+        run: ({ catalogId }) => {
+          this.blacklist.delete(catalogId as string);
+          return null;
+        },
+      },
+      db_get_blacklist_ids: {
+        params: [],
+        run: () => newestFirst([...this.blacklist.values()], (b) => b.created_at).map((b) => b.catalog_id),
+      },
+      db_get_blacklist: {
+        params: [],
+        run: () =>
+          newestFirst([...this.blacklist.values()], (b) => b.created_at).map(
+            ({ catalog_id, title, artist_name, artwork_url, created_at }) =>
+              ({ catalog_id, title, artist_name, artwork_url, created_at }) as unknown as Json,
+          ),
+      },
+    };
+  }
+
+  private saveTracks(tracks: TrackRecord[]): null {
+    const updatedAt = this.now();
+    for (const t of tracks) {
+      this.tracks.set(t.id, { ...this.trackOut(t)!, updated_at: updatedAt, seq: ++this.seq } as Stored<TrackRecord>);
+    }
+    return null;
+  }
+
+  private trackOut(t: TrackRecord | undefined): (TrackRecord & JsonObject) | null {
+    if (!t) return null;
+    return {
+      id: t.id,
+      title: t.title,
+      artist_name: t.artist_name,
+      album_name: orNull(t.album_name),
+      artwork_url: orNull(t.artwork_url),
+      duration_ms: orNull(t.duration_ms),
+      raw_json: orNull(t.raw_json),
+      updated_at: t.updated_at,
+    };
+  }
+
+  private tracksByIds(ids: string[]): Json {
+    const result: Json[] = [];
+    const seen = new Set<string>();
+    for (const id of ids) {
+      const row = this.tracks.get(id);
+      if (!row || seen.has(id)) continue;
+      seen.add(id);
+      result.push(this.trackOut(row));
+    }
+    return result;
+  }
+
+  private savePlaylists(playlists: PlaylistRecord[]): null {
+    const updatedAt = this.now();
+    for (const p of playlists) {
+      this.playlists.set(p.id, { ...this.playlistOut(p)!, updated_at: updatedAt, seq: ++this.seq } as Stored<PlaylistRecord>);
+    }
+    return null;
+  }
+
+  private playlistOut(p: PlaylistRecord | undefined): (PlaylistRecord & JsonObject) | null {
+    if (!p) return null;
+    return {
+      id: p.id,
+      name: p.name,
+      description: orNull(p.description),
+      artwork_url: orNull(p.artwork_url),
+      track_ids: orNull(p.track_ids),
+      track_count: p.track_count,
+      last_modified_date: orNull(p.last_modified_date),
+      updated_at: p.updated_at,
+    };
+  }
+
+  private recordPlay(input: JsonObject): null {
+    const now = this.now();
+    const recent = this.history.some((row) => row.track_id === input.track_id && row.played_at >= now - 5);
+    if (recent) return null;
+    this.history.push({
+      id: ++this.historyId,
+      track_id: input.track_id as string,
+      track_title: input.track_title as string,
+      artist_name: input.artist_name as string,
+      artwork_url: orNull(input.artwork_url as string | null | undefined),
+      played_at: now,
+    });
+    return null;
+  }
+
+  private saveFavorites(favorites: FavoriteRecord[]): null {
+    for (const f of favorites) {
+      const existing = this.favorites.get(f.id);
+      this.favorites.set(f.id, { ...this.favoriteOut(f), seq: existing?.seq ?? ++this.seq } as Stored<FavoriteRecord>);
+    }
+    return null;
+  }
+
+  private favoriteOut(f: FavoriteRecord): JsonObject {
+    return {
+      id: f.id,
+      catalog_id: orNull(f.catalog_id),
+      title: f.title,
+      artist_name: f.artist_name,
+      artwork_url: orNull(f.artwork_url),
+      duration_ms: orNull(f.duration_ms),
+      created_at: f.created_at,
+    };
+  }
+
+  /** Every favourite's id, each followed by its catalogue id when that is not yet listed. */
+  private favoriteIds(): string[] {
+    const ids: string[] = [];
+    for (const row of this.favorites.values()) {
+      ids.push(row.id);
+      if (row.catalog_id && !ids.includes(row.catalog_id)) ids.push(row.catalog_id);
+    }
+    return ids;
+  }
+}
