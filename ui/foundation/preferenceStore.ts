@@ -141,8 +141,9 @@ export class PreferenceStore {
 
   async remove(key: string): Promise<void> {
     this.memory.delete(key);
-    this.notify();
+    // Out of local storage before listeners run: `get` would otherwise find the old value there.
     mirror.remove(key);
+    this.notify();
     if (!this.inShell) return;
     await shellStore.delete(key);
     await shellStore.save();

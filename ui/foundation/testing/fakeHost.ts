@@ -50,6 +50,7 @@ export class FakeHost {
   private readonly failures = new Map<string, string>();
   private readonly listenFailures = new Map<string, string>();
   private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
+  private readonly holds = new Map<string, Promise<void>>();
   readonly bridge: HostBridge;
 
   constructor(options: FakeHostOptions = {}) {
@@ -86,6 +87,19 @@ export class FakeHost {
     this.overrides.set(name, handler);
   }
 
+  /**
+   * Holds the answers of the command until the returned function is called;
+   * the held calls are then answered as usual. Lets a test act in between.
+   */
+  hold(name: string): () => void {
+    let release = () => {};
+    this.holds.set(name, new Promise<void>((resolve) => (release = resolve)));
+    return () => {
+      this.holds.delete(name);
+      release();
+    };
+  }
+
   /** Delivers a host event to every listener, synchronously. */
   emit(event: string, payload: unknown): void {
     for (const handler of [...(this.listeners.get(event) ?? [])]) handler(payload);
@@ -99,7 +113,7 @@ export class FakeHost {
     // The bridge carries JSON: what cannot cross it (undefined, functions) does not arrive.
     const sent = JSON.parse(JSON.stringify(args ?? {})) as JsonObject;
     this.calls.push({ name, args: sent });
-    await Promise.resolve();
+    await (this.holds.get(name) ?? Promise.resolve());
     const failure = this.failures.get(name);
     if (failure !== undefined) throw failure;
     try {
