@@ -23,6 +23,14 @@ broken() {  # a step that fails before it can report counts
   failed=$((failed + 1))
   status=1
 }
+json_counts() {  # json_counts FILE PASSED_FIELD FAILED_FIELD -> "PASSED FAILED"
+  node -e 'const r = require(process.argv[1]); console.log(`${r[process.argv[2]]} ${r[process.argv[3]]}`)' "$@"
+}
+
+# UI: clean install and build first; the host embeds ui/dist.
+ui_built=0
+(cd ui && npm ci --no-audit --no-fund && npm run build) && ui_built=1
+((ui_built)) || broken "ui build"
 
 # Host: built and tested under AddressSanitizer + UndefinedBehaviorSanitizer.
 if cmake -S . -B build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_SANITIZE=ON >/dev/null &&
@@ -38,6 +46,18 @@ if cmake -S . -B build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_SANITIZE=ON 
   rm -f "$ctest_log"
 else
   broken "host build"
+fi
+
+# UI: type check, lint and unit tests (Vitest).
+if ((ui_built)); then
+  rm -f ui/test-results/vitest.json
+  (cd ui && npm run ci)
+  if [[ -f ui/test-results/vitest.json ]]; then
+    read -r ui_passed ui_failed < <(json_counts "$root/ui/test-results/vitest.json" numPassedTests numFailedTests)
+    count "ui" "$ui_passed" "$ui_failed"
+  else
+    broken "ui checks (type check or lint)"
+  fi
 fi
 
 echo "$passed passed, $failed failed"
