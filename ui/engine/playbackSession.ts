@@ -1,0 +1,367 @@
+// The UI's own model of the play queue: the list the user started (without
+// blocked songs), the same list in play order, the current position, the
+// playback mode, the blocked-song set and where the queue came from. It does
+// no engine calls; every change ends with a debounced write of the session
+// record to the local store, so the last queue survives a restart.
+
+import type { PlaybackContext, PlaybackMode, QueueDisplaySlices, Track } from "./types";
+
+export const PLAYBACK_SESSION_KEY = "fenwa:playback_session";
+export const PERSIST_DEBOUNCE_MS = 500;
+/** While only the position moves, the record is rewritten at most this often. */
+export const POSITION_PERSIST_INTERVAL_MS = 5000;
+
+const NEXT_MODE: Record<PlaybackMode, PlaybackMode> = {
+  order: "shuffle",
+  shuffle: "repeat-one",
+  "repeat-one": "order",
+};
+const MODES = Object.keys(NEXT_MODE) as PlaybackMode[];
+
+/** The stored form of the session, under `PLAYBACK_SESSION_KEY`. */
+export interface PlaybackSessionRecord {
+  context: PlaybackContext;
+  mode: PlaybackMode;
+  sourceTracks: Track[];
+  queueTracks: Track[];
+  currentIndex: number;
+  playbackTime: number;
+  updatedAt: number;
+}
+
+/** Where the record is kept (the local store's synchronisation markers). */
+export interface SessionStore {
+  read(key: string): Promise<string | null>;
+  write(key: string, value: string): Promise<void>;
+}
+
+export interface NextResult {
+  track: Track | null;
+  hasNext: boolean;
+}
+
+export interface PreviousResult {
+  action: "seek-zero" | "prev";
+  track: Track | null;
+}
+
+/** A shuffled copy (Fisher-Yates); the input is left as it is. */
+export function shuffleTracks(list: readonly Track[], random: () => number = Math.random): Track[] {
+  const out = [...list];
+  for (let i = out.length - 1; i > 0; i -= 1) {
+    const j = Math.floor(random() * (i + 1));
+    [out[i], out[j]] = [out[j], out[i]];
+  }
+  return out;
+}
+
+/** The id a track is blocked under: its catalogue id when set, else its id. */
+export function blockIdentity(track: Track): string {
+  return track.catalogId || track.id;
+}
+
+function clamp(value: number, min: number, max: number): number {
+  return Math.min(Math.max(value, min), max);
+}
+
+function isTrackLike(value: unknown): value is Track {
+  return typeof value === "object" && value !== null && typeof (value as Track).id === "string" && (value as Track).id !== "";
+}
+
+function tracksOf(value: unknown): Track[] {
+  return Array.isArray(value) ? value.filter(isTrackLike) : [];
+}
+
+export interface SessionOptions {
+  random?: () => number;
+  now?: () => number;
+}
+
+export class PlaybackSessionManager {
+  context: PlaybackContext = { type: "custom" };
+  mode: PlaybackMode = "order";
+  isStation = false;
+  sourceTracks: Track[] = [];
+  queueTracks: Track[] = [];
+  currentIndex = 0;
+  playbackTime = 0;
+  blacklistedIds = new Set<string>();
+
+  private persistTimer: ReturnType<typeof setTimeout> | null = null;
+  private lastPersistAt = 0;
+  private readonly store: SessionStore;
+  private readonly random: () => number;
+  private readonly now: () => number;
+
+  constructor(store: SessionStore, options: SessionOptions = {}) {
+    this.store = store;
+    this.random = options.random ?? Math.random;
+    this.now = options.now ?? Date.now;
+  }
+
+  getCurrentTrack(): Track | null {
+    if (this.queueTracks.length === 0) return null;
+    return this.queueTracks[clamp(this.currentIndex, 0, this.queueTracks.length - 1)];
+  }
+
+  initialize(
+    tracks: readonly Track[],
+    startIndex?: number,
+    mode: PlaybackMode = "order",
+    context: PlaybackContext = { type: "custom" },
+  ): void {
+    this.context = context;
+    this.isStation = context.type === "station";
+    this.mode = mode;
+    const filtered = this.filterBlacklisted([...tracks]);
+    this.sourceTracks = filtered;
+    if (filtered.length === 0) {
+      this.queueTracks = [];
+      this.currentIndex = 0;
+      this.persistDebounced();
+      return;
+    }
+    let start = 0;
+    const requested = startIndex === undefined ? undefined : tracks[startIndex];
+    if (requested) {
+      const found = filtered.findIndex((t) => t.id === requested.id);
+      if (found >= 0) start = found;
+    }
+    if (mode === "shuffle" && !this.isStation) {
+      if (startIndex === undefined) {
+        this.queueTracks = shuffleTracks(filtered, this.random);
+      } else {
+        const first = filtered[start];
+        this.queueTracks = [first, ...shuffleTracks(filtered.filter((_, i) => i !== start), this.random)];
+      }
+      this.currentIndex = 0;
+    } else {
+      this.queueTracks = [...filtered];
+      this.currentIndex = start;
+    }
+    this.persistDebounced();
+  }
+
+  cycleMode(): PlaybackMode {
+    if (!this.isStation) this.setMode(NEXT_MODE[this.mode]);
+    return this.mode;
+  }
+
+  setMode(mode: PlaybackMode): void {
+    if (this.isStation) return;
+    const unchanged = mode === this.mode;
+    this.mode = mode;
+    const current = this.getCurrentTrack();
+    const base = this.filterBlacklisted(this.sourceTracks.length > 0 ? this.sourceTracks : this.queueTracks);
+    if (base.length === 0 || (unchanged && this.queueTracks.length > 0)) {
+      this.persistDebounced();
+      return;
+    }
+    if (mode === "shuffle") {
+      this.queueTracks = current?.id
+        ? [current, ...shuffleTracks(base.filter((t) => t.id !== current.id), this.random)]
+        : shuffleTracks(base, this.random);
+      this.currentIndex = 0;
+    } else if (mode === "order") {
+      this.queueTracks = [...base];
+      this.currentIndex = Math.max(0, current ? base.findIndex((t) => t.id === current.id) : 0);
+    }
+    this.persistDebounced();
+  }
+
+  syncNowPlaying(track: Track | null): void {
+    if (!track?.id || this.queueTracks.length === 0) return;
+    const index = this.queueTracks.findIndex((t) => t.id === track.id);
+    if (index < 0) return;
+    this.currentIndex = index;
+    this.persistDebounced();
+  }
+
+  getDisplaySlices(): QueueDisplaySlices {
+    const queue = this.queueTracks;
+    if (queue.length === 0) {
+      return { nowPlaying: null, upcoming: [], played: [], totalCount: 0, currentIndex: 0 };
+    }
+    const t = clamp(this.currentIndex, 0, queue.length - 1);
+    const nowPlaying = queue[t];
+    if (this.isStation) {
+      const upcoming = queue.slice(t + 1);
+      return { nowPlaying, upcoming, played: [], totalCount: upcoming.length, currentIndex: t };
+    }
+    const upcoming = this.mode === "repeat-one" ? [nowPlaying] : queue.slice(t + 1);
+    return { nowPlaying, upcoming, played: queue.slice(0, t), totalCount: queue.length, currentIndex: t };
+  }
+
+  advanceToNext(): NextResult {
+    const n = this.queueTracks.length;
+    if (n === 0) return { track: null, hasNext: false };
+    if (this.mode === "repeat-one") {
+      const current = this.getCurrentTrack();
+      return { track: current, hasNext: current !== null };
+    }
+    for (let step = 1; step <= n; step += 1) {
+      const index = (this.currentIndex + step) % n;
+      const track = this.queueTracks[index];
+      if (!this.isBlacklisted(blockIdentity(track))) {
+        this.currentIndex = index;
+        this.persistDebounced();
+        return { track, hasNext: true };
+      }
+    }
+    return { track: null, hasNext: false };
+  }
+
+  retreatToPrevious(playbackTime: number): PreviousResult {
+    const n = this.queueTracks.length;
+    if (n === 0) return { action: "seek-zero", track: null };
+    if (playbackTime > 3 || this.mode === "repeat-one") {
+      return { action: "seek-zero", track: this.getCurrentTrack() };
+    }
+    for (let step = 1; step <= n; step += 1) {
+      const index = (((this.currentIndex - step) % n) + n) % n;
+      const track = this.queueTracks[index];
+      if (!this.isBlacklisted(blockIdentity(track))) {
+        this.currentIndex = index;
+        this.persistDebounced();
+        return { action: "prev", track };
+      }
+    }
+    this.currentIndex = 0;
+    this.persistDebounced();
+    return { action: "seek-zero", track: this.queueTracks[0] };
+  }
+
+  removeTrack(position: number): void {
+    if (!Number.isInteger(position) || position < 0 || position >= this.queueTracks.length) return;
+    const [removed] = this.queueTracks.splice(position, 1);
+    const sourceIndex = this.sourceTracks.findIndex((t) => t.id === removed.id);
+    if (sourceIndex >= 0) this.sourceTracks.splice(sourceIndex, 1);
+    if (position < this.currentIndex) {
+      this.currentIndex = Math.max(0, this.currentIndex - 1);
+    } else if (this.currentIndex >= this.queueTracks.length) {
+      this.currentIndex = Math.max(0, this.queueTracks.length - 1);
+    }
+    this.persistDebounced();
+  }
+
+  clearQueue(keepCurrent = false): void {
+    const current = keepCurrent ? this.getCurrentTrack() : null;
+    this.queueTracks = current ? [current] : [];
+    this.sourceTracks = current ? [current] : [];
+    this.currentIndex = 0;
+    this.persistDebounced();
+  }
+
+  getRemainingCatalogIds(start: number = this.currentIndex): string[] {
+    const from = clamp(start, 0, this.queueTracks.length);
+    return this.queueTracks.slice(from).map((t) => t.id);
+  }
+
+  setBlacklistedIds(ids: readonly string[]): void {
+    this.blacklistedIds = new Set(ids);
+  }
+
+  isBlacklisted(catalogId: string | undefined | null): boolean {
+    return Boolean(catalogId) && this.blacklistedIds.has(catalogId as string);
+  }
+
+  filterBlacklisted(tracks: Track[]): Track[] {
+    if (this.blacklistedIds.size === 0) return tracks;
+    return tracks.filter((t) => !this.isBlacklisted(blockIdentity(t)));
+  }
+
+  removeTrackFromActiveSession(catalogId: string): void {
+    this.blacklistedIds.add(catalogId);
+    const current = this.getCurrentTrack();
+    const currentRemoved = current !== null && blockIdentity(current) === catalogId;
+    const keep = (t: Track) => blockIdentity(t) !== catalogId;
+    this.sourceTracks = this.sourceTracks.filter(keep);
+    this.queueTracks = this.queueTracks.filter(keep);
+    if (this.queueTracks.length === 0) {
+      this.currentIndex = 0;
+    } else if (currentRemoved) {
+      if (this.currentIndex >= this.queueTracks.length) this.currentIndex = 0;
+    } else {
+      this.currentIndex = Math.max(0, current ? this.queueTracks.findIndex((t) => t.id === current.id) : 0);
+    }
+    this.persistDebounced();
+  }
+
+  unblacklistTrack(catalogId: string): void {
+    this.blacklistedIds.delete(catalogId);
+  }
+
+  /** Keeps the position stored with the session current while a track plays. */
+  updatePlaybackTime(seconds: number): void {
+    this.playbackTime = seconds;
+    if (this.persistTimer === null && this.now() - this.lastPersistAt >= POSITION_PERSIST_INTERVAL_MS) {
+      this.persistDebounced();
+    }
+  }
+
+  persistDebounced(): void {
+    if (this.persistTimer !== null) clearTimeout(this.persistTimer);
+    this.persistTimer = setTimeout(() => {
+      this.persistTimer = null;
+      void this.persist();
+    }, PERSIST_DEBOUNCE_MS);
+  }
+
+  async persist(): Promise<void> {
+    if (this.queueTracks.length === 0) return;
+    const record: PlaybackSessionRecord = {
+      context: this.context,
+      mode: this.mode,
+      sourceTracks: this.sourceTracks,
+      queueTracks: this.queueTracks,
+      currentIndex: this.currentIndex,
+      playbackTime: this.playbackTime,
+      updatedAt: this.now(),
+    };
+    this.lastPersistAt = record.updatedAt;
+    try {
+      await this.store.write(PLAYBACK_SESSION_KEY, JSON.stringify(record));
+    } catch (error) {
+      console.warn("[PlaybackSessionManager persist error]", error);
+    }
+  }
+
+  /**
+   * Reads the stored session and applies it. `canApply` is asked after the
+   * read, so a queue the user started meanwhile is not overwritten.
+   */
+  async restore(canApply: () => boolean = () => true): Promise<PlaybackSessionRecord | null> {
+    try {
+      const text = await this.store.read(PLAYBACK_SESSION_KEY);
+      if (text === null || text === undefined) return null;
+      const parsed: unknown = JSON.parse(text);
+      if (typeof parsed !== "object" || parsed === null) return null;
+      const raw = parsed as Partial<Record<keyof PlaybackSessionRecord, unknown>>;
+      const queueTracks = tracksOf(raw.queueTracks);
+      if (queueTracks.length === 0 || !canApply()) return null;
+      const context =
+        typeof raw.context === "object" && raw.context !== null ? (raw.context as PlaybackContext) : { type: "custom" as const };
+      const mode = MODES.includes(raw.mode as PlaybackMode) ? (raw.mode as PlaybackMode) : "order";
+      const index = typeof raw.currentIndex === "number" && Number.isFinite(raw.currentIndex) ? Math.trunc(raw.currentIndex) : 0;
+      const time = typeof raw.playbackTime === "number" && Number.isFinite(raw.playbackTime) ? raw.playbackTime : 0;
+      this.context = context;
+      this.mode = mode;
+      this.sourceTracks = tracksOf(raw.sourceTracks);
+      this.queueTracks = queueTracks;
+      this.currentIndex = clamp(index, 0, queueTracks.length - 1);
+      this.playbackTime = time;
+      return {
+        context,
+        mode,
+        sourceTracks: this.sourceTracks,
+        queueTracks,
+        currentIndex: this.currentIndex,
+        playbackTime: time,
+        updatedAt: typeof raw.updatedAt === "number" ? raw.updatedAt : 0,
+      };
+    } catch (error) {
+      console.warn("[PlaybackSessionManager restore error]", error);
+      return null;
+    }
+  }
+}

@@ -1,0 +1,36 @@
+// Shared shapes of the playback engine.
+
+/** A song as the UI plays and lists it; `duration` is in whole seconds. */
+export interface Track {
+  id: string;
+  catalogId?: string;
+  title: string;
+  artist: string;
+  artworkUrl?: string;
+  duration: number;
+}
+
+/** A radio station as the UI plays it. */
+export interface Station {
+  id: string;
+  name: string;
+  artworkUrl?: string;
+  type: "personal" | "discovery";
+}
+
+export type PlaybackMode = "order" | "shuffle" | "repeat-one";
+
+export interface PlaybackContext {
+  type: "custom" | "album" | "playlist" | "station";
+  id?: string;
+  isLibrary?: boolean;
+  stationType?: Station["type"];
+}
+
+export interface QueueDisplaySlices {
+  nowPlaying: Track | null;
+  upcoming: Track[];
+  played: Track[];
+  totalCount: number;
+  currentIndex: number;
+}
