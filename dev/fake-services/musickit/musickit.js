@@ -340,9 +340,9 @@
     }
     this.queue._items = [];
     this.queue._position = -1;
+    this._setState(PlaybackStates.none);
     this._emit(Events.queueItemsDidChange, []);
     this._emit(Events.nowPlayingItemDidChange, { item: undefined });
-    this._setState(PlaybackStates.none);
     return Promise.resolve(this.queue);
   };
 
