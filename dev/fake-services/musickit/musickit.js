@@ -346,6 +346,11 @@
     return Promise.resolve(this.queue);
   };
 
+  Player.prototype.unauthorize = function () {
+    this.musicUserToken = null;
+    return Promise.resolve();
+  };
+
   var instance = null;
 
   function configure(options) {

@@ -202,6 +202,7 @@ export const en: TranslationTable = {
     initializingEngine: "Initializing MusicKit runtime...",
     engineReadyAuth: "Engine ready [{storefront}], Apple account authorized",
     engineReadyWaitAuth: "Engine ready [{storefront}], sign-in required",
+    engineReadyPreviewOnly: "Engine ready [{storefront}], previews only: full-length playback needs a DRM-capable web view",
     syncingAccount: "Syncing Apple account & region...",
     accountAuthorized: "Apple account authorized [{storefront}]",
     loadingTrack: "Loading track ({id})...",

@@ -200,6 +200,7 @@ export const zhHans = {
     initializingEngine: "正在初始化 MusicKit 核心运行时...",
     engineReadyAuth: "引擎就绪 [{storefront}]，Apple 账号已授权",
     engineReadyWaitAuth: "引擎就绪 [{storefront}]，等待 Apple 账号授权",
+    engineReadyPreviewOnly: "引擎就绪 [{storefront}]，当前 Web 视图不支持 DRM，仅可播放试听片段",
     syncingAccount: "正在同步 Apple 账号与区域配置...",
     accountAuthorized: "Apple 账号已授权 [{storefront}]",
     loadingTrack: "正在加载曲目 ({id})...",

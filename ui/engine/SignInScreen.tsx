@@ -1,0 +1,152 @@
+// Shown instead of the main layout while the user is not signed in: the
+// sign-in button that opens the token service's page, and a form for pasting
+// a music user token by hand.
+
+import { ChevronDown, KeyRound, Loader2, Lock, Music2 } from "lucide-react";
+import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { currentWindow } from "../foundation/bridge";
+import { APP_NAME } from "../foundation/config";
+import { useLocale } from "../foundation/i18n/useLocale";
+
+export interface SignInScreenProps {
+  /** Opens the sign-in page in the current UI language. */
+  onSignIn: () => void;
+  /** Signs in with a pasted token; a rejection's message is shown under the form. */
+  onSubmitToken: (token: string) => Promise<unknown>;
+  /** The engine status, formatted in the current language. */
+  statusText: string;
+  /** The window buttons of the title bar (none on macOS). */
+  windowControls?: ReactNode;
+}
+
+function AppIcon({ size }: { size: "sm" | "lg" }) {
+  const box = size === "lg" ? "h-16 w-16 rounded-2xl" : "h-6 w-6 rounded-md";
+  const icon = size === "lg" ? 30 : 14;
+  return (
+    <div className={`bg-brand-gradient grid place-items-center text-white shadow-lg shadow-[#dd355840] ${box}`}>
+      <Music2 size={icon} strokeWidth={2.2} aria-hidden />
+    </div>
+  );
+}
+
+function startWindowDrag(event: React.MouseEvent) {
+  if (event.button !== 0 || event.target !== event.currentTarget) return;
+  currentWindow.startDrag().catch(() => undefined);
+}
+
+export function SignInScreen({ onSignIn, onSubmitToken, statusText, windowControls }: SignInScreenProps) {
+  const { t } = useLocale();
+  const [manualOpen, setManualOpen] = useState(false);
+  const [token, setToken] = useState("");
+  const [submitting, setSubmitting] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const inputRef = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    if (manualOpen) inputRef.current?.focus();
+  }, [manualOpen]);
+
+  const toggleManual = () => {
+    setManualOpen((open) => !open);
+    setError(null);
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    const trimmed = token.trim();
+    if (!trimmed || submitting) return;
+    setSubmitting(true);
+    setError(null);
+    try {
+      await onSubmitToken(trimmed);
+    } catch (reason) {
+      const message = reason instanceof Error ? reason.message : typeof reason === "string" ? reason : "";
+      setError(message || t.auth.tokenError);
+    } finally {
+      setSubmitting(false);
+    }
+  };
+
+  return (
+    <div className="bg-app text-fg relative flex h-screen w-screen flex-col overflow-hidden select-none">
+      <div aria-hidden className="pointer-events-none absolute inset-0">
+        <div className="bg-brand-gradient absolute -top-40 left-1/2 h-[520px] w-[520px] -translate-x-1/2 rounded-full opacity-25 blur-[120px]" />
+        <div className="absolute right-[-120px] bottom-[-160px] h-[420px] w-[420px] rounded-full bg-[#702173] opacity-20 blur-[120px]" />
+      </div>
+
+      <header className="relative z-10 flex h-12 shrink-0 items-center gap-2 px-4" onMouseDown={startWindowDrag}>
+        <div className="pointer-events-none flex items-center gap-2">
+          <AppIcon size="sm" />
+          <span className="text-fg-secondary text-sm font-semibold tracking-wide">{APP_NAME}</span>
+        </div>
+        <div className="ml-auto">{windowControls}</div>
+      </header>
+
+      <main className="relative z-10 flex flex-1 items-center justify-center px-6">
+        <div className="glass-island border-divider w-full max-w-[420px] rounded-3xl border p-8 shadow-2xl shadow-black/20">
+          <div className="flex flex-col items-center text-center">
+            <AppIcon size="lg" />
+            <h1 className="mt-5 text-2xl font-semibold">{t.auth.title}</h1>
+            <p className="text-fg-muted mt-3 text-sm leading-relaxed">
+              {APP_NAME} {t.auth.descPrefix}
+            </p>
+            <button
+              type="button"
+              onClick={onSignIn}
+              className="bg-brand-gradient mt-7 w-full rounded-full px-6 py-3 text-sm font-semibold text-white shadow-lg shadow-[#dd355840] transition-transform duration-200 ease-[var(--ease-fluid)] hover:scale-[1.02] active:scale-[0.98]"
+            >
+              {t.auth.authorize}
+            </button>
+          </div>
+
+          <button
+            type="button"
+            onClick={toggleManual}
+            aria-expanded={manualOpen}
+            className="text-fg-muted hover:text-fg mx-auto mt-5 flex items-center gap-1.5 text-xs transition-colors"
+          >
+            <KeyRound size={13} aria-hidden />
+            {manualOpen ? t.auth.collapseManual : t.auth.manualInput}
+            <ChevronDown size={13} aria-hidden className={`transition-transform duration-300 ${manualOpen ? "rotate-180" : ""}`} />
+          </button>
+
+          {manualOpen && (
+            <form onSubmit={submit} className="mt-4 flex flex-col gap-3">
+              <input
+                ref={inputRef}
+                value={token}
+                onChange={(e) => setToken(e.target.value)}
+                placeholder={t.auth.tokenPlaceholder}
+                spellCheck={false}
+                autoComplete="off"
+                className="bg-input text-fg focus:ring-brand-border w-full rounded-xl px-4 py-2.5 font-mono text-xs outline-none focus:ring-2"
+              />
+              <button
+                type="submit"
+                disabled={submitting}
+                className="border-brand-border bg-brand-soft text-brand flex items-center justify-center gap-2 rounded-xl border px-4 py-2.5 text-sm font-semibold transition-opacity disabled:opacity-60"
+              >
+                {submitting && <Loader2 size={14} className="animate-spin" aria-hidden />}
+                {t.auth.applyAndLogin}
+              </button>
+              {error && (
+                <p role="alert" className="text-xs break-words text-red-500 dark:text-red-400">
+                  {error}
+                </p>
+              )}
+            </form>
+          )}
+
+          <p className="text-fg-muted mt-6 flex items-center justify-center gap-1.5 text-[11px]">
+            <Lock size={11} aria-hidden />
+            {t.auth.securityNote}
+          </p>
+        </div>
+      </main>
+
+      <footer className="text-fg-muted relative z-10 shrink-0 pb-4 text-center text-[11px]" role="status">
+        {statusText || t.auth.ready}
+      </footer>
+    </div>
+  );
+}

@@ -1,0 +1,24 @@
+// The engine's single objects: the play queue model and the engine service.
+
+import { dbGetSyncMeta, dbSetSyncMeta } from "../foundation/db";
+import { loadMusicKitScript } from "./musicKitSetup";
+import { MusicKitService } from "./musicKitService";
+import { PlaybackSessionManager } from "./playbackSession";
+import { prepareWebViewEnvironment } from "./webViewEnvironment";
+
+export const playbackSession = new PlaybackSessionManager({ read: dbGetSyncMeta, write: dbSetSyncMeta });
+
+let service: MusicKitService | null = null;
+
+/**
+ * Prepares the web view, starts loading the SDK and creates the engine
+ * service, once; later calls return the same service.
+ */
+export function startEngine(): MusicKitService {
+  if (!service) {
+    prepareWebViewEnvironment();
+    loadMusicKitScript();
+    service = new MusicKitService(playbackSession);
+  }
+  return service;
+}

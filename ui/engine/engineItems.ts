@@ -1,0 +1,40 @@
+// Turning the engine's media items into the UI's tracks, and finding a
+// session track in the engine's queue.
+
+import type { MusicKitInstance, MusicKitMediaItem } from "./musicKitTypes";
+import type { Track } from "./types";
+
+/** The item's catalogue id: from its play parameters, else its id unless that is a library id. */
+export function itemCatalogId(item: MusicKitMediaItem): string | undefined {
+  const fromParams = item.attributes?.playParams?.catalogId || item.playParams?.catalogId;
+  if (fromParams) return String(fromParams);
+  if (item.id && !String(item.id).startsWith("i.")) return String(item.id);
+  return undefined;
+}
+
+export function itemToTrack(item: MusicKitMediaItem): Track {
+  const catalogId = itemCatalogId(item);
+  const id = catalogId ?? String(item.id);
+  const millis = item.playbackDuration || item.attributes?.durationInMillis || 0;
+  return {
+    id,
+    catalogId: id,
+    title: item.title || item.attributes?.name || "未知曲目",
+    artist: item.artistName || item.attributes?.artistName || "未知歌手",
+    artworkUrl: item.artworkURL || item.attributes?.artwork?.url,
+    duration: Math.floor(millis / 1000),
+  };
+}
+
+/** The engine queue position of a session track (by id or catalogue id), or -1. */
+export function findInEngineQueue(instance: MusicKitInstance, track: Track): number {
+  const items = instance.queue?.items ?? [];
+  const cid = track.catalogId || track.id;
+  return items.findIndex(
+    (item) =>
+      item.id === track.id ||
+      item.id === cid ||
+      item.attributes?.playParams?.catalogId === cid ||
+      item.playParams?.catalogId === cid,
+  );
+}

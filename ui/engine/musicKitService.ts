@@ -1,0 +1,396 @@
+// The one object that owns what the MusicKit SDK needs before it can play:
+// the developer token, the user's music user token, the storefront and the
+// configured instance. It is the facade through which views reach the player.
+
+import { isInsideShell, openUrl } from "../foundation/bridge";
+import { tokenServiceBase } from "../foundation/config";
+import { dbGetPlaylists } from "../foundation/db";
+import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
+import { PreferenceKeys } from "../foundation/preferenceKeys";
+import { preferenceStore } from "../foundation/preferenceStore";
+import { prewarmPlayReady, setDrmErrorReporter, type DrmErrorRecord } from "./drm";
+import { errorText } from "./engineQueue";
+import { applyStorefront, configureMusicKit, fetchDeveloperToken, requestUserStorefront } from "./musicKitSetup";
+import type { MusicKitInstance } from "./musicKitTypes";
+import { MusicPlayerController } from "./musicPlayerController";
+import type { PlaybackSessionManager } from "./playbackSession";
+import { browserRecoveryEnvironment, takeRecoverySnapshot, type RecoveryEnvironment } from "./recovery";
+import type { PlaybackMode, Station, Track } from "./types";
+
+export const DEVELOPER_TOKEN_MISSING = "开发者凭据未就绪";
+export const DEVELOPER_TOKEN_LOADING = "开发者凭据正在初始化中，请稍后刷新";
+export const USER_NOT_SIGNED_IN = "用户未登录或凭据未就绪";
+
+function storedString(key: string): string | null {
+  const value = preferenceStore.get(key);
+  return typeof value === "string" && value !== "" ? value : null;
+}
+
+async function storedStringAsync(key: string): Promise<string | null> {
+  const value = await preferenceStore.getAsync(key);
+  return typeof value === "string" && value !== "" ? value : null;
+}
+
+function existingInstance(): MusicKitInstance | undefined {
+  try {
+    return window.MusicKit?.getInstance();
+  } catch {
+    return undefined;
+  }
+}
+
+function stationType(name: string): Station["type"] {
+  return name.includes("探索") || name.includes("发现") || name.toLowerCase().includes("discovery") ? "discovery" : "personal";
+}
+
+export interface ServiceOptions {
+  recovery?: RecoveryEnvironment;
+  /** Shows a recognised DRM failure to the user. */
+  showDrmError?: (record: DrmErrorRecord) => void;
+}
+
+export class MusicKitService {
+  private readonly listeners = new Set<() => void>();
+  isInitializing = false;
+  isReady = false;
+  readonly player: MusicPlayerController;
+  developerToken: string | null;
+  userToken: string | null;
+  storefrontId: string;
+  isAuthorized: boolean;
+  cachedPersonalStations: Station[] | null = null;
+  /** The key system the web view offers (null: none, previews only); undefined until `init` asked. */
+  keySystem: string | null | undefined = undefined;
+
+  private readonly recovery: RecoveryEnvironment;
+
+  constructor(session: PlaybackSessionManager, options: ServiceOptions = {}) {
+    this.recovery = options.recovery ?? browserRecoveryEnvironment;
+    this.player = new MusicPlayerController(this.notify, session, { recovery: this.recovery });
+    setDrmErrorReporter((record) => {
+      this.player.isPlaying = false;
+      this.player.error = record.summary;
+      this.player.setStatus({ key: "playbackError", params: { message: record.summary } });
+      options.showDrmError?.(record);
+    });
+    this.userToken = storedString(PreferenceKeys.musicUserToken);
+    this.storefrontId = storedString(PreferenceKeys.userStorefront) ?? "us";
+    this.developerToken = storedString(PreferenceKeys.developerToken);
+    this.isAuthorized = this.userToken !== null;
+  }
+
+  subscribe(callback: () => void): () => void {
+    this.listeners.add(callback);
+    return () => {
+      this.listeners.delete(callback);
+    };
+  }
+
+  readonly notify = (): void => {
+    for (const listener of [...this.listeners]) listener();
+  };
+
+  // State of the player, read through the service.
+  get playbackSession(): PlaybackSessionManager {
+    return this.player.session;
+  }
+  get isPlaying(): boolean {
+    return this.player.isPlaying;
+  }
+  get currentTrack(): Track | null {
+    return this.player.currentTrack;
+  }
+  get queueItems(): Track[] {
+    return this.player.queueItems;
+  }
+  get queuePosition(): number {
+    return this.player.queuePosition;
+  }
+  get playbackTime(): number {
+    return this.player.playbackTime;
+  }
+  get playbackDuration(): number {
+    return this.player.playbackDuration;
+  }
+  get isSeeking(): boolean {
+    return this.player.isSeeking;
+  }
+  get playbackStateName(): string {
+    return this.player.playbackStateName;
+  }
+  get volume(): number {
+    return this.player.volume;
+  }
+  get isHeadroomProtected(): boolean {
+    return this.player.isHeadroomProtected;
+  }
+  get statusDescriptor(): StatusDescriptor {
+    return this.player.statusDescriptor;
+  }
+  get statusMessage(): string {
+    return formatStatus(this.player.statusDescriptor);
+  }
+  get error(): string | null {
+    return this.player.error;
+  }
+  get playbackMode(): PlaybackMode {
+    return this.player.playbackMode;
+  }
+  get isStation(): boolean {
+    return this.player.isStation;
+  }
+  get activeQueue(): Track[] {
+    return this.player.activeQueue;
+  }
+
+  private readyStatus(): StatusDescriptor {
+    const storefront = this.storefrontId.toUpperCase();
+    if (this.keySystem === null) return { key: "engineReadyPreviewOnly", params: { storefront } };
+    return { key: this.isAuthorized ? "engineReadyAuth" : "engineReadyWaitAuth", params: { storefront } };
+  }
+
+  async init(): Promise<void> {
+    if (this.isReady || this.isInitializing) return;
+    this.isInitializing = true;
+    try {
+      if (!this.userToken) {
+        const token = await storedStringAsync(PreferenceKeys.musicUserToken);
+        if (token) {
+          this.userToken = token;
+          this.isAuthorized = true;
+        }
+      }
+      const storedStorefront = await storedStringAsync(PreferenceKeys.userStorefront);
+      if (storedStorefront) this.storefrontId = storedStorefront;
+
+      this.player.setStatus({ key: "preparingDevToken" });
+      if (!this.developerToken) {
+        this.developerToken = storedString(PreferenceKeys.developerToken);
+        if (!this.developerToken) {
+          const token = await fetchDeveloperToken();
+          this.developerToken = token;
+          await preferenceStore.set(PreferenceKeys.developerToken, token);
+        }
+      }
+      if (!this.developerToken) throw new Error(DEVELOPER_TOKEN_MISSING);
+
+      if (this.userToken) {
+        if (storedStorefront) this.checkStorefrontInBackground();
+        else await preferenceStore.set(PreferenceKeys.userStorefront, await this.fetchUserStorefront());
+      }
+
+      this.player.setStatus({ key: "initializingEngine" });
+      let instance = existingInstance();
+      if (instance) {
+        applyStorefront(instance, this.storefrontId);
+        if (this.userToken) {
+          instance.musicUserToken = this.userToken;
+          this.isAuthorized = true;
+        }
+      } else {
+        instance = await configureMusicKit(this.developerToken, this.storefrontId, this.userToken);
+      }
+      this.player.setInstance(instance);
+      this.keySystem = await prewarmPlayReady();
+
+      this.isReady = true;
+      this.isInitializing = false;
+      this.player.setStatus(this.readyStatus());
+      this.resumeEarlierPlayback();
+    } catch (error) {
+      this.isInitializing = false;
+      const message = errorText(error);
+      this.player.error = message;
+      this.player.setStatus({ key: "initFailed", params: { message } });
+      console.error("[MusicKitService init]", error);
+    }
+  }
+
+  /** With a stored storefront, start-up does not wait for the account's; it is checked afterwards. */
+  private checkStorefrontInBackground(): void {
+    const before = this.storefrontId;
+    this.fetchUserStorefront()
+      .then((storefront) => {
+        if (storefront === before) return;
+        this.storefrontId = storefront;
+        preferenceStore
+          .set(PreferenceKeys.userStorefront, storefront)
+          .catch((error: unknown) => console.warn("[Silent storefront sync]", error));
+        this.notify();
+      })
+      .catch((error: unknown) => console.warn("[Silent storefront sync]", error));
+  }
+
+  /** After a recovery reload, plays on from the snapshot; otherwise shows the queue of the last run. */
+  private resumeEarlierPlayback(): void {
+    const snapshot = this.isAuthorized ? takeRecoverySnapshot(this.recovery) : null;
+    if (snapshot) {
+      this.player
+        .restoreFromRecoverySnapshot(snapshot, this.storefrontId)
+        .catch((error: unknown) => console.warn("[Playback recovery restore]", error));
+    } else {
+      void this.player.restorePersistedSession(this.storefrontId);
+    }
+  }
+
+  async fetchUserStorefront(): Promise<string> {
+    if (!this.developerToken || !this.userToken) return this.storefrontId;
+    const storefront = await requestUserStorefront(this.developerToken, this.userToken);
+    this.storefrontId = storefront;
+    return storefront;
+  }
+
+  async openAuthWindow(language?: string): Promise<void> {
+    const lang = language || storedString(PreferenceKeys.language) || "zh-Hans";
+    const url = `${tokenServiceBase()}/login?lang=${encodeURIComponent(lang)}`;
+    if (isInsideShell()) await openUrl(url);
+    else window.open(url, "_blank", "noopener");
+  }
+
+  async setUserToken(token: string): Promise<void> {
+    const trimmed = token.trim();
+    if (!trimmed) return;
+    this.userToken = trimmed;
+    this.isAuthorized = true;
+    this.notify();
+    await preferenceStore.set(PreferenceKeys.musicUserToken, trimmed);
+    const storefront = await this.fetchUserStorefront();
+    this.storefrontId = storefront;
+    await preferenceStore.set(PreferenceKeys.userStorefront, storefront);
+    this.player.setStatus({ key: "syncingAccount" });
+    if (this.developerToken) {
+      this.player.setInstance(await configureMusicKit(this.developerToken, storefront, trimmed));
+    }
+    this.player.error = null;
+    this.player.setStatus({ key: "accountAuthorized", params: { storefront: storefront.toUpperCase() } });
+  }
+
+  async clearAuth(): Promise<void> {
+    this.userToken = null;
+    this.isAuthorized = false;
+    await preferenceStore.remove(PreferenceKeys.musicUserToken);
+    await preferenceStore.remove(PreferenceKeys.userStorefront);
+    this.cachedPersonalStations = null;
+    this.storefrontId = "us";
+    if (this.developerToken) {
+      const instance = await configureMusicKit(this.developerToken, "us", null);
+      // Configuring without a user token keeps the old one in the SDK: sign it out too.
+      await instance.unauthorize?.();
+      this.player.setInstance(instance);
+    }
+    this.player.setStatus({ key: "engineReadyWaitAuth", params: { storefront: "US" } });
+  }
+
+  /** Guard of the catalogue calls that need the developer token. */
+  requireDeveloperToken(): string {
+    this.developerToken ??= storedString(PreferenceKeys.developerToken);
+    if (!this.developerToken) throw new Error(DEVELOPER_TOKEN_LOADING);
+    return this.developerToken;
+  }
+
+  /** Guard of the catalogue calls that act for the signed-in user. */
+  requireUserTokens(): { developerToken: string; userToken: string } {
+    if (!this.developerToken || !this.userToken) throw new Error(USER_NOT_SIGNED_IN);
+    return { developerToken: this.developerToken, userToken: this.userToken };
+  }
+
+  async fetchPersonalStations(): Promise<Station[]> {
+    if (this.cachedPersonalStations && this.cachedPersonalStations.length > 0) return this.cachedPersonalStations;
+    let local: Station[] = [];
+    try {
+      local = (await dbGetPlaylists())
+        .filter((p) => p.id.startsWith("ra."))
+        .map((p) => ({ id: p.id, name: p.name, artworkUrl: p.artwork_url ?? undefined, type: stationType(p.name) }));
+    } catch (error) {
+      console.warn("[SQLite get_stations error]", error);
+    }
+    if (local.length > 0) this.cachedPersonalStations = local;
+    return local;
+  }
+
+  handleTrackBlacklisted(catalogId: string): Promise<void> {
+    return this.player.handleTrackBlacklisted(catalogId);
+  }
+
+  // Play and queue operations.
+
+  playSong(songId: string): Promise<void> {
+    this.player.setPlaybackMode("order");
+    return this.player.playSong(songId, this.storefrontId);
+  }
+
+  playAlbum(albumId: string, start = 0, tracks?: Track[]): Promise<void> {
+    this.player.setPlaybackMode("order");
+    const session = this.player.session;
+    if (tracks && tracks.length > 0) {
+      session.initialize(tracks, start, "order", { type: "album", id: albumId });
+      if (session.queueTracks.length > 0) {
+        return this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
+      }
+    }
+    return this.player.playAlbum(albumId, this.storefrontId, start);
+  }
+
+  async playPlaylist(playlistId: string, isLibrary = false, start?: number, shuffle = false, tracks?: Track[]): Promise<void> {
+    const list = tracks && tracks.length > 0 ? tracks : [];
+    const mode: PlaybackMode = shuffle ? "shuffle" : "order";
+    const session = this.player.session;
+    session.initialize(list, start, mode, { type: "playlist", id: playlistId, isLibrary });
+    if (list.length > 0 && session.queueTracks.length > 0) {
+      await this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
+      return;
+    }
+    this.player.setPlaybackMode(mode);
+    await this.player.playPlaylist(playlistId, this.storefrontId, start ?? 0);
+  }
+
+  playQueue(songIds: readonly string[], start = 0): Promise<void> {
+    return this.player.playQueue(songIds, this.storefrontId, start);
+  }
+
+  playStation(station: Station): Promise<void> {
+    this.player.setPlaybackMode("order");
+    return this.player.playStation(station, this.storefrontId);
+  }
+
+  pause(): Promise<void> {
+    return this.player.pause();
+  }
+  resume(): Promise<void> {
+    return this.player.resume();
+  }
+  skipToNextItem(): Promise<void> {
+    return this.player.skipToNextItem();
+  }
+  skipToPreviousItem(): Promise<void> {
+    return this.player.skipToPreviousItem();
+  }
+  changeToQueueIndex(position: number): Promise<void> {
+    return this.player.changeToQueueIndex(position);
+  }
+  removeQueueItem(position: number): Promise<void> {
+    return this.player.removeQueueItem(position);
+  }
+  clearQueue(): Promise<void> {
+    this.notify();
+    return this.player.clearQueue();
+  }
+  seekTo(seconds: number): Promise<number | undefined> {
+    return this.player.seekTo(seconds);
+  }
+  setVolume(value: number): void {
+    this.player.setVolume(value);
+  }
+  saveVolume(value?: number): void {
+    this.player.saveVolume(value);
+  }
+  setHeadroomProtection(enabled: boolean): void {
+    this.player.setHeadroomProtection(enabled);
+  }
+  cyclePlaybackMode(): void {
+    this.player.cyclePlaybackMode();
+  }
+  setPlaybackMode(mode: PlaybackMode): void {
+    this.player.setPlaybackMode(mode);
+  }
+}

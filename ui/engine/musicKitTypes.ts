@@ -1,0 +1,88 @@
+// The part of the MusicKit web SDK (v3) surface that Fenwa uses.
+
+export interface MusicKitPlayParams {
+  id?: string;
+  kind?: string;
+  catalogId?: string;
+}
+
+export interface MusicKitMediaItem {
+  id: string;
+  type?: string;
+  title?: string;
+  artistName?: string;
+  artworkURL?: string;
+  /** Milliseconds. */
+  playbackDuration?: number;
+  playParams?: MusicKitPlayParams;
+  attributes?: {
+    name?: string;
+    artistName?: string;
+    artwork?: { url?: string };
+    durationInMillis?: number;
+    playParams?: MusicKitPlayParams;
+  };
+}
+
+export interface MusicKitQueue {
+  readonly items: MusicKitMediaItem[];
+  remove?(index: number): unknown;
+}
+
+export type MusicKitQueueDescriptor = {
+  song?: string;
+  songs?: string[];
+  album?: string;
+  playlist?: string;
+  station?: string;
+  startPosition?: number;
+  startPlaying?: boolean;
+};
+
+export interface MusicKitInstance {
+  musicUserToken?: string | null;
+  storefrontId?: string;
+  volume: number;
+  repeatMode: number;
+  shuffle?: number;
+  readonly playbackState: number;
+  readonly isPlaying: boolean;
+  readonly nowPlayingItem?: MusicKitMediaItem | null;
+  /** Seconds. */
+  readonly currentPlaybackTime?: number;
+  /** Seconds. */
+  readonly currentPlaybackDuration?: number;
+  readonly queue?: MusicKitQueue;
+  _playbackErrorDialog?: boolean;
+  addEventListener(name: string, callback: (event: unknown) => void): void;
+  setQueue(descriptor: MusicKitQueueDescriptor): Promise<unknown>;
+  playLater?(descriptor: { songs: string[] }): Promise<unknown>;
+  play(): Promise<unknown>;
+  pause(): Promise<unknown> | void;
+  seekToTime(seconds: number): Promise<unknown>;
+  skipToNextItem(): Promise<unknown>;
+  skipToPreviousItem(): Promise<unknown>;
+  changeToMediaAtIndex?(index: number): Promise<unknown>;
+  clearQueue?(): Promise<unknown>;
+  unauthorize?(): Promise<unknown>;
+}
+
+export interface MusicKitConfiguration {
+  developerToken: string;
+  app: { name: string; build: string };
+  storefrontId: string;
+  suppressErrorDialog: boolean;
+  musicUserToken?: string;
+}
+
+export interface MusicKitGlobal {
+  configure(options: MusicKitConfiguration): Promise<unknown>;
+  getInstance(): MusicKitInstance | undefined;
+  Events: Record<string, string>;
+}
+
+declare global {
+  interface Window {
+    MusicKit?: MusicKitGlobal;
+  }
+}

@@ -1,0 +1,99 @@
+// The engine hook: re-renders its component on every change of the engine
+// service and hands out the service's state and actions. Its mount effect
+// starts the engine, the taskbar sync, the taskbar actions and deep links.
+
+import { useEffect, useMemo, useReducer } from "react";
+import { startDeepLinkHandling } from "../foundation/deepLinks";
+import { createTaskbarSync, listenTaskbarActions } from "../foundation/taskbarSync";
+import { startEngine } from "./engine";
+import type { MusicKitService } from "./musicKitService";
+
+function actionsOf(service: MusicKitService) {
+  return {
+    playSong: (songId: string) => service.playSong(songId),
+    playAlbum: (...args: Parameters<MusicKitService["playAlbum"]>) => service.playAlbum(...args),
+    playPlaylist: (...args: Parameters<MusicKitService["playPlaylist"]>) => service.playPlaylist(...args),
+    playQueue: (...args: Parameters<MusicKitService["playQueue"]>) => service.playQueue(...args),
+    playStation: (...args: Parameters<MusicKitService["playStation"]>) => service.playStation(...args),
+    changeToQueueIndex: (position: number) => service.changeToQueueIndex(position),
+    removeQueueItem: (position: number) => service.removeQueueItem(position),
+    clearQueue: () => service.clearQueue(),
+    skipToNext: () => service.skipToNextItem(),
+    skipToPrevious: () => service.skipToPreviousItem(),
+    cyclePlaybackMode: () => service.cyclePlaybackMode(),
+    setPlaybackMode: (...args: Parameters<MusicKitService["setPlaybackMode"]>) => service.setPlaybackMode(...args),
+    fetchPersonalStations: () => service.fetchPersonalStations(),
+    authorizeInApp: (language?: string) => service.openAuthWindow(language),
+    pause: () => service.pause(),
+    resume: () => service.resume(),
+    seekTo: (seconds: number) => service.seekTo(seconds),
+    setVolume: (value: number) => service.setVolume(value),
+    saveVolume: (value?: number) => service.saveVolume(value),
+    setHeadroomProtection: (enabled: boolean) => service.setHeadroomProtection(enabled),
+    setUserToken: (token: string) => service.setUserToken(token),
+    clearAuth: () => service.clearAuth(),
+  };
+}
+
+export type MusicKitActions = ReturnType<typeof actionsOf>;
+
+function stateOf(service: MusicKitService) {
+  return {
+    isReady: service.isReady,
+    developerToken: service.developerToken,
+    userToken: service.userToken,
+    storefrontId: service.storefrontId,
+    isAuthorized: service.isAuthorized,
+    isPlaying: service.isPlaying,
+    playbackStateName: service.playbackStateName,
+    currentTrack: service.currentTrack,
+    queueItems: service.queueItems,
+    queuePosition: service.queuePosition,
+    playbackTime: service.playbackTime,
+    playbackDuration: service.playbackDuration,
+    isSeeking: service.isSeeking,
+    volume: service.volume,
+    isHeadroomProtected: service.isHeadroomProtected,
+    statusMessage: service.statusMessage,
+    statusDescriptor: service.statusDescriptor,
+    error: service.error,
+    playbackMode: service.playbackMode,
+    isStation: service.isStation,
+    activeQueue: service.activeQueue,
+    playbackSession: service.playbackSession,
+  };
+}
+
+export type MusicKitState = ReturnType<typeof stateOf>;
+
+export function useMusicKit(): MusicKitState & MusicKitActions {
+  const service = startEngine();
+  const [, rerender] = useReducer((n: number) => n + 1, 0);
+  const actions = useMemo(() => actionsOf(service), [service]);
+
+  useEffect(() => {
+    let mounted = true;
+    const syncTaskbar = createTaskbarSync(service);
+    const unsubscribe = service.subscribe(() => {
+      rerender();
+      syncTaskbar();
+    });
+    syncTaskbar();
+    void service.init();
+    const removers: Array<() => void> = [];
+    const keep = (remove: (() => void) | null) => {
+      if (!remove) return;
+      if (mounted) removers.push(remove);
+      else remove();
+    };
+    void listenTaskbarActions(service).then(keep);
+    void startDeepLinkHandling((token) => service.setUserToken(token)).then(keep);
+    return () => {
+      mounted = false;
+      unsubscribe();
+      removers.forEach((remove) => remove());
+    };
+  }, [service]);
+
+  return { ...stateOf(service), ...actions };
+}
