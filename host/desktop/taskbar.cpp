@@ -1,0 +1,90 @@
+#include "host/desktop/taskbar.h"
+
+#include <atomic>
+
+#include "host/desktop/taskbar_backend.h"
+
+namespace fenwa::taskbar {
+namespace {
+
+std::atomic<bool> g_playing{false};
+std::atomic<bool> g_has_track{false};
+
+// The installed buttons; used on the main thread only.
+struct TaskbarState {
+  Shell* app = nullptr;
+  std::unique_ptr<MediaButtonsBackend> backend;
+  bool prepared = false;
+  bool buttons_added = false;
+};
+
+TaskbarState& state() {
+  static TaskbarState instance;
+  return instance;
+}
+
+}  // namespace
+
+void store_flags(Flags flags) {
+  g_playing.store(flags.playing);
+  g_has_track.store(flags.has_track);
+}
+
+Flags current_flags() { return {g_playing.load(), g_has_track.load()}; }
+
+ThumbButtons build_thumb_buttons(Flags flags) {
+  const bool enabled = flags.has_track;
+  return {flags,
+          {{{kPreviousButton, IconKind::Previous, "上一首", enabled},
+            {kPlayPauseButton, flags.playing ? IconKind::Pause : IconKind::Play, flags.playing ? "暂停" : "播放",
+             enabled},
+            {kNextButton, IconKind::Next, "下一首", enabled}}}};
+}
+
+std::optional<std::string_view> action_for_button(int id) {
+  switch (id) {
+    case kPreviousButton: return "previous";
+    case kPlayPauseButton: return "toggle-play";
+    case kNextButton: return "next";
+    default: return std::nullopt;
+  }
+}
+
+void install_media_buttons(Shell& app) {
+  if (!app.has_window("main")) return;
+  install_media_buttons(app, make_platform_media_buttons());
+}
+
+void install_media_buttons(Shell& app, std::unique_ptr<MediaButtonsBackend> backend) {
+  TaskbarState& s = state();
+  s.backend.reset();
+  s.app = &app;
+  s.backend = std::move(backend);
+  s.prepared = false;
+  s.buttons_added = false;
+  refresh_thumb_buttons(false);
+}
+
+void refresh_thumb_buttons(bool force) {
+  TaskbarState& s = state();
+  if (!s.backend) return;
+  if (!s.prepared) {
+    if (!s.backend->prepare()) return;
+    s.prepared = true;
+  }
+  const ThumbButtons buttons = build_thumb_buttons(current_flags());
+  if (force || !s.buttons_added) {
+    if (s.backend->add_buttons(buttons)) s.buttons_added = true;
+  } else {
+    s.backend->update_buttons(buttons);
+  }
+}
+
+void press_button(int id) {
+  const auto action = action_for_button(id);
+  Shell* app = state().app;
+  if (!action || !app) return;
+  app->emit("taskbar-media-action", std::string(*action));
+}
+
+}  // namespace fenwa::taskbar

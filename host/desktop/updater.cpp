@@ -1,0 +1,109 @@
+#include "host/desktop/updater.h"
+
+#include <chrono>
+#include <exception>
+
+#include "host/app_info.h"
+#include "host/command_table.h"
+#include "host/commands/http_client.h"
+#include "host/desktop/updater_version.h"
+
+namespace fenwa::updater {
+namespace {
+
+bool equals_ignoring_ascii_case(const std::string& text, std::string_view expected) {
+  if (text.size() != expected.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(text[i]) != lower(expected[i])) return false;
+  }
+  return true;
+}
+
+const Version& running_version() {
+  static const Version version = *Version::parse(app_info::kVersion);
+  return version;
+}
+
+// Runs one call into the update framework; its failures are answered with the
+// framework's own description.
+template <typename Call>
+auto framework(Call call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const std::exception& error) {
+    throw CommandError(error.what());
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> check_manifest(const std::string& feed_base) {
+  HttpResponse response;
+  try {
+    HttpClient client(HttpClient::Options{});
+    response = client.get(feed_base + "/releases.win.json");
+  } catch (const HttpError& error) {
+    throw CommandError(std::string("请求更新清单失败: ") + error.what());
+  }
+  // The status is not examined: whatever body came back is the manifest.
+  Json manifest;
+  try {
+    manifest = Json::parse(response.body);
+  } catch (const Json::exception& error) {
+    throw CommandError(std::string("解析更新清单失败: ") + error.what());
+  }
+  if (!manifest.is_object() || !manifest.contains("Assets") || !manifest["Assets"].is_array()) {
+    throw CommandError("更新清单缺少 Assets 字段");
+  }
+
+  std::optional<Version> greatest;
+  std::string greatest_text;
+  for (const Json& asset : manifest["Assets"]) {
+    if (!asset.is_object()) continue;
+    const auto version = asset.find("Version");
+    const auto type = asset.find("Type");
+    if (version == asset.end() || type == asset.end() || !version->is_string() || !type->is_string()) continue;
+    if (!equals_ignoring_ascii_case(type->get<std::string>(), "Full")) continue;
+    const std::string text = version->get<std::string>();
+    const auto parsed = Version::parse(text);
+    if (!parsed) continue;
+    if (!greatest || *parsed > *greatest) {  // on equal versions the first stays
+      greatest = parsed;
+      greatest_text = text;
+    }
+  }
+  if (greatest && *greatest > running_version()) return greatest_text;
+  return std::nullopt;
+}
+
+std::optional<std::string> check_update_version(const std::string& feed_base, const ManagerFactory& create) {
+  const auto manager = framework([&] { return create(feed_base); });
+  if (!manager) return check_manifest(feed_base);
+  return framework([&] { return manager->check(); });
+}
+
+void apply_update(const std::string& feed_base, const ManagerFactory& create) {
+  const auto manager = framework([&] { return create(feed_base); });
+  if (!manager) throw CommandError(kDevelopmentModeText);
+  if (!framework([&] { return manager->check(); })) return;
+  framework([&] { manager->download(); });
+  framework([&] { manager->apply_and_restart(); });
+}
+
+void schedule_startup_update_check(AppState& app) {
+  Shell& shell = *app.shell;
+  Runtime& runtime = *app.runtime;
+  const std::string feed_base = app.settings.update_feed_base;
+  runtime.spawn_after(std::chrono::milliseconds(app.settings.update_check_delay_ms), [&shell, &runtime, feed_base] {
+    runtime.spawn_blocking([&shell, feed_base] {
+      try {
+        if (auto version = check_update_version(feed_base)) shell.emit("update-available", *version);
+      } catch (const std::exception&) {
+        // Nobody asked for this check: its failures are not reported.
+      }
+    });
+  });
+}
+
+}  // namespace fenwa::updater
