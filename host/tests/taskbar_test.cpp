@@ -1,0 +1,161 @@
+#include "host/desktop/taskbar.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/command_list.h"
+#include "host/desktop/taskbar_backend.h"
+#include "host/shell/headless_shell.h"
+#include "host/tests/windowed_shell.h"
+
+namespace fenwa::taskbar {
+namespace {
+
+// What the backend was asked to do, in order, as text.
+struct BackendLog {
+  std::deque<bool> prepare_results;  // answers of prepare(), true when empty
+  std::deque<bool> add_results;      // answers of add_buttons(), true when empty
+  std::vector<std::string> calls;
+};
+
+std::string describe(const ThumbButtons& buttons) {
+  return std::string(buttons.flags.playing ? "playing" : "paused") + (buttons.flags.has_track ? "+track" : "");
+}
+
+class FakeBackend final : public MediaButtonsBackend {
+ public:
+  explicit FakeBackend(BackendLog& log) : log_(log) {}
+  bool prepare() override { return answer("prepare", log_.prepare_results); }
+  bool add_buttons(const ThumbButtons& buttons) override { return answer("add " + describe(buttons), log_.add_results); }
+  void update_buttons(const ThumbButtons& buttons) override { log_.calls.push_back("update " + describe(buttons)); }
+
+ private:
+  bool answer(std::string call, std::deque<bool>& results) {
+    const bool ok = results.empty() || results.front();
+    if (!results.empty()) results.pop_front();
+    log_.calls.push_back(call + (ok ? "" : " failed"));
+    return ok;
+  }
+  BackendLog& log_;
+};
+
+struct TaskbarFixture : ::testing::Test {
+  testing::WindowedShell shell;
+  BackendLog log;
+
+  void SetUp() override { store_flags({}); }
+  void TearDown() override {
+    // The installed state is process-wide: leave it pointing at nothing of this test.
+    static HeadlessShell idle;
+    install_media_buttons(idle, nullptr);
+    store_flags({});
+  }
+  void install() { install_media_buttons(shell, std::make_unique<FakeBackend>(log)); }
+  std::vector<std::string> events() const {
+    std::vector<std::string> texts;
+    for (const auto& [name, payload] : shell.emitted()) texts.push_back(name + " " + payload.get<std::string>());
+    return texts;
+  }
+};
+
+TEST(TaskbarModel, ButtonsFollowTheFlags) {
+  struct Case {
+    Flags flags;
+    IconKind middle_icon;
+    const char* middle_tooltip;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {{false, false}, IconKind::Play, "播放", false},
+      {{false, true}, IconKind::Play, "播放", true},
+      {{true, true}, IconKind::Pause, "暂停", true},
+      {{true, false}, IconKind::Pause, "暂停", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.flags.playing) + std::to_string(c.flags.has_track));
+    const ThumbButtons model = build_thumb_buttons(c.flags);
+    const auto& [previous, middle, next] = model.buttons;
+    EXPECT_EQ(previous.id, 1001);
+    EXPECT_EQ(previous.icon, IconKind::Previous);
+    EXPECT_EQ(previous.tooltip, "上一首");
+    EXPECT_EQ(middle.id, 1002);
+    EXPECT_EQ(middle.icon, c.middle_icon);
+    EXPECT_EQ(middle.tooltip, c.middle_tooltip);
+    EXPECT_EQ(next.id, 1003);
+    EXPECT_EQ(next.icon, IconKind::Next);
+    EXPECT_EQ(next.tooltip, "下一首");
+    for (const ThumbButton& button : model.buttons) EXPECT_EQ(button.enabled, c.enabled);
+  }
+}
+
+TEST_F(TaskbarFixture, InstallAddsOnceThenUpdatesAndForceAddsAgain) {
+  install();
+  store_flags({true, true});
+  refresh_thumb_buttons(false);
+  refresh_thumb_buttons(true);  // the platform lost the buttons
+  refresh_thumb_buttons(false);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"prepare", "add paused", "update playing+track",
+                                                 "add playing+track", "update playing+track"}));
+}
+
+TEST_F(TaskbarFixture, FailedPrepareAndFailedAddAreTriedAgainAtTheNextRefresh) {
+  log.prepare_results = {false};
+  log.add_results = {false};
+  install();
+  refresh_thumb_buttons(false);
+  refresh_thumb_buttons(false);
+  refresh_thumb_buttons(false);
+  EXPECT_EQ(log.calls,
+            (std::vector<std::string>{"prepare failed", "prepare", "add paused failed", "add paused", "update paused"}));
+}
+
+TEST_F(TaskbarFixture, PressesOfTheThreeButtonsEmitTheirActionsAndOthersNothing) {
+  install();
+  for (int id : {1000, 1001, 1002, 1003, 1004, 0}) press_button(id);
+  EXPECT_EQ(events(), (std::vector<std::string>{"taskbar-media-action previous", "taskbar-media-action toggle-play",
+                                                "taskbar-media-action next"}));
+  EXPECT_EQ(current_flags().playing, false) << "a press changes nothing by itself";
+}
+
+TEST_F(TaskbarFixture, CommandStoresFlagsAndPostsOneRefreshPerCallInOrder) {
+  install();
+  const CommandTable table = build_command_table();
+  Runtime runtime(1, 1);
+  AppState app{Settings{}, &shell, &runtime};
+  const auto call = [&](const Json& args) { return table.call("update_taskbar_playback_state", args, {app, ""}); };
+
+  Answer first = call({{"isPlaying", false}, {"hasTrack", true}});
+  Answer second = call({{"isPlaying", true}, {"hasTrack", true}});
+  EXPECT_TRUE(first.ok && second.ok);
+  EXPECT_TRUE(first.value.is_null());
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"prepare", "add paused"})) << "refreshes run after the answers";
+  EXPECT_TRUE(current_flags().playing && current_flags().has_track);
+
+  shell.drain();
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"prepare", "add paused", "update playing+track", "update playing+track"}));
+
+  Answer wrong = call({{"isPlaying", "true"}, {"hasTrack", false}});
+  EXPECT_FALSE(wrong.ok);
+  EXPECT_NE(wrong.error().find("invalid args `isPlaying`"), std::string::npos) << wrong.error();
+  EXPECT_TRUE(current_flags().playing && current_flags().has_track) << "flags unchanged after an argument error";
+}
+
+TEST_F(TaskbarFixture, WithoutAMainWindowTheCommandOnlyStoresTheFlags) {
+  install();
+  HeadlessShell windowless;
+  const CommandTable table = build_command_table();
+  Runtime runtime(1, 1);
+  AppState app{Settings{}, &windowless, &runtime};
+  Answer answer = table.call("update_taskbar_playback_state", {{"isPlaying", true}, {"hasTrack", false}}, {app, ""});
+  EXPECT_TRUE(answer.ok);
+  EXPECT_TRUE(current_flags().playing);
+  EXPECT_FALSE(current_flags().has_track);
+  windowless.drain();  // nothing was posted
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"prepare", "add paused"}));
+}
+
+}  // namespace
+}  // namespace fenwa::taskbar

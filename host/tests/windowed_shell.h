@@ -1,0 +1,15 @@
+#pragma once
+// The headless seam with a `main` window, for code that acts only when the
+// main window exists.
+#include <string>
+
+#include "host/shell/headless_shell.h"
+
+namespace fenwa::testing {
+
+class WindowedShell : public HeadlessShell {
+ public:
+  bool has_window(const std::string& label) const override { return label == "main"; }
+};
+
+}  // namespace fenwa::testing
