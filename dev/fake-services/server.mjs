@@ -11,7 +11,7 @@
 import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { loadRoutes, findRoute, compilePattern } from "./lib/router.mjs";
+import { buildRouteTable, findRoute, compilePattern } from "./lib/router.mjs";
 import { sendError } from "./lib/respond.mjs";
 
 export const defaultOptions = Object.freeze({
@@ -49,7 +49,7 @@ function allowCrossOrigin(req, res) {
  * port. Resolves to { origin, port, state, failRoute, reset, close }.
  */
 export async function startFakeServices({ port = 0, ...overrides } = {}) {
-  const table = await loadRoutes();
+  const table = buildRouteTable();
   const options = { ...defaultOptions, ...overrides };
   const state = { failures: [] };
   const services = {

@@ -1,13 +1,9 @@
-// Route table of the fake services: every module in ../routes exports
-// `routes`, a list of { method, path, handle(req, res, ctx) }. A path is
-// literal text with ":name" placeholders, each matching one path segment
+// Route table of the fake services: every module listed in ../routes/index.mjs
+// exports `routes`, a list of { method, path, handle(req, res, ctx) }. A path
+// is literal text with ":name" placeholders, each matching one path segment
 // (or the part of it before a literal suffix, as in "/songs/:id.wav").
 
-import { readdir } from "node:fs/promises";
-import { fileURLToPath, pathToFileURL } from "node:url";
-import path from "node:path";
-
-const routesDir = fileURLToPath(new URL("../routes/", import.meta.url));
+import { routeModules } from "../routes/index.mjs";
 
 export function compilePattern(pattern) {
   const names = [];
@@ -33,13 +29,11 @@ export function compilePattern(pattern) {
   };
 }
 
-export async function loadRoutes() {
-  const files = (await readdir(routesDir)).filter((f) => f.endsWith(".mjs")).sort();
+export function buildRouteTable() {
   const table = [];
-  for (const file of files) {
-    const mod = await import(pathToFileURL(path.join(routesDir, file)).href);
+  for (const [source, mod] of Object.entries(routeModules)) {
     for (const route of mod.routes ?? []) {
-      table.push({ ...route, match: compilePattern(route.path), source: file });
+      table.push({ ...route, match: compilePattern(route.path), source });
     }
   }
   return table;

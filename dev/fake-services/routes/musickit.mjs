@@ -2,12 +2,14 @@
 // to turn song, album, playlist and station ids into playable items.
 
 import { readFile } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { albums, findSong, playlists, songs, stations } from "../fixtures/catalog.mjs";
 import { requireDeveloperToken } from "../lib/auth.mjs";
 import { audioUrl, songResource } from "../lib/resources.mjs";
 import { sendError, sendJson, sendText } from "../lib/respond.mjs";
 
-const scriptFile = new URL("../musickit/musickit.js", import.meta.url);
+const scriptFile = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "musickit", "musickit.js");
 
 function songIdsFor(query) {
   if (query.has("songs")) return query.get("songs").split(",").filter(Boolean);

@@ -1,0 +1,310 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
+import type { StatusDescriptor } from "../foundation/i18n/formatStatus";
+import { PreferenceKeys } from "../foundation/preferenceKeys";
+import { preferenceStore } from "../foundation/preferenceStore";
+import { installFakeHost, uninstallFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+import { installDrmSessionHook } from "./drm";
+import { MusicKitService } from "./musicKitService";
+import { PlaybackSessionManager } from "./playbackSession";
+import { RECOVERY_SNAPSHOT_KEY, type RecoveryEnvironment } from "./recovery";
+import { FakeMusicKit, installMusicKitGlobal } from "./testing/fakeMusicKit";
+import { memoryStore, tracks } from "./testing/fixtures";
+
+let services: FakeServices;
+let host: FakeHost;
+let engine: FakeMusicKit;
+
+const USER_TOKEN = "fake-music-user-token";
+
+function recoveryEnv(storage = new Map<string, string>()): RecoveryEnvironment {
+  const store = {
+    getItem: (k: string) => storage.get(k) ?? null,
+    setItem: (k: string, v: string) => void storage.set(k, v),
+    removeItem: (k: string) => void storage.delete(k),
+  } as Storage;
+  return { storage: () => store, reload: vi.fn(), now: () => Date.now() };
+}
+
+function createService(env = recoveryEnv()) {
+  const service = new MusicKitService(new PlaybackSessionManager(memoryStore()), { recovery: env });
+  const statuses: StatusDescriptor[] = [];
+  service.subscribe(() => {
+    const last = statuses[statuses.length - 1];
+    if (JSON.stringify(last) !== JSON.stringify(service.statusDescriptor)) statuses.push(service.statusDescriptor);
+  });
+  return { service, statuses };
+}
+
+function offerKeySystems(...accepted: string[]) {
+  Object.defineProperty(navigator, "requestMediaKeySystemAccess", {
+    configurable: true,
+    value: vi.fn(async (keySystem: string) => {
+      if (!accepted.includes(keySystem)) throw new DOMException(`${keySystem} unsupported`, "NotSupportedError");
+      return {} as MediaKeySystemAccess;
+    }),
+  });
+}
+
+beforeAll(async () => {
+  services = await startFakeServices();
+});
+afterAll(async () => {
+  await services.close();
+});
+
+beforeEach(async () => {
+  host = installFakeHost({ settings: { tokenServiceBase: services.origin, apiBase: `${services.origin}/v1` } });
+  await preferenceStore.load();
+  engine = new FakeMusicKit();
+  installMusicKitGlobal(engine);
+  offerKeySystems("com.microsoft.playready");
+  vi.spyOn(console, "log").mockImplementation(() => {});
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  services.reset();
+  uninstallFakeHost();
+  delete window.MusicKit;
+  delete (navigator as { requestMediaKeySystemAccess?: unknown }).requestMediaKeySystemAccess;
+});
+
+describe("init", () => {
+  it("on a first start fetches and stores the developer token and waits for sign-in", async () => {
+    const { service, statuses } = createService();
+    await service.init();
+    expect(statuses).toEqual([
+      { key: "preparingDevToken" },
+      { key: "initializingEngine" },
+      { key: "engineReadyWaitAuth", params: { storefront: "US" } },
+    ]);
+    expect(service.isReady).toBe(true);
+    expect(service.isAuthorized).toBe(false);
+    expect(preferenceStore.get(PreferenceKeys.developerToken)).toBe("fake-developer-token");
+    expect(window.MusicKit?.getInstance()).toBe(engine);
+    expect(engine.volume).toBeCloseTo(0.5 * 0.89125);
+  });
+
+  it.each([
+    { name: "an error status", setup: () => services.failRoute("/api/token", 503), message: "获取 Developer Token 失败: HTTP 503" },
+    {
+      name: "an answer without a token",
+      setup: () => {
+        services.options.developerToken = "";
+      },
+      message: "获取 Developer Token 失败: 响应未包含有效 token",
+    },
+  ])("fails on $name from the token service", async ({ setup, message }) => {
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    const saved = services.options.developerToken;
+    setup();
+    const { service } = createService();
+    await service.init();
+    services.options.developerToken = saved;
+    expect(service.statusDescriptor).toEqual({ key: "initFailed", params: { message } });
+    expect(service.error).toBe(message);
+    expect(service.isReady).toBe(false);
+    expect(service.isInitializing).toBe(false);
+    expect(logged).toHaveBeenCalledWith("[MusicKitService init]", expect.any(Error));
+  });
+
+  it("fails after about 6.1 s when the SDK script never loads", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    delete window.MusicKit;
+    await preferenceStore.set(PreferenceKeys.developerToken, "stored-token");
+    vi.useFakeTimers();
+    const { service } = createService();
+    const done = service.init();
+    await vi.advanceTimersByTimeAsync(6000);
+    expect(service.statusDescriptor).toEqual({ key: "initializingEngine" });
+    await vi.advanceTimersByTimeAsync(100);
+    await done;
+    expect(service.statusDescriptor).toEqual({
+      key: "initFailed",
+      params: { message: "MusicKit.js 脚本加载超时，请检查网络连接" },
+    });
+  });
+
+  it("with a stored account does not wait for the storefront, and adopts a changed one afterwards", async () => {
+    await preferenceStore.set(PreferenceKeys.musicUserToken, USER_TOKEN);
+    await preferenceStore.set(PreferenceKeys.userStorefront, "us");
+    services.state.storefront = "jp";
+    const { service } = createService();
+    const notified = vi.fn();
+    await service.init();
+    service.subscribe(notified);
+    expect(service.statusDescriptor).toEqual({ key: "engineReadyAuth", params: { storefront: "US" } });
+    await vi.waitFor(() => expect(service.storefrontId).toBe("jp"));
+    expect(preferenceStore.get(PreferenceKeys.userStorefront)).toBe("jp");
+    expect(notified).toHaveBeenCalled();
+  });
+
+  it("with a stored account stays ready when the background storefront check fails", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    await preferenceStore.set(PreferenceKeys.musicUserToken, USER_TOKEN);
+    await preferenceStore.set(PreferenceKeys.userStorefront, "gb");
+    services.failRoute("/v1/me/storefront", 500);
+    const { service } = createService();
+    await service.init();
+    expect(service.statusDescriptor).toEqual({ key: "engineReadyAuth", params: { storefront: "GB" } });
+    await vi.waitFor(() => expect(warn).toHaveBeenCalledWith("[Silent storefront sync]", expect.any(Error)));
+    expect(service.storefrontId).toBe("gb");
+  });
+
+  it.each([
+    { name: "no encrypted media at all", offered: null, status: "engineReadyPreviewOnly" },
+    { name: "no key system", offered: [], status: "engineReadyPreviewOnly" },
+    { name: "Widevine instead of PlayReady", offered: ["com.widevine.alpha"], status: "engineReadyWaitAuth" },
+  ])("completes with $name, so browsing and previews still work", async ({ offered, status }) => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    if (offered === null) delete (navigator as { requestMediaKeySystemAccess?: unknown }).requestMediaKeySystemAccess;
+    else offerKeySystems(...offered);
+    const { service } = createService();
+    await service.init();
+    expect(service.isReady).toBe(true);
+    expect(service.statusDescriptor).toEqual({ key: status, params: { storefront: "US" } });
+  });
+
+  it("after a recovery reload plays on from the snapshot", async () => {
+    await preferenceStore.set(PreferenceKeys.musicUserToken, USER_TOKEN);
+    await preferenceStore.set(PreferenceKeys.userStorefront, "us");
+    const storage = new Map([
+      [
+        RECOVERY_SNAPSHOT_KEY,
+        JSON.stringify({
+          sourceTracks: tracks("a", "b"),
+          queueTracks: tracks("a", "b"),
+          currentIndex: 1,
+          mode: "order",
+          isStation: false,
+          currentTrack: tracks("b")[0],
+          playbackTime: 1.5,
+          timestamp: Date.now() - 5000,
+        }),
+      ],
+    ]);
+    const { service } = createService(recoveryEnv(storage));
+    await service.init();
+    await vi.waitFor(() => expect(service.isPlaying).toBe(true));
+    expect(engine.callsTo("setQueue")[0][0]).toEqual({ songs: ["a", "b"], startPosition: 1, startPlaying: true });
+    expect(engine.callsTo("seekToTime")).toEqual([]);
+    expect(storage.has(RECOVERY_SNAPSHOT_KEY)).toBe(false);
+  });
+
+  it("shows the queue of the last run, not playing", async () => {
+    await host.invoke("db_set_sync_meta", {
+      key: "fenwa:playback_session",
+      value: JSON.stringify({ queueTracks: tracks("a", "b"), currentIndex: 1, playbackTime: 30 }),
+    });
+    const service = new MusicKitService(
+      new PlaybackSessionManager({
+        read: (key) => host.invoke("db_get_sync_meta", { key }) as Promise<string | null>,
+        write: async () => {},
+      }),
+    );
+    await service.init();
+    await vi.waitFor(() => expect(service.currentTrack?.id).toBe("b"));
+    expect(service.isPlaying).toBe(false);
+    expect(service.playbackTime).toBe(30);
+    expect(engine.callsTo("setQueue")).toEqual([]);
+  });
+});
+
+describe("signing in and out", () => {
+  it("ignores a token of white space", async () => {
+    const { service, statuses } = createService();
+    await service.setUserToken("   ");
+    expect(service.isAuthorized).toBe(false);
+    expect(statuses).toEqual([]);
+  });
+
+  it("signs in with a valid token and ends with the account's storefront", async () => {
+    const { service } = createService();
+    await service.init();
+    await service.setUserToken(`  ${USER_TOKEN} `);
+    expect(service.statusDescriptor).toEqual({ key: "accountAuthorized", params: { storefront: "US" } });
+    expect(service.isAuthorized).toBe(true);
+    expect(preferenceStore.get(PreferenceKeys.musicUserToken)).toBe(USER_TOKEN);
+    expect(preferenceStore.get(PreferenceKeys.userStorefront)).toBe("us");
+    expect(engine.musicUserToken).toBe(USER_TOKEN);
+    expect(localStorage.getItem(PreferenceKeys.musicUserToken)).toBeNull();
+  });
+
+  it("rejects a token the web API refuses but keeps it stored", async () => {
+    const { service } = createService();
+    await service.init();
+    await expect(service.setUserToken("bogus")).rejects.toThrow("探测用户 Storefront 失败: HTTP 403");
+    expect(service.isAuthorized).toBe(true);
+    expect(preferenceStore.get(PreferenceKeys.musicUserToken)).toBe("bogus");
+  });
+
+  it("signs out: storefront back to us, the SDK signed out, the sign-in screen due", async () => {
+    const { service } = createService();
+    await service.init();
+    await service.setUserToken(USER_TOKEN);
+    await service.clearAuth();
+    expect(service.isAuthorized).toBe(false);
+    expect(service.storefrontId).toBe("us");
+    expect(engine.musicUserToken).toBeNull();
+    expect(preferenceStore.get(PreferenceKeys.musicUserToken)).toBeNull();
+    expect(service.statusDescriptor).toEqual({ key: "engineReadyWaitAuth", params: { storefront: "US" } });
+  });
+
+  it("opens the sign-in page in zh-Hans when no language is given or stored", async () => {
+    const { service } = createService();
+    await service.openAuthWindow();
+    await preferenceStore.set(PreferenceKeys.language, "en");
+    await service.openAuthWindow();
+    expect(host.openedUrls).toEqual([`${services.origin}/login?lang=zh-Hans`, `${services.origin}/login?lang=en`]);
+  });
+
+  it("outside the shell opens the sign-in page in a new tab", async () => {
+    uninstallFakeHost();
+    const open = vi.spyOn(window, "open").mockImplementation(() => null);
+    const { service } = createService();
+    await service.openAuthWindow("en");
+    expect(open).toHaveBeenCalledWith(expect.stringMatching(/\/login\?lang=en$/), "_blank", "noopener");
+  });
+});
+
+describe("guards, stations and DRM errors", () => {
+  it("guards the catalogue calls by the tokens", async () => {
+    const { service } = createService();
+    expect(() => service.requireDeveloperToken()).toThrow("开发者凭据正在初始化中，请稍后刷新");
+    expect(() => service.requireUserTokens()).toThrow("用户未登录或凭据未就绪");
+    await preferenceStore.set(PreferenceKeys.developerToken, "dev");
+    expect(service.requireDeveloperToken()).toBe("dev");
+  });
+
+  it("reads local stations, naming discovery ones, and caches them", async () => {
+    await host.invoke("db_save_playlists", {
+      playlists: [
+        { id: "ra.1", name: "Discovery Mix", track_count: 0, updated_at: 0 },
+        { id: "ra.2", name: "我的电台", track_count: 0, updated_at: 0 },
+        { id: "pl.3", name: "Not a station", track_count: 0, updated_at: 0 },
+      ],
+    });
+    const { service } = createService();
+    const stations = await service.fetchPersonalStations();
+    expect(Object.fromEntries(stations.map((s) => [s.id, s.type]))).toEqual({ "ra.1": "discovery", "ra.2": "personal" });
+    host.failCommand("db_get_playlists", "disk gone");
+    expect(await service.fetchPersonalStations()).toBe(stations);
+  });
+
+  it("shows a recognised DRM session error", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const shown = vi.fn();
+    const service = new MusicKitService(new PlaybackSessionManager(memoryStore()), { showDrmError: shown });
+    class Session {
+      generateRequest(): Promise<void> {
+        return Promise.reject(new Error("Failed: 0X80072EE2"));
+      }
+    }
+    installDrmSessionHook(Session as unknown as { prototype: MediaKeySession });
+    await expect(new Session().generateRequest()).rejects.toThrow("0X80072EE2");
+    expect(service.error).toBe("PlayReady DRM 激活超时 (2147954402)");
+    expect(service.statusDescriptor).toEqual({ key: "playbackError", params: { message: "PlayReady DRM 激活超时 (2147954402)" } });
+    expect(shown).toHaveBeenCalledWith(expect.objectContaining({ summary: "PlayReady DRM 激活超时 (2147954402)" }));
+  });
+});
