@@ -193,13 +193,13 @@ describe("init", () => {
   });
 
   it("shows the queue of the last run, not playing", async () => {
-    await host.invoke("db_set_sync_meta", {
+    await host.bridge.invoke("db_set_sync_meta", {
       key: "fenwa:playback_session",
       value: JSON.stringify({ queueTracks: tracks("a", "b"), currentIndex: 1, playbackTime: 30 }),
     });
     const service = new MusicKitService(
       new PlaybackSessionManager({
-        read: (key) => host.invoke("db_get_sync_meta", { key }) as Promise<string | null>,
+        read: (key) => host.bridge.invoke("db_get_sync_meta", { key }) as Promise<string | null>,
         write: async () => {},
       }),
     );
@@ -278,7 +278,7 @@ describe("guards, stations and DRM errors", () => {
   });
 
   it("reads local stations, naming discovery ones, and caches them", async () => {
-    await host.invoke("db_save_playlists", {
+    await host.bridge.invoke("db_save_playlists", {
       playlists: [
         { id: "ra.1", name: "Discovery Mix", track_count: 0, updated_at: 0 },
         { id: "ra.2", name: "我的电台", track_count: 0, updated_at: 0 },
