@@ -14,7 +14,7 @@ import { FakeMusicKit, installMusicKitGlobal } from "./testing/fakeMusicKit";
 import { ids, memoryStore, tracks } from "./testing/fixtures";
 
 let storage: Map<string, string>;
-let env: RecoveryEnvironment & { reload: ReturnType<typeof vi.fn> };
+let env: RecoveryEnvironment & { reload: ReturnType<typeof vi.fn<() => void>> };
 let engine: FakeMusicKit;
 let session: PlaybackSessionManager;
 let player: MusicPlayerController;
@@ -45,7 +45,7 @@ beforeEach(async () => {
         setItem: (k: string, v: string) => void storage.set(k, v),
         removeItem: (k: string) => void storage.delete(k),
       }) as Storage,
-    reload: vi.fn(),
+    reload: vi.fn<() => void>(),
     now: () => Date.now(),
   };
   engine = new FakeMusicKit();

@@ -1,0 +1,59 @@
+import { act, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { preferenceStore } from "../foundation/preferenceStore";
+import { installFakeHost, uninstallFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+import { startEngine } from "./engine";
+import { FakeMusicKit, installMusicKitGlobal } from "./testing/fakeMusicKit";
+import { useMusicKit } from "./useMusicKit";
+
+let host: FakeHost;
+
+function Probe() {
+  const engine = useMusicKit();
+  return (
+    <div>
+      <span data-testid="authorized">{String(engine.isAuthorized)}</span>
+      <span data-testid="track">{engine.currentTrack?.title ?? "-"}</span>
+    </div>
+  );
+}
+
+beforeEach(async () => {
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  // Nothing answers on port 9: the engine's requests fail at once instead of leaving the machine.
+  const nowhere = "http://127.0.0.1:9";
+  host = installFakeHost({
+    startupDeepLinks: ["fenwa://auth?token=from-link"],
+    settings: { tokenServiceBase: nowhere, apiBase: `${nowhere}/v1` },
+  });
+  await preferenceStore.load();
+  installMusicKitGlobal(new FakeMusicKit());
+});
+
+afterEach(() => {
+  uninstallFakeHost();
+  delete window.MusicKit;
+});
+
+it("on mount syncs the taskbar, signs in from the start-up link, and follows engine changes and taskbar presses", async () => {
+  render(<Probe />);
+  expect(host.callsTo("update_taskbar_playback_state")[0]).toEqual({ isPlaying: false, hasTrack: false });
+  // The start-up link's token reaches setUserToken (the storefront lookup then fails without services).
+  await vi.waitFor(() => expect(screen.getByTestId("authorized")).toHaveTextContent("true"));
+  expect(preferenceStore.get("musicUserToken")).toBe("from-link");
+
+  const service = startEngine();
+  act(() => {
+    service.player.currentTrack = { id: "1", title: "Morning Tide", artist: "Mira Solen", duration: 14 };
+    service.player.isPlaying = true;
+    service.notify();
+  });
+  expect(screen.getByTestId("track")).toHaveTextContent("Morning Tide");
+  expect(host.callsTo("update_taskbar_playback_state").at(-1)).toEqual({ isPlaying: true, hasTrack: true });
+
+  const pause = vi.spyOn(service, "pause").mockResolvedValue();
+  act(() => host.emit("taskbar-media-action", "toggle-play"));
+  expect(pause).toHaveBeenCalled();
+});
