@@ -1,0 +1,39 @@
+/** The user's stations: the personal one and the discovery stations among the recommendations. */
+import type { Station } from "../engine/types";
+import { dbSavePlaylists } from "../foundation/db";
+import { artworkOf } from "./resourceMapping";
+import { apiGetJson, apiRequest, apiUrl, segment, type ApiResource } from "./webApi";
+import { stationRecordOf } from "./writeThrough";
+
+const PERSONAL_STATION_NAME = "我的电台";
+
+/** A discovery station is known by its name. */
+export function isDiscoveryStationName(name: string): boolean {
+  return name.includes("探索") || name.includes("发现") || name.toLowerCase().includes("discovery");
+}
+
+export async function apiFetchPersonalStations(developerToken: string, userToken: string, storefront: string): Promise<Station[]> {
+  const stations: Station[] = [];
+  const personalUrl = apiUrl(`/catalog/${segment(storefront)}/stations`, { "filter[identity]": "personal" });
+  const personal = await apiGetJson<{ data?: ApiResource[] }>(personalUrl, { developerToken }, "获取个人电台失败: ");
+  const first = personal.data?.[0];
+  if (first?.id) {
+    stations.push({ id: first.id, name: PERSONAL_STATION_NAME, artworkUrl: artworkOf(first.attributes), type: "personal" });
+  }
+
+  const recommendations = await apiRequest(apiUrl("/me/recommendations"), { developerToken, userToken });
+  if (recommendations.ok) {
+    const groups = ((await recommendations.json()) as { data?: ApiResource[] }).data ?? [];
+    for (const item of groups.flatMap((group) => group.relationships?.contents?.data ?? [])) {
+      const name = item.attributes?.name ?? "";
+      if (item.type !== "stations" || !isDiscoveryStationName(name)) continue;
+      if (stations.some((station) => station.id === item.id)) continue;
+      stations.push({ id: item.id, name, artworkUrl: artworkOf(item.attributes), type: "discovery" });
+    }
+  }
+
+  if (stations.length > 0) {
+    dbSavePlaylists(stations.map(stationRecordOf)).catch((error: unknown) => console.error("[SQLite save_stations]", error));
+  }
+  return stations;
+}
