@@ -1,0 +1,91 @@
+/// <reference types="node" />
+import { spawn } from "node:child_process";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { createInterface } from "node:readline";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
+
+let services: FakeServices;
+const KEY = { "X-Fenwa-App-Key": "fenwa_client_prod_0123456789ab" };
+
+beforeAll(async () => {
+  services = await startFakeServices();
+});
+afterAll(async () => {
+  await services.close();
+});
+
+const get = (path: string, headers: Record<string, string> = {}) => fetch(`${services.origin}${path}`, { headers });
+
+describe("token service", () => {
+  it.each([
+    { headers: {}, status: 401 },
+    { headers: { "X-Fenwa-App-Key": "someone_else" }, status: 401 },
+    { headers: KEY, status: 200 },
+  ] as Array<{ headers: Record<string, string>; status: number }>)("answers $status to the application key $headers", async ({ headers, status }) => {
+    const response = await get("/api/token", headers);
+    expect(response.status).toBe(status);
+    if (status === 200) expect(await response.json()).toEqual({ token: "fake-developer-token" });
+  });
+
+  it("offers a fenwa: link carrying the user token on the login page", async () => {
+    const page = await (await get("/login?lang=en")).text();
+    expect(page).toContain('href="fenwa://auth?token=fake-music-user-token"');
+    expect(page).toContain("Sign in to Fenwa");
+  });
+
+  it("fails a switched route until reset, also when switched over HTTP", async () => {
+    const switched = await fetch(`${services.origin}/__fake/fail`, {
+      method: "POST",
+      body: JSON.stringify({ path: "/api/token", status: 502 }),
+    });
+    expect(switched.status).toBe(200);
+    expect((await get("/api/token", KEY)).status).toBe(502);
+    await fetch(`${services.origin}/__fake/reset`, { method: "POST" });
+    expect((await get("/api/token", KEY)).status).toBe(200);
+  });
+});
+
+describe("media for the MusicKit stand-in", () => {
+  it.each([
+    { range: undefined, status: 200, contentRange: null, length: null },
+    { range: "bytes=0-43", status: 206, contentRange: /^bytes 0-43\/\d+$/, length: 44 },
+    { range: "bytes=-10", status: 206, contentRange: /^bytes \d+-\d+\/\d+$/, length: 10 },
+    { range: "bytes=999999999-", status: 416, contentRange: /^bytes \*\/\d+$/, length: null },
+  ])("serves the tone with the range $range", async ({ range, status, contentRange, length }) => {
+    const response = await get("/fake-media/songs/1000000001.wav", range ? { Range: range } : {});
+    expect(response.status).toBe(status);
+    if (contentRange) expect(response.headers.get("content-range")).toMatch(contentRange);
+    const body = new Uint8Array(await response.arrayBuffer());
+    if (length !== null) expect(body.length).toBe(length);
+    if (status === 200) expect(new TextDecoder().decode(body.subarray(0, 4))).toBe("RIFF");
+  });
+
+  it("resolves known ids for the stand-in and lists the unknown ones", async () => {
+    const answer = await (
+      await get("/fake-musickit/resolve?songs=1000000001,404", { Authorization: "Bearer fake-developer-token" })
+    ).json();
+    expect(answer.data.map((d: { id: string }) => d.id)).toEqual(["1000000001"]);
+    expect(answer.data[0].assetURL).toBe(`${services.origin}/fake-media/songs/1000000001.wav`);
+    expect(answer.unresolved).toEqual(["404"]);
+  });
+
+  it("serves the stand-in at the SDK's path", async () => {
+    const response = await get("/musickit/v3/musickit.js");
+    expect(response.headers.get("content-type")).toContain("javascript");
+    expect(await response.text()).toContain("window.MusicKit = Object.freeze");
+  });
+});
+
+it("started from the command line prints its origin as one JSON line", async () => {
+  const script = path.join(path.dirname(fileURLToPath(import.meta.url)), "../../dev/fake-services/server.mjs");
+  const child = spawn(process.execPath, [script, "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  try {
+    const line: string = await new Promise((resolve) => createInterface({ input: child.stdout! }).once("line", resolve));
+    const { origin } = JSON.parse(line);
+    expect((await fetch(`${origin}/api/token`, { headers: KEY })).status).toBe(200);
+  } finally {
+    child.kill("SIGTERM");
+  }
+});
