@@ -4,6 +4,15 @@
 
 import { isInsideShell, openUrl } from "../foundation/bridge";
 import { tokenServiceBase } from "../foundation/config";
+import { apiFetchAlbumDetails } from "../data/albums";
+import { apiFetchArtistSongs } from "../data/artists";
+import type { ArtistSongsPage, DualFlagships, PlaylistDetails, PlaylistSummary, SearchOptions, SearchResults } from "../data/catalogTypes";
+import { apiGetCachedPlaylistDetails } from "../data/playlistCache";
+import { apiFetchAndCacheFullPlaylist, apiFetchDualFlagships, apiRevalidatePlaylist } from "../data/playlists";
+import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "../data/ratings";
+import { apiFetchSearchSuggestions, apiSearchCatalog, emptySearchResults } from "../data/search";
+import { apiFetchPersonalStations, isDiscoveryStationName } from "../data/stations";
+import { apiFetchUserPlaylists } from "../data/userPlaylists";
 import { dbGetPlaylists } from "../foundation/db";
 import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
@@ -40,7 +49,7 @@ function existingInstance(): MusicKitInstance | undefined {
 }
 
 function stationType(name: string): Station["type"] {
-  return name.includes("探索") || name.includes("发现") || name.toLowerCase().includes("discovery") ? "discovery" : "personal";
+  return isDiscoveryStationName(name) ? "discovery" : "personal";
 }
 
 export interface ServiceOptions {
@@ -59,6 +68,7 @@ export class MusicKitService {
   storefrontId: string;
   isAuthorized: boolean;
   cachedPersonalStations: Station[] | null = null;
+  cachedDualFlagships: { storefrontId: string; data: DualFlagships } | null = null;
   /** The key system the web view offers (null: none, previews only); undefined until `init` asked. */
   keySystem: string | null | undefined = undefined;
 
@@ -304,8 +314,91 @@ export class MusicKitService {
     } catch (error) {
       console.warn("[SQLite get_stations error]", error);
     }
+    if (this.developerToken && this.userToken) {
+      try {
+        const remote = await apiFetchPersonalStations(this.developerToken, this.userToken, this.storefrontId);
+        if (remote.length > 0) {
+          this.cachedPersonalStations = remote;
+          return remote;
+        }
+      } catch (error) {
+        console.warn("[fetchPersonalStations remote error]", error);
+      }
+    }
     if (local.length > 0) this.cachedPersonalStations = local;
     return local;
+  }
+
+  // Catalogue operations: the catalogue client with the service's tokens and storefront.
+
+  async searchCatalog(query: string, options: SearchOptions = {}): Promise<SearchResults> {
+    if (!this.developerToken) return emptySearchResults();
+    return apiSearchCatalog(this.developerToken, this.storefrontId, query, options);
+  }
+
+  async fetchSearchSuggestions(term: string): Promise<string[]> {
+    if (!this.developerToken) return [];
+    return apiFetchSearchSuggestions(this.developerToken, this.storefrontId, term);
+  }
+
+  async fetchAlbumDetails(albumId: string): Promise<PlaylistDetails> {
+    return apiFetchAlbumDetails(this.requireDeveloperToken(), this.storefrontId, albumId);
+  }
+
+  async fetchArtistSongs(artistId: string, offset = 0, limit = 25): Promise<ArtistSongsPage> {
+    return apiFetchArtistSongs(this.requireDeveloperToken(), this.storefrontId, artistId, limit, offset);
+  }
+
+  /** The featured pair, fetched once per storefront. */
+  async fetchDualFlagships(): Promise<DualFlagships> {
+    if (this.cachedDualFlagships?.storefrontId === this.storefrontId) return this.cachedDualFlagships.data;
+    const storefrontId = this.storefrontId;
+    const data = await apiFetchDualFlagships(this.requireDeveloperToken(), storefrontId);
+    this.cachedDualFlagships = { storefrontId, data };
+    return data;
+  }
+
+  getCachedPlaylist(playlistId: string): Promise<PlaylistDetails | null> {
+    return apiGetCachedPlaylistDetails(playlistId);
+  }
+
+  async fetchFullPlaylist(playlistId: string, isLibrary = false): Promise<PlaylistDetails> {
+    if (!this.developerToken) throw new Error(DEVELOPER_TOKEN_MISSING);
+    return apiFetchAndCacheFullPlaylist(this.developerToken, this.storefrontId, playlistId, isLibrary, this.userToken);
+  }
+
+  async revalidatePlaylist(
+    playlistId: string,
+    isLibrary: boolean,
+    knownLastModified: string | null | undefined,
+  ): Promise<PlaylistDetails | null> {
+    if (!this.developerToken) return null;
+    return apiRevalidatePlaylist(this.developerToken, this.storefrontId, playlistId, isLibrary, knownLastModified, this.userToken);
+  }
+
+  /** The playlist from the local store when it is completely cached there, else fetched in full. */
+  async fetchPlaylistDetails(playlistId: string, isLibrary = false): Promise<PlaylistDetails> {
+    return (await this.getCachedPlaylist(playlistId)) ?? this.fetchFullPlaylist(playlistId, isLibrary);
+  }
+
+  async fetchUserPlaylists(): Promise<PlaylistSummary[]> {
+    if (!this.developerToken || !this.userToken) return [];
+    return apiFetchUserPlaylists(this.developerToken, this.userToken);
+  }
+
+  async fetchSongRating(songId: string): Promise<boolean> {
+    const { developerToken, userToken } = this.requireUserTokens();
+    return apiFetchSongRating(developerToken, userToken, songId);
+  }
+
+  async setSongRating(songId: string, liked: boolean): Promise<void> {
+    const { developerToken, userToken } = this.requireUserTokens();
+    await apiSetSongRating(developerToken, userToken, songId, liked);
+  }
+
+  async setSongDislike(songId: string, on: boolean): Promise<void> {
+    const { developerToken, userToken } = this.requireUserTokens();
+    await apiSetSongDislike(developerToken, userToken, songId, on);
   }
 
   handleTrackBlacklisted(catalogId: string): Promise<void> {

@@ -1,0 +1,92 @@
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { DEV, USER, setUpWebApiHarness } from "../data/testing/webApiHarness";
+import { MusicKitService } from "./musicKitService";
+import { PlaybackSessionManager } from "./playbackSession";
+import { memoryStore } from "./testing/fixtures";
+
+const api = setUpWebApiHarness();
+
+let service: MusicKitService;
+beforeEach(() => {
+  service = new MusicKitService(new PlaybackSessionManager(memoryStore()));
+});
+
+function signIn() {
+  service.developerToken = DEV;
+  service.userToken = USER;
+}
+
+describe("catalogue operations", () => {
+  it("guard every call by the tokens", async () => {
+    expect(await service.searchCatalog("room")).toMatchObject({ songs: [], hasMoreSongs: false, nextOffset: 0 });
+    expect(await service.fetchSearchSuggestions("mi")).toEqual([]);
+    expect(await service.revalidatePlaylist("pl.fenwa-fake-evening", false, null)).toBeNull();
+    expect(await service.fetchUserPlaylists()).toEqual([]);
+    await expect(service.fetchAlbumDetails("1500000001")).rejects.toThrow("开发者凭据正在初始化中，请稍后刷新");
+    await expect(service.fetchArtistSongs("1400000001")).rejects.toThrow("开发者凭据正在初始化中，请稍后刷新");
+    await expect(service.fetchDualFlagships()).rejects.toThrow("开发者凭据正在初始化中，请稍后刷新");
+    await expect(service.fetchFullPlaylist("pl.fenwa-fake-evening")).rejects.toThrow("开发者凭据未就绪");
+    service.developerToken = DEV;
+    expect(await service.fetchUserPlaylists()).toEqual([]);
+    await expect(service.fetchSongRating("1000000001")).rejects.toThrow("用户未登录或凭据未就绪");
+    await expect(service.setSongRating("1000000001", true)).rejects.toThrow("用户未登录或凭据未就绪");
+    await expect(service.setSongDislike("1000000001", true)).rejects.toThrow("用户未登录或凭据未就绪");
+    expect(api.requests()).toEqual([]);
+  });
+
+  it("pass the storefront and the tokens through", async () => {
+    signIn();
+    service.storefrontId = "jp";
+    expect((await service.fetchArtistSongs("1400000004", 25, 5)).nextOffset).toBe(30);
+    expect(await service.fetchSongRating("1000000001")).toBe(true);
+    expect((await service.fetchUserPlaylists()).map((p) => p.id)).toContain("p.fenwa-lib-favorites");
+    expect(api.requests().slice(0, 2)).toEqual([
+      "GET /v1/catalog/jp/artists/1400000004/view/top-songs?limit=5&offset=25",
+      "GET /v1/me/ratings/songs/1000000001",
+    ]);
+  });
+
+  it("fetch the featured pair once per storefront", async () => {
+    signIn();
+    const first = await service.fetchDualFlagships();
+    expect(await service.fetchDualFlagships()).toBe(first);
+    expect(api.requests()).toHaveLength(2);
+    service.storefrontId = "gb";
+    await service.fetchDualFlagships();
+    expect(api.requests().slice(2).every((r) => r.startsWith("GET /v1/catalog/gb/"))).toBe(true);
+  });
+
+  it("open a playlist from the local store once it is cached there", async () => {
+    signIn();
+    const fetched = await service.fetchPlaylistDetails("p.fenwa-lib-rooms", true);
+    const requests = api.requests().length;
+    expect(requests).toBeGreaterThan(0);
+    await vi.waitFor(() => expect(api.host.library.tracks.size).toBe(120));
+    const cached = await service.fetchPlaylistDetails("p.fenwa-lib-rooms", true);
+    expect(api.requests()).toHaveLength(requests);
+    expect(cached.tracks).toEqual(fetched.tracks);
+    expect(await service.revalidatePlaylist("p.fenwa-lib-rooms", true, cached.lastModifiedDate)).toBeNull();
+  });
+});
+
+describe("fetchPersonalStations", () => {
+  it("prefers the account's stations and caches them", async () => {
+    signIn();
+    const stations = await service.fetchPersonalStations();
+    expect(stations.map((s) => [s.name, s.type])).toEqual([
+      ["我的电台", "personal"],
+      ["Discovery Station", "discovery"],
+    ]);
+    expect(await service.fetchPersonalStations()).toBe(stations);
+    expect(api.requests()).toHaveLength(2);
+  });
+
+  it("falls back to the stored stations when the account's cannot be read", async () => {
+    signIn();
+    await api.host.bridge.invoke("db_save_playlists", { playlists: [{ id: "ra.9", name: "Stored", track_count: 0, updated_at: 0 }] });
+    api.services.failRoute("/v1/catalog/:sf/stations", 500);
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    expect((await service.fetchPersonalStations()).map((s) => s.id)).toEqual(["ra.9"]);
+    expect(warn).toHaveBeenCalledWith("[fetchPersonalStations remote error]", new Error("获取个人电台失败: HTTP 500"));
+  });
+});
