@@ -14,6 +14,8 @@ export default defineConfig({
   },
   test: {
     environment: "jsdom",
+    // A visible document with animation frames, as in the web view.
+    environmentOptions: { jsdom: { pretendToBeVisual: true } },
     setupFiles: ["./test/setup.ts"],
     include: ["{src,foundation,engine,data,views}/**/*.test.{ts,tsx}"],
     restoreMocks: true,

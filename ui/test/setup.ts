@@ -18,6 +18,14 @@ HTMLElement.prototype.getBoundingClientRect = function getBoundingClientRect() {
   return DOMRect.fromRect({ x: 0, y: 0, ...VIEWPORT });
 };
 
+// jsdom has no pointer capture; swipe-aware components call it on every press.
+for (const method of ["setPointerCapture", "releasePointerCapture"] as const) {
+  if (!(method in Element.prototype)) Object.defineProperty(Element.prototype, method, { configurable: true, value() {} });
+}
+if (!("hasPointerCapture" in Element.prototype)) {
+  Object.defineProperty(Element.prototype, "hasPointerCapture", { configurable: true, value: () => false });
+}
+
 if (!("ResizeObserver" in window)) {
   class StillResizeObserver {
     observe() {}

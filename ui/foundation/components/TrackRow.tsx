@@ -1,0 +1,157 @@
+import { Ban, Heart, Music, Play } from "lucide-react";
+import type { CSSProperties, MouseEvent } from "react";
+import { classNames } from "../classNames";
+import { useLocale } from "../i18n/useLocale";
+import { resolveArtworkUrl } from "./artwork";
+
+export interface TrackRowProps {
+  title: string;
+  artist: string;
+  /** Artwork URL template. */
+  artworkUrl?: string | null;
+  /** Usually the duration. */
+  rightText?: string;
+  /** Zero-based position; when given, the first column shows it (plus one). */
+  index?: number;
+  isCurrent?: boolean;
+  isPlaying?: boolean;
+  isLiked: boolean;
+  onToggleLike: () => void;
+  isBlocked?: boolean;
+  /** Without it no block button is shown. */
+  onToggleBlock?: () => void;
+  onClick: () => void;
+  onDoubleClick?: () => void;
+  /** Position style and row index handed in by virtual lists. */
+  style?: CSSProperties;
+  rowIndex?: number;
+}
+
+const ARTWORK_SIZE = 40;
+
+function Equalizer() {
+  return (
+    <span className="flex h-3.5 items-end justify-center gap-0.5" aria-hidden="true" data-testid="equalizer">
+      {["animate-equalizer-a", "animate-equalizer-b", "animate-equalizer-c"].map((animation) => (
+        <span key={animation} className={classNames("w-[3px] rounded-full bg-brand", animation)} />
+      ))}
+    </span>
+  );
+}
+
+/** One song in a list: artwork, title and artist, like and block buttons, and a right-hand text. */
+export function TrackRow({
+  title,
+  artist,
+  artworkUrl,
+  rightText,
+  index,
+  isCurrent = false,
+  isPlaying = false,
+  isLiked,
+  onToggleLike,
+  isBlocked = false,
+  onToggleBlock,
+  onClick,
+  onDoubleClick,
+  style,
+  rowIndex,
+}: TrackRowProps) {
+  const { t } = useLocale();
+  const artwork = resolveArtworkUrl(artworkUrl, ARTWORK_SIZE);
+
+  // The buttons act on their own and never count as a click on the row.
+  const own = (action: () => void) => (event: MouseEvent) => {
+    event.stopPropagation();
+    action();
+  };
+  const stopOnly = (event: MouseEvent) => event.stopPropagation();
+
+  return (
+    <div
+      data-testid="track-row"
+      data-current={isCurrent || undefined}
+      data-blocked={isBlocked || undefined}
+      data-index={rowIndex}
+      style={style}
+      onClick={isBlocked ? undefined : onClick}
+      onDoubleClick={isBlocked || !onDoubleClick ? undefined : onDoubleClick}
+      className={classNames(
+        "group flex h-14 cursor-default items-center gap-3 rounded-xl px-3 select-none",
+        isCurrent ? "bg-row-active" : "hover:bg-row-hover",
+        isBlocked && "opacity-40 saturate-50",
+      )}
+    >
+      {index !== undefined && (
+        <span className="w-6 shrink-0 text-center font-mono text-xs text-fg-muted tabular-nums">
+          {isCurrent && isPlaying ? <Equalizer /> : index + 1}
+        </span>
+      )}
+
+      <div className="relative size-10 shrink-0 overflow-hidden rounded-md bg-input">
+        {artwork ? (
+          <img src={artwork} alt="" className="size-full object-cover" draggable={false} />
+        ) : (
+          <Music className="m-auto size-full p-2.5 text-fg-muted" aria-hidden="true" />
+        )}
+        {!isBlocked && (
+          <span className="absolute inset-0 hidden items-center justify-center bg-black/45 group-hover:flex">
+            <Play className="size-4 fill-white text-white" aria-hidden="true" />
+          </span>
+        )}
+      </div>
+
+      <div className="min-w-0 flex-1">
+        <div
+          className={classNames(
+            "truncate text-sm font-semibold",
+            isBlocked ? "text-fg-muted line-through" : isCurrent ? "text-brand" : "text-fg",
+          )}
+        >
+          {title}
+        </div>
+        <div className="truncate text-xs text-fg-secondary">{artist}</div>
+      </div>
+
+      <button
+        type="button"
+        title={isLiked ? t.common.unlike : t.common.like}
+        aria-label={isLiked ? t.common.unlike : t.common.like}
+        aria-pressed={isLiked}
+        onClick={own(onToggleLike)}
+        onDoubleClick={stopOnly}
+        className={classNames(
+          "shrink-0 rounded-full p-1.5 text-fg-muted hover:text-brand",
+          isLiked ? "text-brand" : "opacity-0 group-hover:opacity-100 focus-visible:opacity-100",
+        )}
+      >
+        <Heart className={classNames("size-4", isLiked && "fill-current")} aria-hidden="true" />
+      </button>
+
+      {onToggleBlock && (
+        <button
+          type="button"
+          title={isBlocked ? t.common.unblock : t.common.block}
+          aria-label={isBlocked ? t.common.unblock : t.common.block}
+          aria-pressed={isBlocked}
+          onClick={own(onToggleBlock)}
+          onDoubleClick={stopOnly}
+          className={classNames(
+            "shrink-0 rounded-full p-1.5 text-fg-muted hover:text-brand",
+            isBlocked ? "text-brand" : "opacity-0 group-hover:opacity-100 focus-visible:opacity-100",
+          )}
+        >
+          <Ban className="size-4" aria-hidden="true" />
+        </button>
+      )}
+
+      {rightText !== undefined && (
+        <span className="w-12 shrink-0 text-right font-mono text-xs text-fg-muted tabular-nums">{rightText}</span>
+      )}
+
+      {isCurrent && !isBlocked && (
+        <span className="size-1.5 shrink-0 animate-pulse rounded-full bg-brand" data-testid="current-dot" aria-hidden="true" />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,55 @@
+import { act, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { toast, ToastArea } from "./toast";
+
+/** Lets time pass in small steps, so that renders and effects run between the timers they start. */
+async function elapse(ms: number) {
+  for (let passed = 0; passed < ms; passed += 100) {
+    await act(async () => vi.advanceTimersByTime(100));
+  }
+}
+
+// Toasts live in one module-wide list: clear it out completely between tests.
+afterEach(async () => {
+  act(() => {
+    toast.dismiss();
+  });
+  await elapse(1000);
+  vi.useRealTimers();
+});
+
+describe("toast", () => {
+  it("copies the title and description, and shows the check mark for two seconds", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
+    render(<ToastArea />);
+    act(() => {
+      toast.error("喜爱失败", { description: "网络错误" });
+    });
+
+    await user.click(await screen.findByRole("button", { name: "复制提示内容" }));
+    expect(await navigator.clipboard.readText()).toBe("喜爱失败\n网络错误");
+    expect(screen.getByRole("button", { name: "已复制" })).toBeInTheDocument();
+    await elapse(2000);
+    expect(screen.getByRole("button", { name: "复制提示内容" })).toHaveAttribute("title", "复制提示内容");
+  });
+
+  it("closes success toasts after five seconds and keeps errors until closed", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
+    render(<ToastArea />);
+    act(() => {
+      toast.success("已添加");
+      toast.error("播放失败");
+    });
+    expect(await screen.findByText("已添加")).toBeInTheDocument();
+    await elapse(6000);
+    expect(screen.queryByText("已添加")).toBeNull();
+    expect(screen.getByText("播放失败")).toBeInTheDocument();
+
+    await user.click(screen.getByRole("button", { name: "关闭" }));
+    await elapse(1000);
+    expect(screen.queryByText("播放失败")).toBeNull();
+  });
+});
