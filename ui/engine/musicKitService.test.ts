@@ -308,3 +308,36 @@ describe("guards, stations and DRM errors", () => {
     expect(shown).toHaveBeenCalledWith(expect.objectContaining({ summary: "PlayReady DRM 激活超时 (2147954402)" }));
   });
 });
+
+describe("playing playlists", () => {
+  beforeEach(async () => {
+    await host.bridge.invoke("db_save_playlists", {
+      playlists: [{ id: "pl.c", name: "Cached", track_ids: JSON.stringify(["11", "12", "13"]), track_count: 3, updated_at: 0 }],
+    });
+  });
+
+  it("plays the locally cached list from the start position", async () => {
+    const { service } = createService();
+    await service.init();
+    await service.playPlaylist("pl.c", false, 1);
+    expect(engine.callsTo("setQueue")).toEqual([[{ songs: ["11", "12", "13"], startPosition: 1, startPlaying: true }]]);
+    expect(service.playbackSession.context).toEqual({ type: "playlist", id: "pl.c", isLibrary: false });
+  });
+
+  it("lets a newer request win while the cache is still being read", async () => {
+    const { service } = createService();
+    await service.init();
+    const first = service.playPlaylist("pl.c");
+    await service.playPlaylist("pl.other", false, 0, false, tracks("x", "y"));
+    await first;
+    expect(engine.callsTo("setQueue")).toEqual([[{ songs: ["x", "y"], startPosition: 0, startPlaying: true }]]);
+  });
+
+  it("without any tracks plays the playlist by id", async () => {
+    const { service } = createService();
+    await service.init();
+    await service.playPlaylist("pl.unknown", true, undefined, true);
+    expect(engine.callsTo("setQueue")).toEqual([[{ playlist: "pl.unknown", startPosition: 0, startPlaying: true }]]);
+    expect(service.playbackMode).toBe("shuffle");
+  });
+});

@@ -68,6 +68,8 @@ export class MusicKitService {
   storefrontId: string;
   isAuthorized: boolean;
   cachedPersonalStations: Station[] | null = null;
+  /** Lets a newer `playPlaylist` supersede one still reading the local cache. */
+  playlistRequestId = 0;
   cachedDualFlagships: { storefrontId: string; data: DualFlagships } | null = null;
   /** The key system the web view offers (null: none, previews only); undefined until `init` asked. */
   keySystem: string | null | undefined = undefined;
@@ -425,7 +427,9 @@ export class MusicKitService {
   }
 
   async playPlaylist(playlistId: string, isLibrary = false, start?: number, shuffle = false, tracks?: Track[]): Promise<void> {
-    const list = tracks && tracks.length > 0 ? tracks : [];
+    const request = ++this.playlistRequestId;
+    const list = tracks && tracks.length > 0 ? tracks : ((await this.getCachedPlaylist(playlistId))?.tracks ?? []);
+    if (request !== this.playlistRequestId) return;
     const mode: PlaybackMode = shuffle ? "shuffle" : "order";
     const session = this.player.session;
     session.initialize(list, start, mode, { type: "playlist", id: playlistId, isLibrary });
