@@ -1,10 +1,14 @@
 // The engine's single objects: the play queue model and the engine service.
 
+import { toast } from "../foundation/components/toast";
 import { dbGetSyncMeta, dbSetSyncMeta } from "../foundation/db";
 import { loadMusicKitScript } from "./musicKitSetup";
 import { MusicKitService } from "./musicKitService";
 import { PlaybackSessionManager } from "./playbackSession";
 import { prepareWebViewEnvironment } from "./webViewEnvironment";
+
+/** How long a recognised DRM failure stays on screen. */
+const DRM_TOAST_MS = 10_000;
 
 export const playbackSession = new PlaybackSessionManager({ read: dbGetSyncMeta, write: dbSetSyncMeta });
 
@@ -18,7 +22,9 @@ export function startEngine(): MusicKitService {
   if (!service) {
     prepareWebViewEnvironment();
     loadMusicKitScript();
-    service = new MusicKitService(playbackSession);
+    service = new MusicKitService(playbackSession, {
+      showDrmError: ({ summary, detail }) => toast.error(summary, { description: detail, duration: DRM_TOAST_MS }),
+    });
   }
   return service;
 }
