@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,15 @@ class Runtime {
   void spawn(std::function<void()> task);
   // Runs `task` on the pool for blocking work.
   void spawn_blocking(std::function<void()> task);
+  // Runs `work` on the pool for blocking work and waits for its result (or
+  // rethrows its exception). For async command bodies, never the main thread.
+  template <typename Work>
+  auto run_blocking(Work work) -> decltype(work()) {
+    auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+    auto result = task->get_future();
+    spawn_blocking([task] { (*task)(); });
+    return result.get();
+  }
   // Runs `task` on a worker thread once `delay` has passed.
   void spawn_after(std::chrono::milliseconds delay, std::function<void()> task);
 
