@@ -1,7 +1,8 @@
 #pragma once
 // An in-process HTTP server on 127.0.0.1 and a free port, for tests of code
-// that talks to outside services. It records every request it receives and
-// stops (joining its thread) when destroyed.
+// that talks to outside services. It records every request that reaches one
+// of its routes (before the route answers) and stops, joining its thread,
+// when destroyed.
 #include <httplib.h>
 
 #include <chrono>
@@ -28,20 +29,18 @@ struct RecordedRequest {
 
 class FakeHttpServer {
  public:
-  FakeHttpServer() {
-    // Recorded before routing, so a request is on the list before its answer leaves.
-    server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-      std::lock_guard lock(mutex_);
-      requests_.push_back({request.method, request.target, request.path, request.headers, request.body});
-      return httplib::Server::HandlerResponse::Unhandled;
-    });
-  }
+  FakeHttpServer() = default;
   ~FakeHttpServer() { stop(); }
   FakeHttpServer(const FakeHttpServer&) = delete;
   FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
   // Routes are added before start().
-  httplib::Server& routes() { return server_; }
+  void get(const std::string& path, httplib::Server::Handler handler) {
+    server_.Get(path, recorded(std::move(handler)));
+  }
+  void post(const std::string& path, httplib::Server::Handler handler) {
+    server_.Post(path, recorded(std::move(handler)));
+  }
 
   // Binds a free port (connections queue from here on) and serves on a thread.
   void start() {
@@ -64,6 +63,16 @@ class FakeHttpServer {
   }
 
  private:
+  httplib::Server::Handler recorded(httplib::Server::Handler handler) {
+    return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({request.method, request.target, request.path, request.headers, request.body});
+      }
+      handler(request, response);
+    };
+  }
+
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;

@@ -18,7 +18,7 @@ HttpClient::Options options(std::chrono::milliseconds total = std::chrono::milli
 
 TEST(HttpClient, GetSendsQueryInOrderFormEncodedWithAgentAndHeaders) {
   FakeHttpServer server;
-  server.routes().Get("/search", [](const httplib::Request&, httplib::Response& response) {
+  server.get("/search", [](const httplib::Request&, httplib::Response& response) {
     response.status = 404;
     response.set_content("not here", "text/plain");
   });
@@ -41,20 +41,22 @@ TEST(HttpClient, GetSendsQueryInOrderFormEncodedWithAgentAndHeaders) {
 
 TEST(HttpClient, PostSendsBodyAndReusesTheClientForTheNextRequest) {
   FakeHttpServer server;
-  server.routes().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+  server.post("/echo", [](const httplib::Request& request, httplib::Response& response) {
     response.set_content("got " + request.body, "text/plain");
   });
+  server.get("/echo", [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
   server.start();
 
   HttpClient client(options());
   HttpResponse first = client.post(server.origin() + "/echo", R"({"a":1})", {{"Content-Type", "application/json"}});
   EXPECT_EQ(first.status, 200);
   EXPECT_EQ(first.body, R"(got {"a":1})");
-  HttpResponse second = client.get(server.origin() + "/echo");  // no route for GET: 404
-  EXPECT_EQ(second.status, 404);
+  HttpResponse second = client.get(server.origin() + "/echo");
+  EXPECT_EQ(second.status, 204);
 
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, R"({"a":1})");
   EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
   EXPECT_EQ(requests[0].header("User-Agent"), "Test-Agent/1.0");
   EXPECT_EQ(requests[1].method, "GET");
@@ -81,7 +83,7 @@ TEST(HttpClient, FailuresThrowWithLibcurlsDescription) {
 
 TEST(HttpClient, TotalTimeLimitEndsASlowAnswer) {
   FakeHttpServer server;
-  server.routes().Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+  server.get("/slow", [](const httplib::Request&, httplib::Response& response) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     response.set_content("late", "text/plain");
   });
