@@ -1,8 +1,7 @@
 #pragma once
 // An in-process HTTP server on 127.0.0.1 and a free port, for tests of code
-// that talks to outside services. It records every request that reaches one
-// of its routes (before the route answers) and stops, joining its thread,
-// when destroyed.
+// that talks to outside services. It records every request it answers (before
+// the answer leaves) and stops, joining its thread, when destroyed.
 #include <httplib.h>
 
 #include <chrono>
@@ -29,18 +28,19 @@ struct RecordedRequest {
 
 class FakeHttpServer {
  public:
-  FakeHttpServer() = default;
+  FakeHttpServer() {
+    // Runs after the route (the body has been read) and before the answer is written.
+    server_.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+      std::lock_guard lock(mutex_);
+      requests_.push_back({request.method, request.target, request.path, request.headers, request.body});
+    });
+  }
   ~FakeHttpServer() { stop(); }
   FakeHttpServer(const FakeHttpServer&) = delete;
   FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
   // Routes are added before start().
-  void get(const std::string& path, httplib::Server::Handler handler) {
-    server_.Get(path, recorded(std::move(handler)));
-  }
-  void post(const std::string& path, httplib::Server::Handler handler) {
-    server_.Post(path, recorded(std::move(handler)));
-  }
+  httplib::Server& routes() { return server_; }
 
   // Binds a free port (connections queue from here on) and serves on a thread.
   void start() {
@@ -63,16 +63,6 @@ class FakeHttpServer {
   }
 
  private:
-  httplib::Server::Handler recorded(httplib::Server::Handler handler) {
-    return [this, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
-      {
-        std::lock_guard lock(mutex_);
-        requests_.push_back({request.method, request.target, request.path, request.headers, request.body});
-      }
-      handler(request, response);
-    };
-  }
-
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;

@@ -18,7 +18,7 @@ HttpClient::Options options(std::chrono::milliseconds total = std::chrono::milli
 
 TEST(HttpClient, GetSendsQueryInOrderFormEncodedWithAgentAndHeaders) {
   FakeHttpServer server;
-  server.get("/search", [](const httplib::Request&, httplib::Response& response) {
+  server.routes().Get("/search", [](const httplib::Request&, httplib::Response& response) {
     response.status = 404;
     response.set_content("not here", "text/plain");
   });
@@ -41,10 +41,10 @@ TEST(HttpClient, GetSendsQueryInOrderFormEncodedWithAgentAndHeaders) {
 
 TEST(HttpClient, PostSendsBodyAndReusesTheClientForTheNextRequest) {
   FakeHttpServer server;
-  server.post("/echo", [](const httplib::Request& request, httplib::Response& response) {
+  server.routes().Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
     response.set_content("got " + request.body, "text/plain");
   });
-  server.get("/echo", [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
+  server.routes().Get("/echo", [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
   server.start();
 
   HttpClient client(options());
@@ -83,7 +83,7 @@ TEST(HttpClient, FailuresThrowWithLibcurlsDescription) {
 
 TEST(HttpClient, TotalTimeLimitEndsASlowAnswer) {
   FakeHttpServer server;
-  server.get("/slow", [](const httplib::Request&, httplib::Response& response) {
+  server.routes().Get("/slow", [](const httplib::Request&, httplib::Response& response) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     response.set_content("late", "text/plain");
   });

@@ -71,13 +71,13 @@ struct LyricsCommand : ::testing::Test {
       auto found = answers.find(key);
       return found == answers.end() ? std::string(kNotJson) : found->second;
     };
-    service.get(kQuickPath, [this, answer](const httplib::Request& request, httplib::Response& response) {
+    service.routes().Get(kQuickPath, [this, answer](const httplib::Request& request, httplib::Response& response) {
       response.set_content(answer(quick_answers, request.get_param_value("key")), "application/json");
     });
-    service.post(kDesktopPath, [this](const httplib::Request&, httplib::Response& response) {
+    service.routes().Post(kDesktopPath, [this](const httplib::Request&, httplib::Response& response) {
       response.set_content(desktop_answer, "application/json");
     });
-    service.get(kLyricPath, [this, answer](const httplib::Request& request, httplib::Response& response) {
+    service.routes().Get(kLyricPath, [this, answer](const httplib::Request& request, httplib::Response& response) {
       response.set_content(answer(lyric_answers, request.get_param_value("songmid")), "application/json");
     });
   }
