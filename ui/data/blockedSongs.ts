@@ -100,6 +100,13 @@ export class BlockedSongs extends SharedIdSet {
     else await this.block(id, details);
   }
 
+  /** Toggles the engine's current song; nothing when there is none. */
+  async toggleCurrent(): Promise<void> {
+    const track = this.deps.account().currentTrack;
+    if (!track) return;
+    await this.toggle(track.id, { catalogId: track.catalogId, title: track.title, artist: track.artist, artworkUrl: track.artworkUrl });
+  }
+
   private async unblock(id: string, details: BlockDetails): Promise<void> {
     const { queue } = this.deps;
     this.ids.delete(id);

@@ -106,6 +106,13 @@ export class LikedSongs extends SharedIdSet {
     }
   }
 
+  /** Toggles the engine's current song, with its details; nothing when there is none. */
+  async toggleCurrent(): Promise<void> {
+    const track = this.account().currentTrack;
+    if (!track) return;
+    await this.toggle(track.id, { title: track.title, artist: track.artist, artworkUrl: track.artworkUrl, duration: track.duration });
+  }
+
   /** Completes the liked songs from the account's favourites playlist when it has changed. Never rejects. */
   async checkAndSyncFavorites(playlist: PlaylistSummary): Promise<void> {
     const { developerToken, userToken } = this.account();

@@ -1,0 +1,28 @@
+import { describe, expect, it, vi } from "vitest";
+import type { PlaylistSummary } from "./catalogTypes";
+
+const engine = vi.hoisted(() => ({
+  service: { fetchUserPlaylists: vi.fn(), developerToken: "dev", userToken: "user", currentTrack: null },
+  queue: { setBlacklistedIds: vi.fn(), unblacklistTrack: vi.fn(), removeTrackFromActiveSession: vi.fn() },
+}));
+vi.mock("../engine/engine", () => ({ startEngine: () => engine.service, playbackSession: engine.queue }));
+
+const { likedSongs, loadUserPlaylists } = await import("./librarySync");
+
+function summary(id: string, isFavoritePlaylist: boolean): PlaylistSummary {
+  return { id, name: id, description: "-", canEdit: !isFavoritePlaylist, hasCatalog: isFavoritePlaylist, isFavoritePlaylist };
+}
+
+describe("loadUserPlaylists", () => {
+  it("gives the user's playlists and starts the favourites synchronisation with the favourites playlist", async () => {
+    const sync = vi.spyOn(likedSongs, "checkAndSyncFavorites").mockResolvedValue();
+    const playlists = [summary("p.1", false), summary("p.fav", true)];
+    engine.service.fetchUserPlaylists.mockResolvedValueOnce(playlists);
+    expect(await loadUserPlaylists()).toBe(playlists);
+    expect(sync).toHaveBeenCalledWith(playlists[1]);
+
+    engine.service.fetchUserPlaylists.mockResolvedValueOnce([summary("p.1", false)]);
+    await loadUserPlaylists();
+    expect(sync).toHaveBeenCalledTimes(1);
+  });
+});
