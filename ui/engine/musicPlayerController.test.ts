@@ -287,6 +287,22 @@ describe("blocked songs", () => {
 });
 
 describe("the queue of the last run", () => {
+  it("keeps the position stored when paused", async () => {
+    const store = memoryStore();
+    const stored = new MusicPlayerController(vi.fn(), new PlaybackSessionManager(store));
+    const fresh = new FakeMusicKit();
+    stored.setInstance(fresh);
+    stored.session.initialize(tracks("a", "b"), 0);
+    await stored.playQueue(["a", "b"], "us", 0);
+    fresh.reportTime(1);
+    await vi.advanceTimersByTimeAsync(1000);
+    fresh.reportTime(2.5);
+    await stored.pause();
+    await vi.advanceTimersByTimeAsync(500);
+    expect(JSON.parse(store.writes.at(-1)!).playbackTime).toBe(2.5);
+  });
+
+
   it("is shown at start-up without playing, and resume plays it from the stored position", async () => {
     const store = memoryStore({
       "fenwa:playback_session": JSON.stringify({ queueTracks: tracks("a", "b", "c"), currentIndex: 2, playbackTime: 61 }),

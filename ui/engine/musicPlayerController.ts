@@ -203,6 +203,7 @@ export class MusicPlayerController {
       }
     }
     this.isPlaying = false;
+    this.session.persistDebounced();
     this.setStatus({ key: "paused" });
   }
 
