@@ -1,7 +1,7 @@
 /** Reading the account's favourites playlist into the local store's favourites. */
 import { dbSaveFavorites } from "../foundation/db";
 import type { FavoriteRecord } from "../foundation/records";
-import { isLibraryId } from "./resourceMapping";
+import { catalogIdOf } from "./resourceMapping";
 import { apiUrl, collectPages, segment, type ApiResource } from "./webApi";
 import { nowSeconds } from "./writeThrough";
 
@@ -51,7 +51,7 @@ export async function syncFavoritePlaylistTracks(developerToken: string, userTok
   const records: FavoriteRecord[] = [];
   for (const song of songs) {
     const attributes = song.attributes;
-    const catalogId = attributes?.playParams?.catalogId || (isLibraryId(song.id) ? undefined : song.id);
+    const catalogId = catalogIdOf(song);
     if (!catalogId) continue;
     ids.add(catalogId);
     records.push(

@@ -22,22 +22,18 @@ export function isLibraryId(id: string): boolean {
   return id.startsWith("i.");
 }
 
+/** A song's catalogue id: playParams.catalogId, else its own id unless that is a library id. */
+export function catalogIdOf(resource: ApiResource): string | undefined {
+  return resource.attributes?.playParams?.catalogId || (isLibraryId(resource.id) ? undefined : resource.id);
+}
+
 /**
  * A song inside a playlist (catalogue or library): it is known by its
  * catalogue id, or dropped (null) when it has none.
  */
 export function songToTrack(resource: ApiResource): Track | null {
-  const attributes = resource.attributes;
-  const catalogId = attributes?.playParams?.catalogId || (isLibraryId(resource.id) ? undefined : resource.id);
-  if (!catalogId) return null;
-  return {
-    id: catalogId,
-    catalogId,
-    title: textOrDash(attributes?.name),
-    artist: textOrDash(attributes?.artistName),
-    artworkUrl: artworkOf(attributes),
-    duration: secondsOf(attributes),
-  };
+  const catalogId = catalogIdOf(resource);
+  return catalogId ? { ...catalogSongToTrack(resource), id: catalogId, catalogId } : null;
 }
 
 export function playlistSongsToTracks(resources: ApiResource[]): Track[] {
