@@ -1,5 +1,5 @@
 import { Ban, Heart, Music, Play } from "lucide-react";
-import type { CSSProperties, MouseEvent } from "react";
+import type { CSSProperties, MouseEvent, ReactNode } from "react";
 import { classNames } from "../classNames";
 import { useLocale } from "../i18n/useLocale";
 import { resolveArtworkUrl } from "./artwork";
@@ -39,6 +39,30 @@ function Equalizer() {
   );
 }
 
+/** A like or block button: always shown while active, else on hover. Never counts as a click on the row. */
+function RowToggle({ label, active, onToggle, children }: { label: string; active: boolean; onToggle: () => void; children: ReactNode }) {
+  const stop = (event: MouseEvent) => event.stopPropagation();
+  return (
+    <button
+      type="button"
+      title={label}
+      aria-label={label}
+      aria-pressed={active}
+      onClick={(event) => {
+        stop(event);
+        onToggle();
+      }}
+      onDoubleClick={stop}
+      className={classNames(
+        "shrink-0 rounded-full p-1.5 text-fg-muted hover:text-brand",
+        active ? "text-brand" : "opacity-0 group-hover:opacity-100 focus-visible:opacity-100",
+      )}
+    >
+      {children}
+    </button>
+  );
+}
+
 /** One song in a list: artwork, title and artist, like and block buttons, and a right-hand text. */
 export function TrackRow({
   title,
@@ -59,13 +83,6 @@ export function TrackRow({
 }: TrackRowProps) {
   const { t } = useLocale();
   const artwork = resolveArtworkUrl(artworkUrl, ARTWORK_SIZE);
-
-  // The buttons act on their own and never count as a click on the row.
-  const own = (action: () => void) => (event: MouseEvent) => {
-    event.stopPropagation();
-    action();
-  };
-  const stopOnly = (event: MouseEvent) => event.stopPropagation();
 
   return (
     <div
@@ -113,36 +130,14 @@ export function TrackRow({
         <div className="truncate text-xs text-fg-secondary">{artist}</div>
       </div>
 
-      <button
-        type="button"
-        title={isLiked ? t.common.unlike : t.common.like}
-        aria-label={isLiked ? t.common.unlike : t.common.like}
-        aria-pressed={isLiked}
-        onClick={own(onToggleLike)}
-        onDoubleClick={stopOnly}
-        className={classNames(
-          "shrink-0 rounded-full p-1.5 text-fg-muted hover:text-brand",
-          isLiked ? "text-brand" : "opacity-0 group-hover:opacity-100 focus-visible:opacity-100",
-        )}
-      >
+      <RowToggle label={isLiked ? t.common.unlike : t.common.like} active={isLiked} onToggle={onToggleLike}>
         <Heart className={classNames("size-4", isLiked && "fill-current")} aria-hidden="true" />
-      </button>
+      </RowToggle>
 
       {onToggleBlock && (
-        <button
-          type="button"
-          title={isBlocked ? t.common.unblock : t.common.block}
-          aria-label={isBlocked ? t.common.unblock : t.common.block}
-          aria-pressed={isBlocked}
-          onClick={own(onToggleBlock)}
-          onDoubleClick={stopOnly}
-          className={classNames(
-            "shrink-0 rounded-full p-1.5 text-fg-muted hover:text-brand",
-            isBlocked ? "text-brand" : "opacity-0 group-hover:opacity-100 focus-visible:opacity-100",
-          )}
-        >
+        <RowToggle label={isBlocked ? t.common.unblock : t.common.block} active={isBlocked} onToggle={onToggleBlock}>
           <Ban className="size-4" aria-hidden="true" />
-        </button>
+        </RowToggle>
       )}
 
       {rightText !== undefined && (
