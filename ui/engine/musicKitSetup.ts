@@ -7,14 +7,29 @@ import type { MusicKitConfiguration, MusicKitGlobal, MusicKitInstance } from "./
 export const MUSICKIT_POLL_MS = 100;
 export const MUSICKIT_MAX_CHECKS = 61;
 
+function addConnectionHint(doc: Document, rel: "preconnect" | "dns-prefetch", origin: string): void {
+  const present = Array.from(doc.head.querySelectorAll<HTMLLinkElement>(`link[rel="${rel}"]`)).some(
+    (link) => link.getAttribute("href") === origin,
+  );
+  if (present) return;
+  const link = doc.createElement("link");
+  link.rel = rel;
+  link.href = origin;
+  if (rel === "preconnect") link.crossOrigin = "anonymous";
+  doc.head.appendChild(link);
+}
+
 /**
  * Adds the SDK's script to the page (async), carrying the nonce the content
- * security policy asks for, unless it is already there.
+ * security policy asks for, unless it is already there; and the connection
+ * hints for the SDK host, the web API and the media hosts.
  */
 export function loadMusicKitScript(doc: Document = document): void {
   const src = musicKitScriptUrl();
-  const present = Array.from(doc.scripts).some((s) => s.src === src);
-  if (present) return;
+  addConnectionHint(doc, "dns-prefetch", new URL(src).origin);
+  addConnectionHint(doc, "preconnect", new URL(apiBase()).origin);
+  preconnectMediaHosts(doc);
+  if (Array.from(doc.scripts).some((s) => s.src === src)) return;
   const script = doc.createElement("script");
   script.async = true;
   script.src = src;
@@ -76,17 +91,7 @@ export function applyStorefront(instance: MusicKitInstance, storefrontId: string
 }
 
 export function preconnectMediaHosts(doc: Document = document): void {
-  const existing = Array.from(doc.head.querySelectorAll<HTMLLinkElement>('link[rel="preconnect"]')).map((l) =>
-    l.getAttribute("href"),
-  );
-  for (const origin of MEDIA_HOSTS) {
-    if (existing.includes(origin)) continue;
-    const link = doc.createElement("link");
-    link.rel = "preconnect";
-    link.href = origin;
-    link.crossOrigin = "anonymous";
-    doc.head.appendChild(link);
-  }
+  for (const origin of MEDIA_HOSTS) addConnectionHint(doc, "preconnect", origin);
 }
 
 export async function configureMusicKit(
