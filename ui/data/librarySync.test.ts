@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { installFakeHost } from "../foundation/testing/fakeHost";
 import type { PlaylistSummary } from "./catalogTypes";
 
 const engine = vi.hoisted(() => ({
@@ -7,7 +8,17 @@ const engine = vi.hoisted(() => ({
 }));
 vi.mock("../engine/engine", () => ({ startEngine: () => engine.service, playbackSession: engine.queue }));
 
+// The shared state loads from the local store as the module loads.
+const host = installFakeHost();
+await host.bridge.invoke("db_add_favorite", { favorite: { id: "123", title: "T", artist_name: "A", created_at: 1 } });
 const { likedSongs, loadUserPlaylists } = await import("./librarySync");
+
+describe("the shared liked songs", () => {
+  it("start from the local store", async () => {
+    await vi.waitFor(() => expect(likedSongs.loaded).toBe(true));
+    expect(likedSongs.isLiked("123")).toBe(true);
+  });
+});
 
 function summary(id: string, isFavoritePlaylist: boolean): PlaylistSummary {
   return { id, name: id, description: "-", canEdit: !isFavoritePlaylist, hasCatalog: isFavoritePlaylist, isFavoritePlaylist };
