@@ -5,11 +5,14 @@ export interface FakeServiceOptions {
   developerToken: string;
   musicUserToken: string;
   storefront: string;
+  updateVersion: string;
 }
 
 export interface FakeServices {
   origin: string;
   port: number;
+  /** FENWA_* settings that point the host and its UI at these services. */
+  env: Record<string, string>;
   options: FakeServiceOptions;
   /** Per-server state of the route modules (for example `storefront`). */
   state: Record<string, unknown>;
@@ -19,5 +22,7 @@ export interface FakeServices {
 }
 
 export const defaultOptions: Readonly<FakeServiceOptions>;
+
+export function hostEnvironment(origin: string): Record<string, string>;
 
 export function startFakeServices(options?: { port?: number } & Partial<FakeServiceOptions>): Promise<FakeServices>;

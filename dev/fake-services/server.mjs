@@ -1,18 +1,19 @@
 // Fenwa's offline stand-ins for the outside services: the MusicKit script,
-// the token service, generated audio and (through further route modules) the
-// web API. Plain Node.js, bound to 127.0.0.1.
+// the token service, generated audio, the web API, the lyrics service and the
+// update feed. Plain Node.js, bound to 127.0.0.1.
 //
 //   node dev/fake-services/server.mjs [--port N]
 //
-// prints one JSON line {"origin": "...", "port": N} once it listens, and
-// stops on SIGINT or SIGTERM. Tests start it in-process with
-// `startFakeServices({ port })`.
+// prints one JSON line {"origin": "...", "port": N, "env": {...}} once it
+// listens (`env`: the settings that point Fenwa at it), and stops on SIGINT or
+// SIGTERM. Tests start it in-process with `startFakeServices({ port })`.
 
 import http from "node:http";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { buildRouteTable, findRoute, compilePattern } from "./lib/router.mjs";
 import { sendError } from "./lib/respond.mjs";
+import { FEED_PATH } from "./routes/update-feed.mjs";
 
 export const defaultOptions = Object.freeze({
   /** Accepted "X-Fenwa-App-Key" values; by default any key of the right form. */
@@ -20,7 +21,21 @@ export const defaultOptions = Object.freeze({
   developerToken: "fake-developer-token",
   musicUserToken: "fake-music-user-token",
   storefront: "us",
+  /** The version the update feed offers. */
+  updateVersion: "0.0.62",
 });
+
+/** The environment that points the host and its UI at the services at `origin`. */
+export function hostEnvironment(origin) {
+  return {
+    FENWA_LYRICS_BASE: origin,
+    FENWA_LYRICS_API_BASE: origin,
+    FENWA_UPDATE_FEED_BASE: `${origin}${FEED_PATH}`,
+    FENWA_TOKEN_SERVICE_BASE: origin,
+    FENWA_API_BASE: `${origin}/v1`,
+    FENWA_MUSICKIT_SCRIPT_URL: `${origin}/musickit/v3/musickit.js`,
+  };
+}
 
 function readBody(req) {
   return new Promise((resolve, reject) => {
@@ -46,7 +61,7 @@ function allowCrossOrigin(req, res) {
 
 /**
  * Starts the fake services on 127.0.0.1. `port` 0 (the default) picks a free
- * port. Resolves to { origin, port, state, failRoute, reset, close }.
+ * port. Resolves to { origin, port, env, options, state, failRoute, reset, close }.
  */
 export async function startFakeServices({ port = 0, ...overrides } = {}) {
   const table = buildRouteTable();
@@ -55,6 +70,7 @@ export async function startFakeServices({ port = 0, ...overrides } = {}) {
   const services = {
     origin: "",
     port: 0,
+    env: {},
     options,
     state,
     /** Makes every request whose path matches `pattern` answer `status`. */
@@ -108,6 +124,7 @@ export async function startFakeServices({ port = 0, ...overrides } = {}) {
   });
   services.port = server.address().port;
   services.origin = `http://127.0.0.1:${services.port}`;
+  services.env = hostEnvironment(services.origin);
   const close = services.close;
   services.close = () => {
     server.closeAllConnections();
@@ -128,7 +145,7 @@ function parsePort(argv) {
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
   const services = await startFakeServices({ port: parsePort(process.argv.slice(2)) });
-  process.stdout.write(`${JSON.stringify({ origin: services.origin, port: services.port })}\n`);
+  process.stdout.write(`${JSON.stringify({ origin: services.origin, port: services.port, env: services.env })}\n`);
   const stop = () => services.close().then(() => process.exit(0));
   process.on("SIGINT", stop);
   process.on("SIGTERM", stop);

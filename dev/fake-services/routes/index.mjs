@@ -3,9 +3,11 @@
 import * as catalog from "./catalog.mjs";
 import * as control from "./control.mjs";
 import * as library from "./library.mjs";
+import * as lyrics from "./lyrics.mjs";
 import * as media from "./media.mjs";
 import * as musickit from "./musickit.mjs";
 import * as storefront from "./storefront.mjs";
 import * as tokenService from "./token-service.mjs";
+import * as updateFeed from "./update-feed.mjs";
 
-export const routeModules = { catalog, control, library, media, musickit, storefront, tokenService };
+export const routeModules = { catalog, control, library, lyrics, media, musickit, storefront, tokenService, updateFeed };

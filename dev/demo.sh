@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The offline demo: installs what is missing, builds the UI and Fenwa, starts
+# the fake services (dev/fake-services) on 127.0.0.1 at a free port and starts
+# Fenwa pointed at them. While the demo runs, fenwa: links (the fake sign-in
+# page's) start Fenwa with the same settings. The services stop once no copy
+# of Fenwa runs any more.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+bash dev/install-deps.sh
+(cd ui && npm ci --no-audit --no-fund && npm run build)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DFENWA_TESTS=OFF >/dev/null
+cmake --build build -j2
+binary=$root/build/host/fenwa
+
+work=$(mktemp -d)
+applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+services_pid=
+stop() {
+  [[ -n $services_pid ]] && kill "$services_pid" 2>/dev/null
+  rm -f "$applications/fenwa-demo.desktop"
+  if command -v xdg-mime >/dev/null && [[ -f $applications/fenwa.desktop ]]; then
+    xdg-mime default fenwa.desktop x-scheme-handler/fenwa || true
+  fi
+  rm -rf "$work"
+}
+trap stop EXIT
+
+node dev/fake-services/server.mjs --port 0 >"$work/services.json" &
+services_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/services.json ]] && break
+  kill -0 "$services_pid" 2>/dev/null || { echo "the fake services did not start" >&2; exit 1; }
+  sleep 0.1
+done
+# One NAME=value line per setting.
+node -e 'const { env } = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+  for (const [name, value] of Object.entries(env)) console.log(`${name}=${value}`);' "$work/services.json" >"$work/env"
+
+# fenwa: links open through a launcher that carries the same settings.
+{
+  echo '#!/bin/sh'
+  while IFS='=' read -r name value; do
+    export "$name=$value"
+    printf 'export %s=%q\n' "$name" "$value"
+    echo "fake services: $name=$value" >&2
+  done <"$work/env"
+  printf 'exec %q "$@"\n' "$binary"
+} >"$work/fenwa-demo"
+chmod +x "$work/fenwa-demo"
+mkdir -p "$applications"
+sed -e "s#@FENWA_BINARY@#$work/fenwa-demo#" -e 's#^Name=Fenwa$#Name=Fenwa (offline demo)#' dev/fenwa.desktop.in \
+  >"$applications/fenwa-demo.desktop"
+command -v xdg-mime >/dev/null && xdg-mime default fenwa-demo.desktop x-scheme-handler/fenwa || true
+
+running_copies() {  # is any process running this build's fenwa?
+  local exe
+  for exe in /proc/[0-9]*/exe; do
+    [[ $(readlink "$exe" 2>/dev/null) == "$binary" ]] && return 0
+  done
+  return 1
+}
+
+"$binary" "$@" || true
+# A sign-in link starts a new copy, which ends this one; wait for the last.
+while running_copies; do sleep 1; done
