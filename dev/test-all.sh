@@ -23,6 +23,16 @@ broken() {  # a step that fails before it can report counts
   failed=$((failed + 1))
   status=1
 }
+node_suite() {  # node_suite SUITE NODE-TEST-ARGS...: runs node --test (TAP) and counts its result
+  local suite=$1 log pass fail
+  shift
+  log=$(mktemp)
+  node --test --test-reporter=tap "$@" 2>&1 | tee "$log"
+  pass=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' "$log" | tail -1)
+  fail=$(sed -n 's/^# fail \([0-9]*\)$/\1/p' "$log" | tail -1)
+  rm -f "$log"
+  if [[ -n $pass && -n $fail ]]; then count "$suite" "$pass" "$fail"; else broken "$suite tests"; fi
+}
 json_counts() {  # json_counts FILE PASSED_FIELD FAILED_FIELD -> "PASSED FAILED"
   node -e 'const r = require(process.argv[1]); console.log(`${r[process.argv[2]]} ${r[process.argv[3]]}`)' "$@"
 }
@@ -58,6 +68,14 @@ if ((ui_built)); then
   else
     broken "ui checks (type check or lint)"
   fi
+fi
+
+# End to end: the real fenwa (sanitizer build) against the fake services; the
+# window cases start their own Xvfb and run in a private D-Bus session.
+if [[ -x build-ci/host/fenwa ]]; then
+  FENWA_BINARY=build-ci/host/fenwa node_suite "e2e" --test-concurrency=1 e2e/*.test.mjs
+else
+  broken "e2e tests (no fenwa binary)"
 fi
 
 echo "$passed passed, $failed failed"

@@ -1,0 +1,72 @@
+// The real `fenwa` binary's lyrics lookup and update check against the fake
+// services, through `fenwa --invoke` (no window needed).
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { lyricsFor } from "../dev/fake-services/fixtures/lyrics.mjs";
+import { startFakeServices } from "../dev/fake-services/server.mjs";
+import { invoke, temporaryHome } from "./fenwa.mjs";
+
+let services;
+let home;
+before(async () => {
+  services = await startFakeServices();
+  home = temporaryHome();
+});
+after(async () => {
+  await services.close();
+  home.remove();
+});
+
+const call = (name, args, env = services.env) => invoke(name, args, { ...home.env, ...env });
+
+describe("fetch_qq_lyrics against the fake lyrics service", () => {
+  test("finds each song past the live decoys and answers its decoded LRC", async () => {
+    const cases = [
+      { trackId: "1000000001", title: "Morning Tide", artist: "Mira Solen", duration: 14 },
+      // "Room 1" is a candidate too; only the exact title passes.
+      { trackId: "1000001011", title: "Room 11", artist: "Ada Vale", duration: 14 },
+      // Edition markers and a second artist are cleaned off before the search.
+      { trackId: "1000000012", title: "Homeward (feat. Someone) [Explicit]", artist: "Jun Arata & Guest", duration: 19 },
+      { trackId: "1000000007", title: "Night Shift", artist: "The Lanterns", duration: null },
+    ];
+    for (const song of cases) {
+      assert.deepEqual(await call("fetch_qq_lyrics", song), { ok: true, value: lyricsFor(song.trackId) }, song.title);
+    }
+  });
+
+  test("falls through failing quick searches to the desktop search and its duration rule", async () => {
+    services.failRoute("/splcloud/fcgi-bin/smartbox_new.fcg", 500);
+    try {
+      const song = { trackId: "1000000004", title: "Northbound", artist: "Mira Solen" };
+      assert.deepEqual(await call("fetch_qq_lyrics", { ...song, duration: 18 }), { ok: true, value: lyricsFor("1000000004") });
+      assert.deepEqual(await call("fetch_qq_lyrics", { ...song, trackId: "x", duration: 60 }), {
+        ok: false,
+        error: "未匹配到符合原版条件的合格候选曲目",
+      });
+    } finally {
+      services.reset();
+    }
+  });
+
+  test("answers from its cache once the service is gone, and names a song the service lacks", async () => {
+    const song = { trackId: "1000000010", title: "River Stones", artist: "Jun Arata", duration: 12 };
+    assert.equal((await call("fetch_qq_lyrics", song)).value, lyricsFor("1000000010"));
+    const gone = { FENWA_LYRICS_BASE: "http://127.0.0.1:9", FENWA_LYRICS_API_BASE: "http://127.0.0.1:9" };
+    assert.equal((await call("fetch_qq_lyrics", song, gone)).value, lyricsFor("1000000010"));
+    assert.deepEqual(await call("fetch_qq_lyrics", { ...song, trackId: "404", title: "Unheard Of" }), {
+      ok: false,
+      error: "未在 QQ 音乐中匹配到对应歌曲",
+    });
+  });
+});
+
+test("check_for_updates reads the fake feed's newer version", async () => {
+  assert.deepEqual(await call("check_for_updates", {}), { ok: true, value: "0.0.62" });
+  const same = await startFakeServices({ updateVersion: "0.0.61" });
+  try {
+    assert.deepEqual(await call("check_for_updates", {}, same.env), { ok: true, value: null });
+  } finally {
+    await same.close();
+  }
+});
