@@ -1,9 +1,11 @@
 #pragma once
-// Application state shared by the commands: settings, the platform seam and
-// the asynchronous runtime. Lives for the whole process.
+// Application state shared by the commands: settings, the platform seam,
+// the asynchronous runtime and the local library store. Lives for the whole process.
+#include <memory>
 #include <string>
 
 #include "host/config/settings.h"
+#include "host/db/library_store.h"
 #include "host/runtime.h"
 #include "host/shell/shell.h"
 
@@ -13,6 +15,8 @@ struct AppState {
   Settings settings;
   Shell* shell = nullptr;      // never null while commands run
   Runtime* runtime = nullptr;  // never null while commands run
+  // Opened by the start-up step (open_library_store) before any command runs.
+  std::unique_ptr<LibraryStore> store{};
 };
 
 // What a command knows about its call.

@@ -1,6 +1,8 @@
 #include "host/command_list.h"
 
 #include "host/commands/lyrics/command.h"
+#include "host/config/config_commands.h"
+#include "host/db/store_commands.h"
 #include "host/desktop/taskbar_commands.h"
 #include "host/desktop/updater_commands.h"
 
@@ -9,6 +11,8 @@ namespace fenwa {
 CommandTable build_command_table() {
   CommandTable table;
   // Each module adds its commands here, in the table's order.
+  add_config_commands(table);
+  add_store_commands(table);
   add_lyrics_commands(table);
   add_update_commands(table);
   add_taskbar_commands(table);

@@ -1,9 +1,6 @@
 #pragma once
 // The table of commands the UI may call: each command's name, where it runs,
 // its parameters and its handler, and the dispatch of one call.
-#include <nlohmann/json.hpp>
-
-#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -11,10 +8,9 @@
 #include <vector>
 
 #include "host/app_state.h"
+#include "host/arg_check.h"
 
 namespace fenwa {
-
-using Json = nlohmann::json;
 
 // Thrown by a command body; the message is the error text the UI receives.
 class CommandError : public std::runtime_error {
@@ -23,10 +19,6 @@ class CommandError : public std::runtime_error {
 };
 
 enum class Runs { Main, Async };
-
-// Checks one argument value. Answers an empty string when the value fits,
-// else the reason it does not (used in the "invalid args" text).
-using ArgCheck = std::function<std::string(const Json&)>;
 
 struct Param {
   std::string key;        // camelCase key in the argument object
@@ -74,18 +66,6 @@ class CommandTable {
  private:
   std::vector<Command> commands_;
 };
-
-// Argument checks shared by every command.
-namespace arg {
-ArgCheck any();
-ArgCheck string();
-ArgCheck boolean();
-ArgCheck integer(std::int64_t min, std::int64_t max);
-ArgCheck object();
-ArgCheck array_of(ArgCheck element);
-// A short description of a JSON value for reasons ("string \"true\"", "null", ...).
-std::string describe(const Json& value);
-}  // namespace arg
 
 // The error texts of dispatch, shared with the shell.
 std::string not_found_text(std::string_view name);

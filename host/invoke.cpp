@@ -23,6 +23,12 @@ int run_invoke(int argc, char** argv) {
   HeadlessShell shell;
   Runtime runtime;
   AppState app{Settings::from_environment(), &shell, &runtime};
+  try {
+    app.store = open_library_store();
+  } catch (const StoreError& error) {
+    std::cerr << error.what() << '\n';
+    return 1;
+  }
   const CommandTable table = build_command_table();
   Answer answer = table.call(argv[2], args, CallContext{app, ""});
   shell.drain();
@@ -30,7 +36,7 @@ int run_invoke(int argc, char** argv) {
     std::cerr << answer.error() << '\n';
     return 1;
   }
-  std::cout << answer.value.dump() << '\n';
+  std::cout << answer.value.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
   return 0;
 }
 

@@ -1,0 +1,167 @@
+#include "host/config/app_config.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "host/config/device_id.h"
+#include "host/shell/paths.h"
+
+namespace fenwa {
+namespace {
+
+constexpr const char* kFileName = "config.json";
+
+std::string os_error_text(int error) { return std::strerror(error); }
+
+template <typename T>
+Json optional_json(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+template <typename T>
+std::optional<T> optional_from(const Json& object, const char* key) {
+  auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return std::nullopt;
+  return found->get<T>();
+}
+
+// Writes `bytes` to a new temporary file beside `path`, flushes it to disk and
+// renames it over `path`. Answers 0 or the errno of the failing step.
+int replace_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::string temp = (path.parent_path() / (path.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return errno;
+  int error = 0;
+  for (std::size_t written = 0; written < bytes.size() && error == 0;) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno != EINTR) error = errno;
+    } else {
+      written += static_cast<std::size_t>(n);
+    }
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temp.c_str());
+  return error;
+}
+
+}  // namespace
+
+std::filesystem::path config_path() {
+  std::filesystem::path folder;
+  try {
+    folder = paths::roaming_config_dir();
+  } catch (const std::exception& error) {
+    throw ConfigError(std::string("获取配置目录失败: ") + error.what());
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) {
+    std::filesystem::create_directories(folder, error);
+    if (error) throw ConfigError("创建配置目录失败: " + error.message());
+  }
+  return folder / kFileName;
+}
+
+AppConfig read_config() {
+  std::filesystem::path path;
+  try {
+    path = config_path();
+  } catch (const ConfigError&) {
+    return {};
+  }
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) return {};
+  return parse_config_file(bytes.str()).value_or(AppConfig{});
+}
+
+void write_config(const AppConfig& config) {
+  const std::filesystem::path path = config_path();
+  std::string bytes;
+  try {
+    bytes = config_file_text(config);
+  } catch (const Json::exception& error) {
+    throw ConfigError(std::string("序列化配置失败: ") + error.what());
+  }
+  if (const int error = replace_file(path, bytes); error != 0) {
+    throw ConfigError("写入配置文件失败: " + os_error_text(error));
+  }
+}
+
+std::string get_device_id() {
+  AppConfig config = read_config();
+  if (config.device_id.empty()) {
+    config.device_id = new_device_id();
+    try {
+      write_config(config);
+    } catch (const ConfigError&) {
+      // Not kept; the next call creates another identifier.
+    }
+  }
+  return config.device_id;
+}
+
+Json config_to_json(const AppConfig& config) {
+  return Json{{"device_id", config.device_id}, {"proxy", optional_json(config.proxy)},
+              {"width", optional_json(config.width)},  {"height", optional_json(config.height)},
+              {"x", optional_json(config.x)},          {"y", optional_json(config.y)}};
+}
+
+ArgCheck config_check() {
+  using Limits32 = std::numeric_limits<std::int32_t>;
+  return arg::record({
+      {"device_id", arg::string()},
+      {"proxy", arg::string(), true},
+      {"width", arg::integer(0, std::numeric_limits<std::uint32_t>::max()), true},
+      {"height", arg::integer(0, std::numeric_limits<std::uint32_t>::max()), true},
+      {"x", arg::integer(Limits32::min(), Limits32::max()), true},
+      {"y", arg::integer(Limits32::min(), Limits32::max()), true},
+  });
+}
+
+AppConfig config_from_json(const Json& value) {
+  return AppConfig{value.at("device_id").get<std::string>(), optional_from<std::string>(value, "proxy"),
+                   optional_from<std::uint32_t>(value, "width"), optional_from<std::uint32_t>(value, "height"),
+                   optional_from<std::int32_t>(value, "x"),      optional_from<std::int32_t>(value, "y")};
+}
+
+std::string config_file_text(const AppConfig& config) { return config_to_json(config).dump(2); }
+
+std::optional<AppConfig> parse_config_file(std::string_view text) {
+  // The parser keeps the last of two equal keys; track the keys of every open
+  // object to refuse such a file instead.
+  std::vector<std::set<std::string>> open_objects;
+  bool duplicate_key = false;
+  const Json value = Json::parse(
+      text.begin(), text.end(),
+      [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+          case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
+          case Json::parse_event_t::object_end: open_objects.pop_back(); break;
+          case Json::parse_event_t::key:
+            if (!open_objects.back().insert(parsed.get<std::string>()).second) duplicate_key = true;
+            break;
+          default: break;
+        }
+        return true;
+      },
+      /*allow_exceptions=*/false);
+  if (value.is_discarded() || duplicate_key) return std::nullopt;
+  if (!config_check()(value).empty()) return std::nullopt;
+  return config_from_json(value);
+}
+
+}  // namespace fenwa

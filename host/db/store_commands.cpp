@@ -1,0 +1,123 @@
+#include "host/db/store_commands.h"
+
+#include <limits>
+
+#include "host/db/personal_lists.h"
+#include "host/db/track_cache.h"
+
+namespace fenwa {
+namespace {
+
+using StoreBody = std::function<Json(const Json& args, LibraryStore& store)>;
+
+// A main command that works on the application's store; a database failure
+// answers SQLite's message text.
+Command store_command(std::string name, std::vector<Param> params, StoreBody body) {
+  return {std::move(name), Runs::Main, std::move(params),
+          [body = std::move(body)](const Json& args, CallContext& context) -> Json {
+            LibraryStore* store = context.app.store.get();
+            if (!store) throw CommandError("本地数据库未打开");
+            try {
+              return body(args, *store);
+            } catch (const StoreError& error) {
+              throw CommandError(error.what());
+            }
+          }};
+}
+
+Param limit_param() { return {"limit", arg::integer(0, std::numeric_limits<std::uint32_t>::max()), true}; }
+
+std::optional<std::uint32_t> limit_of(const Json& args) {
+  const Json& limit = args.at("limit");
+  if (limit.is_null()) return std::nullopt;
+  return limit.get<std::uint32_t>();
+}
+
+std::string text_arg(const Json& args, const char* key) { return args.at(key).get<std::string>(); }
+
+template <typename T>
+Json or_null(std::optional<T> value) {
+  return value ? Json(std::move(*value)) : Json(nullptr);
+}
+
+}  // namespace
+
+void add_store_commands(CommandTable& table) {
+  // Cache of songs and playlists.
+  table.add(store_command("db_save_tracks", {{"tracks", arg::array_of(arg::track_record())}},
+                          [](const Json& args, LibraryStore& store) -> Json {
+                            save_tracks(store, args.at("tracks").get<std::vector<TrackRecord>>());
+                            return nullptr;
+                          }));
+  table.add(store_command("db_get_track", {{"id", arg::string()}}, [](const Json& args, LibraryStore& store) {
+    return or_null(get_track(store, text_arg(args, "id")));
+  }));
+  table.add(store_command("db_get_tracks_by_ids", {{"ids", arg::array_of(arg::string())}},
+                          [](const Json& args, LibraryStore& store) {
+                            return Json(get_tracks_by_ids(store, args.at("ids").get<std::vector<std::string>>()));
+                          }));
+  table.add(store_command("db_save_playlists", {{"playlists", arg::array_of(arg::playlist_record())}},
+                          [](const Json& args, LibraryStore& store) -> Json {
+                            save_playlists(store, args.at("playlists").get<std::vector<PlaylistRecord>>());
+                            return nullptr;
+                          }));
+  table.add(store_command("db_get_playlists", {},
+                          [](const Json&, LibraryStore& store) { return Json(get_playlists(store)); }));
+  table.add(store_command("db_get_playlist", {{"id", arg::string()}}, [](const Json& args, LibraryStore& store) {
+    return or_null(get_playlist(store, text_arg(args, "id")));
+  }));
+
+  // Personal lists.
+  table.add(store_command("db_record_play", {{"record", arg::play_history_input()}},
+                          [](const Json& args, LibraryStore& store) -> Json {
+                            record_play(store, args.at("record").get<PlayHistoryInput>());
+                            return nullptr;
+                          }));
+  table.add(store_command("db_get_history", {limit_param()}, [](const Json& args, LibraryStore& store) {
+    return Json(get_history(store, limit_of(args)));
+  }));
+  table.add(store_command("db_save_favorites", {{"favorites", arg::array_of(arg::favorite_record())}},
+                          [](const Json& args, LibraryStore& store) -> Json {
+                            save_favorites(store, args.at("favorites").get<std::vector<FavoriteRecord>>());
+                            return nullptr;
+                          }));
+  table.add(store_command("db_add_favorite", {{"favorite", arg::favorite_record()}},
+                          [](const Json& args, LibraryStore& store) -> Json {
+                            save_favorites(store, {args.at("favorite").get<FavoriteRecord>()});
+                            return nullptr;
+                          }));
+  table.add(store_command("db_remove_favorite", {{"id", arg::string()}},
+                          [](const Json& args, LibraryStore& store) -> Json {
+                            remove_favorite(store, text_arg(args, "id"));
+                            return nullptr;
+                          }));
+  table.add(store_command("db_get_favorite_ids", {},
+                          [](const Json&, LibraryStore& store) { return Json(get_favorite_ids(store)); }));
+  table.add(store_command("db_get_favorites", {limit_param()}, [](const Json& args, LibraryStore& store) {
+    return Json(get_favorites(store, limit_of(args)));
+  }));
+  table.add(store_command("db_get_sync_meta", {{"key", arg::string()}}, [](const Json& args, LibraryStore& store) {
+    return or_null(get_sync_meta(store, text_arg(args, "key")));
+  }));
+  table.add(store_command("db_set_sync_meta", {{"key", arg::string()}, {"value", arg::string()}},
+                          [](const Json& args, LibraryStore& store) -> Json {
+                            set_sync_meta(store, text_arg(args, "key"), text_arg(args, "value"));
+                            return nullptr;
+                          }));
+  table.add(store_command("db_add_to_blacklist", {{"record", arg::blacklist_input()}},
+                          [](const Json& args, LibraryStore& store) -> Json {
+                            add_to_blacklist(store, args.at("record").get<BlacklistInput>());
+                            return nullptr;
+                          }));
+  table.add(store_command("db_remove_from_blacklist", {{"catalogId", arg::string()}},
+                          [](const Json& args, LibraryStore& store) -> Json {
+                            remove_from_blacklist(store, text_arg(args, "catalogId"));
+                            return nullptr;
+                          }));
+  table.add(store_command("db_get_blacklist_ids", {},
+                          [](const Json&, LibraryStore& store) { return Json(get_blacklist_ids(store)); }));
+  table.add(store_command("db_get_blacklist", {},
+                          [](const Json&, LibraryStore& store) { return Json(get_blacklist(store)); }));
+}
+
+}  // namespace fenwa

@@ -1,0 +1,201 @@
+#include "host/config/app_config.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <regex>
+
+#include "host/command_list.h"
+#include "host/shell/headless_shell.h"
+#include "host/tests/temp_profile.h"
+
+namespace fenwa {
+namespace {
+
+struct ConfigFixture : ::testing::Test {
+  testing::TempProfile profile;
+  HeadlessShell shell;
+  Runtime runtime{1, 1};
+  AppState app{Settings{}, &shell, &runtime};
+  CommandTable table = build_command_table();
+
+  std::filesystem::path file() const { return profile.config_dir() / "config.json"; }
+  void write_file(const std::string& bytes) {
+    std::filesystem::create_directories(profile.config_dir());
+    std::ofstream(file(), std::ios::binary) << bytes;
+  }
+  std::string read_file() const {
+    std::ifstream in(file(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  Answer call(std::string_view name, const Json& args = Json::object()) {
+    return table.call(name, args, CallContext{app, ""});
+  }
+};
+
+const Json kDefaultJson = {{"device_id", ""}, {"proxy", nullptr}, {"width", nullptr},
+                           {"height", nullptr}, {"x", nullptr},   {"y", nullptr}};
+
+TEST_F(ConfigFixture, NoFileLoadsDefaultAndCreatesOnlyTheFolder) {
+  Answer answer = call("load_config");
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(answer.value, kDefaultJson);
+  EXPECT_EQ(answer.value.dump(), kDefaultJson.dump());  // keys in the file's order
+  EXPECT_TRUE(std::filesystem::is_directory(profile.config_dir()));
+  EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+TEST_F(ConfigFixture, FileIsPrettyPrintedByteForByte) {
+  write_config({"0f0e-id", "http://proxy:8080 \"q\" 代理", 1280, 860, -1920, -5});
+  EXPECT_EQ(read_file(),
+            "{\n"
+            "  \"device_id\": \"0f0e-id\",\n"
+            "  \"proxy\": \"http://proxy:8080 \\\"q\\\" 代理\",\n"
+            "  \"width\": 1280,\n"
+            "  \"height\": 860,\n"
+            "  \"x\": -1920,\n"
+            "  \"y\": -5\n"
+            "}");
+  write_config({});
+  EXPECT_EQ(read_file(),
+            "{\n  \"device_id\": \"\",\n  \"proxy\": null,\n  \"width\": null,\n  \"height\": null,\n"
+            "  \"x\": null,\n  \"y\": null\n}");
+}
+
+TEST_F(ConfigFixture, ReadingIsStrictAndAnyFaultGivesTheDefault) {
+  const AppConfig full{"id-1", std::nullopt, 4294967295u, 600, -2147483647 - 1, 2147483647};
+  struct Case {
+    const char* text;
+    std::optional<AppConfig> expected;  // nullopt: invalid as a whole
+  };
+  const Case cases[] = {
+      {R"({"device_id":"id-1","width":4294967295,"height":600,"x":-2147483648,"y":2147483647})", full},
+      {R"({"device_id":"id-1","proxy":null,"width":4294967295,"height":600,"x":-2147483648,"y":2147483647,
+           "theme":"dark","nested":{"a":1}})",
+       full},
+      {R"({"device_id":"id-1"}  )", AppConfig{"id-1"}},
+      {R"({"device_id":"id-1","width":-1})", std::nullopt},
+      {R"({"device_id":"id-1","width":4294967296})", std::nullopt},
+      {R"({"device_id":"id-1","x":2147483648})", std::nullopt},
+      {R"({"device_id":"id-1","width":100.0})", std::nullopt},
+      {R"({"device_id":"id-1","proxy":5})", std::nullopt},
+      {R"({"proxy":"p","width":1})", std::nullopt},
+      {R"({"device_id":null})", std::nullopt},
+      {R"({"device_id":"a","device_id":"b"})", std::nullopt},
+      {R"({"device_id":"a","width":1,"width":2})", std::nullopt},
+      {R"({"device_id":"a"}{})", std::nullopt},
+      {R"({"device_id":"a"} x)", std::nullopt},
+      {R"({"device_id":"a","width":1)", std::nullopt},
+      {R"(["device_id"])", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_config_file(c.text), c.expected) << c.text;
+    write_file(c.text);
+    EXPECT_EQ(read_config(), c.expected.value_or(AppConfig{})) << c.text;
+  }
+}
+
+TEST_F(ConfigFixture, DeviceIdIsCreatedOnceAndKept) {
+  Answer first = call("get_device_id");
+  ASSERT_TRUE(first.ok);
+  const std::string id = first.value.get<std::string>();
+  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      << id;
+  struct stat before {};
+  ASSERT_EQ(stat(file().c_str(), &before), 0);
+  EXPECT_EQ(call("get_device_id").value, id);
+  struct stat after {};
+  ASSERT_EQ(stat(file().c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);  // not written again
+  EXPECT_EQ(read_config().device_id, id);
+  EXPECT_NE(call("get_device_id").value, Json(""));
+}
+
+TEST_F(ConfigFixture, GeometrySaveKeepsIdAndProxyAndABrokenFileStartsOver) {
+  write_file(R"({"device_id":"keep-me","proxy":"socks5://h","extra":true})");
+  AppConfig config = read_config();
+  config.width = 1300;
+  config.height = 900;
+  config.x = -10;
+  config.y = 20;
+  write_config(config);
+  EXPECT_EQ(read_config(), (AppConfig{"keep-me", "socks5://h", 1300, 900, -10, 20}));
+  EXPECT_EQ(read_file().find("extra"), std::string::npos);
+
+  write_file("{\"device_id\": \"torn-");
+  EXPECT_EQ(call("load_config").value, kDefaultJson);
+  const std::string fresh = call("get_device_id").value.get<std::string>();
+  EXPECT_EQ(fresh.size(), 36u);
+  EXPECT_NE(fresh, "keep-me");
+}
+
+TEST_F(ConfigFixture, SaveConfigReplacesTheWholeRecord) {
+  write_config({"old-id", "p", 1, 2, 3, 4});
+  Answer saved = call("save_config", {{"config", {{"device_id", ""}, {"width", 800}, {"unknown", 1}}}});
+  ASSERT_TRUE(saved.ok) << saved.error();
+  EXPECT_EQ(saved.value, nullptr);
+  EXPECT_EQ(read_config(), (AppConfig{"", std::nullopt, 800}));
+  // A cleared identifier is created anew.
+  EXPECT_EQ(call("get_device_id").value.get<std::string>().size(), 36u);
+}
+
+TEST_F(ConfigFixture, BadSaveConfigArgumentsWriteNothing) {
+  write_config({"kept"});
+  const std::string before = read_file();
+  struct Case {
+    Json args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {Json::object(), "invalid args `config` for command `save_config`: command save_config missing required key config"},
+      {{{"config", {{"width", 1}}}},
+       "invalid args `config` for command `save_config`: missing field `device_id`"},
+      {{{"config", {{"device_id", "x"}, {"width", -1}}}},
+       "invalid args `config` for command `save_config`: field `width`: invalid value: integer `-1`, expected an "
+       "integer between 0 and 4294967295"},
+      {{{"config", {{"device_id", "x"}, {"y", 1.5}}}},
+       "invalid args `config` for command `save_config`: field `y`: invalid type: floating point `1.5`, expected an "
+       "integer between -2147483648 and 2147483647"},
+      {{{"config", "{}"}}, "invalid args `config` for command `save_config`: invalid type: string \"{}\", expected a map"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(call("save_config", c.args).error(), c.error);
+  }
+  EXPECT_EQ(read_file(), before);
+}
+
+TEST_F(ConfigFixture, WriteFailuresReportTheirTextAndLeaveNoTemporaryFile) {
+  // The file's place is taken by a folder: the rename fails.
+  std::filesystem::create_directories(file() / "occupied");
+  Answer saved = call("save_config", {{"config", {{"device_id", "x"}}}});
+  EXPECT_EQ(saved.error(), "写入配置文件失败: Is a directory");
+  // get_device_id still answers an identifier, which is then not kept.
+  Answer id = call("get_device_id");
+  ASSERT_TRUE(id.ok);
+  EXPECT_EQ(id.value.get<std::string>().size(), 36u);
+  for (const auto& entry : std::filesystem::directory_iterator(profile.config_dir())) {
+    EXPECT_EQ(entry.path().filename(), "config.json");
+  }
+}
+
+TEST_F(ConfigFixture, UncreatableFolderReportsItsText) {
+  std::ofstream(profile.root() / "config") << "a file where the folder should be";
+  Answer saved = call("save_config", {{"config", {{"device_id", "x"}}}});
+  EXPECT_EQ(saved.error(), "创建配置目录失败: Not a directory");
+  EXPECT_EQ(read_config(), AppConfig{});
+}
+
+TEST_F(ConfigFixture, InvalidUtf8CannotBeSerialised) {
+  try {
+    write_config({"\xff"});
+    FAIL() << "expected a serialisation error";
+  } catch (const ConfigError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("序列化配置失败: ", 0), 0u) << error.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+}  // namespace
+}  // namespace fenwa

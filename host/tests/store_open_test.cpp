@@ -1,0 +1,134 @@
+#include "host/db/library_store.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "host/tests/store_fixture.h"
+
+namespace fenwa {
+namespace {
+
+using testing::StoreFixture;
+using testing::TempProfile;
+
+std::string text_of(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+  std::string all;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      const auto* text = sqlite3_column_text(statement, i);
+      all += text ? reinterpret_cast<const char*>(text) : "NULL";
+      all += '|';
+    }
+    all += '\n';
+  }
+  sqlite3_finalize(statement);
+  return all;
+}
+
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(StoreOpen, FirstStartCreatesFolderFileSchemaAndSettings) {
+  TempProfile profile;
+  std::unique_ptr<LibraryStore> store = open_library_store();
+  ASSERT_TRUE(std::filesystem::exists(profile.data_dir() / "fenwa.db"));
+  sqlite3* db = store->lock().db();
+  EXPECT_EQ(text_of(db, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_autoindex%' ORDER BY rowid"),
+            "table|tracks|\ntable|playlists|\ntable|play_history|\ntable|sqlite_sequence|\n"
+            "index|idx_history_played_at|\ntable|favorites|\nindex|idx_favorites_catalog_id|\n"
+            "index|idx_favorites_created_at|\ntable|sync_meta|\ntable|blacklist|\nindex|idx_blacklist_created_at|\n");
+  EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal|\n");
+  EXPECT_EQ(text_of(db, "PRAGMA foreign_keys"), "1|\n");
+  EXPECT_EQ(text_of(db, "PRAGMA synchronous"), "1|\n");  // NORMAL
+  EXPECT_EQ(text_of(db, "PRAGMA busy_timeout"), "5000|\n");
+  EXPECT_EQ(text_of(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('playlists')"),
+            "id|TEXT|0|NULL|1|\nname|TEXT|1|NULL|0|\ndescription|TEXT|0|NULL|0|\nartwork_url|TEXT|0|NULL|0|\n"
+            "track_ids|TEXT|0|NULL|0|\ntrack_count|INTEGER|1|0|0|\nlast_modified_date|TEXT|0|NULL|0|\n"
+            "updated_at|INTEGER|1|NULL|0|\n");
+}
+
+TEST_F(StoreFixture, OpeningTwiceChangesNothing) {
+  ok("db_set_sync_meta", {{"key", "k"}, {"value", "v"}});
+  const std::string schema = text_of(raw(), "SELECT sql FROM sqlite_master ORDER BY name");
+  app.store.reset();
+  app.store = LibraryStore::open(db_path());
+  EXPECT_EQ(text_of(raw(), "SELECT sql FROM sqlite_master ORDER BY name"), schema);
+  EXPECT_EQ(ok("db_get_sync_meta", {{"key", "k"}}), "v");
+}
+
+TEST(StoreOpen, OldFileGainsLastModifiedDateWithRowsIntact) {
+  TempProfile profile;
+  std::filesystem::create_directories(profile.data_dir());
+  const auto path = profile.data_dir() / "fenwa.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE playlists (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT, "
+                           "artwork_url TEXT, track_ids TEXT, track_count INTEGER NOT NULL DEFAULT 0, "
+                           "updated_at INTEGER NOT NULL);"
+                           "INSERT INTO playlists VALUES ('p.1', 'Old', 'd', NULL, '[\"1\"]', 1, 42);"
+                           "CREATE TABLE sync_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at INTEGER "
+                           "NOT NULL);"
+                           "INSERT INTO sync_meta VALUES ('marker', 'kept', 7);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  std::unique_ptr<LibraryStore> store = open_library_store();
+  sqlite3* db = store->lock().db();
+  EXPECT_EQ(text_of(db, "SELECT * FROM playlists"), "p.1|Old|d|NULL|[\"1\"]|1|42|NULL|\n");
+  EXPECT_EQ(text_of(db, "SELECT * FROM sync_meta"), "marker|kept|7|\n");
+  EXPECT_EQ(text_of(db, "SELECT type FROM pragma_table_info('playlists') WHERE name = 'last_modified_date'"),
+            "TEXT|\n");
+}
+
+TEST(StoreOpen, FileThatIsNotADatabaseFailsAndIsLeftUntouched) {
+  TempProfile profile;
+  std::filesystem::create_directories(profile.data_dir());
+  const auto path = profile.data_dir() / "fenwa.db";
+  const std::string garbage(4096, 'x');
+  std::ofstream(path, std::ios::binary) << garbage;
+  try {
+    open_library_store();
+    FAIL() << "expected the open to fail";
+  } catch (const StoreError& error) {
+    EXPECT_STREQ(error.what(), "file is not a database");
+  }
+  EXPECT_EQ(file_bytes(path), garbage);
+  EXPECT_FALSE(std::filesystem::exists(path.string() + "-wal"));
+}
+
+TEST(StoreOpen, UncreatableFolderFailsWithTheSystemText) {
+  TempProfile profile;
+  std::ofstream(profile.root() / "data") << "a file where the folder should be";
+  try {
+    open_library_store();
+    FAIL() << "expected the open to fail";
+  } catch (const StoreError& error) {
+    EXPECT_STREQ(error.what(), "Not a directory");
+  }
+}
+
+TEST(StoreClock, WholeSecondsAndZeroBeforeTheEpoch) {
+  using std::chrono::milliseconds;
+  using std::chrono::system_clock;
+  EXPECT_EQ(unix_seconds(system_clock::time_point(milliseconds(1'700'000'000'999))), 1'700'000'000);
+  EXPECT_EQ(unix_seconds(system_clock::time_point(milliseconds(-1))), 0);
+  EXPECT_EQ(unix_seconds(system_clock::time_point(milliseconds(-86'400'000))), 0);
+  const auto now = unix_now_seconds();
+  EXPECT_GT(now, 1'700'000'000);
+}
+
+TEST_F(StoreFixture, CommandWithoutAnOpenStoreFails) {
+  app.store.reset();
+  EXPECT_EQ(call("db_get_history").error(), "本地数据库未打开");
+}
+
+}  // namespace
+}  // namespace fenwa
