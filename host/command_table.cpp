@@ -4,10 +4,7 @@
 #include <future>
 
 namespace fenwa {
-namespace {
 
-// Checks the arguments against the parameters, in declaration order, and
-// builds the object the body sees. Throws CommandError with the argument text.
 Json checked_args(const Command& command, const Json& given) {
   static const Json kEmpty = Json::object();
   const Json& object = given.is_object() ? given : kEmpty;
@@ -35,6 +32,8 @@ Json checked_args(const Command& command, const Json& given) {
   }
   return checked;
 }
+
+namespace {
 
 Answer run_body(const Command& command, const Json& args, CallContext& context) {
   try {

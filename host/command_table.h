@@ -67,6 +67,10 @@ class CommandTable {
   std::vector<Command> commands_;
 };
 
+// Checks `args` against the command's parameters, in declaration order, and
+// builds the object its body sees. Throws CommandError with the "invalid args" text.
+Json checked_args(const Command& command, const Json& args);
+
 // The error texts of dispatch, shared with the shell.
 std::string not_found_text(std::string_view name);
 std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view reason);
