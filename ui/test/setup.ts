@@ -4,18 +4,28 @@ import { afterEach } from "vitest";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { uninstallFakeHost } from "../foundation/testing/fakeHost";
 
-// jsdom lays nothing out; give every element a size so virtual lists render rows.
+// jsdom lays nothing out. Give every element a size so that virtual lists render rows: its inline
+// pixel width or height when it has one (as virtual rows do), else the size of a window.
 const VIEWPORT = { width: 1024, height: 768 };
-for (const [prop, value] of [
-  ["offsetWidth", VIEWPORT.width],
-  ["offsetHeight", VIEWPORT.height],
-  ["clientWidth", VIEWPORT.width],
-  ["clientHeight", VIEWPORT.height],
-] as const) {
-  Object.defineProperty(HTMLElement.prototype, prop, { configurable: true, get: () => value });
+function inlinePixels(element: HTMLElement, dimension: "width" | "height"): number {
+  const value = element.style[dimension];
+  return value.endsWith("px") ? Number.parseFloat(value) : VIEWPORT[dimension];
 }
-HTMLElement.prototype.getBoundingClientRect = function getBoundingClientRect() {
-  return DOMRect.fromRect({ x: 0, y: 0, ...VIEWPORT });
+for (const [prop, dimension] of [
+  ["offsetWidth", "width"],
+  ["offsetHeight", "height"],
+  ["clientWidth", "width"],
+  ["clientHeight", "height"],
+] as const) {
+  Object.defineProperty(HTMLElement.prototype, prop, {
+    configurable: true,
+    get(this: HTMLElement) {
+      return inlinePixels(this, dimension);
+    },
+  });
+}
+HTMLElement.prototype.getBoundingClientRect = function getBoundingClientRect(this: HTMLElement) {
+  return DOMRect.fromRect({ x: 0, y: 0, width: inlinePixels(this, "width"), height: inlinePixels(this, "height") });
 };
 
 // jsdom has no pointer capture; swipe-aware components call it on every press.
