@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 bash dev/install-deps.sh
 (cd ui && npm ci --no-audit --no-fund && npm run build)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DFENWA_TESTS=OFF >/dev/null
+# -O2 (RelWithDebInfo): GCC 12 at -O3 reports a false -Wrestrict in string concatenation.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_TESTS=OFF >/dev/null
 cmake --build build -j2
 binary=$root/build/host/fenwa
 
