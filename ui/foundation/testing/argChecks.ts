@@ -47,12 +47,15 @@ export const arg = {
   boolean: (): ArgCheck => (value) =>
     typeof value === "boolean" ? "" : `invalid type: ${describe(value)}, expected a boolean`,
 
+  number: (): ArgCheck => (value) =>
+    typeof value === "number" ? "" : `invalid type: ${describe(value)}, expected a number`,
+
   integer:
-    (min: number, max: number): ArgCheck =>
+    (min: bigint, max: bigint): ArgCheck =>
     (value) => {
       const range = `an integer between ${min} and ${max}`;
       if (typeof value !== "number" || !Number.isInteger(value)) return `invalid type: ${describe(value)}, expected ${range}`;
-      return value < min || value > max ? `invalid value: ${describe(value)}, expected ${range}` : "";
+      return BigInt(value) < min || BigInt(value) > max ? `invalid value: ${describe(value)}, expected ${range}` : "";
     },
 
   arrayOf:
@@ -70,7 +73,7 @@ export const arg = {
   record:
     (fields: Record<string, { check: ArgCheck; optional?: boolean }>): ArgCheck =>
     (value) => {
-      if (!isObject(value)) return `invalid type: ${describe(value)}, expected an object`;
+      if (!isObject(value)) return `invalid type: ${describe(value)}, expected a map`;
       for (const [name, field] of Object.entries(fields)) {
         const given = value[name];
         if (given === undefined || given === null) {
@@ -84,8 +87,8 @@ export const arg = {
     },
 };
 
-export const INT64 = { min: Number.MIN_SAFE_INTEGER, max: Number.MAX_SAFE_INTEGER };
-export const U32_MAX = 4294967295;
+export const INT64 = { min: -(2n ** 63n), max: 2n ** 63n - 1n };
+export const U32_MAX = 2n ** 32n - 1n;
 
 /** Checks the arguments in declaration order; answers the object the command body sees. */
 export function checkArgs(command: string, params: Param[], given: unknown): JsonObject {

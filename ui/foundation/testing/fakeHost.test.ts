@@ -96,6 +96,16 @@ describe("fake host store commands", () => {
       { tracks: [{ id: "1", artist_name: "A", updated_at: 0 }] },
       "invalid args `tracks` for command `db_save_tracks`: element 0: missing field `title`",
     ],
+    [
+      "db_add_favorite",
+      { favorite: { id: "1", title: "T", artist_name: "A", created_at: 1.5 } },
+      "invalid args `favorite` for command `db_add_favorite`: field `created_at`: invalid type: floating point `1.5`, expected an integer between -9223372036854775808 and 9223372036854775807",
+    ],
+    [
+      "fetch_qq_lyrics",
+      { trackId: "1", title: "Song", artist: "A", duration: "200" },
+      'invalid args `duration` for command `fetch_qq_lyrics`: invalid type: string "200", expected a number',
+    ],
   ])("refuses %s %j like the host", async (name, args, error) => {
     const host = installFakeHost();
     await expect(invoke(name, args)).rejects.toBe(error);

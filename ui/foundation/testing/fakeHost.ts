@@ -8,7 +8,7 @@
  *   expect(host.callsTo("update_taskbar_playback_state")).toEqual([...]);
  */
 import type { HostBridge, HostPlatform, HostSettings } from "../bridge";
-import { arg, checkArgs, CommandError, notFoundText, U32_MAX, type Json, type JsonObject } from "./argChecks";
+import { arg, checkArgs, CommandError, notFoundText, type Json, type JsonObject } from "./argChecks";
 import { FakeLibraryStore, type FakeCommand } from "./fakeLibraryStore";
 import { FakeShellStore } from "./fakeShellStore";
 
@@ -145,7 +145,7 @@ export class FakeHost {
           { key: "trackId", check: arg.string() },
           { key: "title", check: arg.string() },
           { key: "artist", check: arg.string() },
-          { key: "duration", check: arg.integer(0, U32_MAX), optional: true },
+          { key: "duration", check: arg.number(), optional: true },
         ],
         run: ({ trackId, title }) => {
           const id = (trackId as string).trim();

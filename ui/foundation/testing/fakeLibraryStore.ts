@@ -67,7 +67,7 @@ const blacklistInput = arg.record({
   artwork_url: optional(str),
 });
 
-const limitParam: Param = { key: "limit", check: arg.integer(0, U32_MAX), optional: true };
+const limitParam: Param = { key: "limit", check: arg.integer(0n, U32_MAX), optional: true };
 
 const orNull = <T>(value: T | undefined): T | null => (value === undefined ? null : value);
 
