@@ -1,0 +1,136 @@
+import { useEffect, useRef, useState } from "react";
+import { Loader2, Music2, Play } from "lucide-react";
+import type { Track } from "../../engine/types";
+import { GlowArtwork } from "../../foundation/components/GlowArtwork";
+import { useLocale } from "../../foundation/i18n/useLocale";
+import { formatTime } from "../player/formatTime";
+import { fetchLyrics } from "./fetchLyrics";
+import { currentLineIndex, type LyricLine } from "./lrc";
+
+export interface LyricsViewProps {
+  isOpen: boolean;
+  onClose: () => void;
+  currentTrack: Track | null;
+  playbackTime: number;
+  onSeek: (seconds: number) => void;
+}
+
+// Emphasis of a line by its distance from the current one (capped at 3).
+const EMPHASIS = [
+  { opacity: 1, scale: 1.028, shift: 2 },
+  { opacity: 0.42, scale: 0.99, shift: 0 },
+  { opacity: 0.22, scale: 0.98, shift: 0 },
+  { opacity: 0.12, scale: 0.97, shift: 0 },
+] as const;
+
+const FADE_MASK = "linear-gradient(to bottom, transparent 0%, #000 22%, #000 78%, transparent 100%)";
+
+interface Loaded {
+  track: Track | null;
+  lines: LyricLine[];
+}
+
+/** The current track's time-synced lyrics, following playback; a click on a line seeks there. */
+export function LyricsView({ isOpen, onClose, currentTrack, playbackTime, onSeek }: LyricsViewProps) {
+  const { t } = useLocale();
+  const wanted = isOpen ? currentTrack : null;
+  const [loaded, setLoaded] = useState<Loaded>({ track: null, lines: [] });
+  const containerRef = useRef<HTMLDivElement>(null);
+  const currentRef = useRef<HTMLButtonElement>(null);
+
+  useEffect(() => {
+    if (!wanted) return;
+    let stale = false;
+    fetchLyrics(wanted.id, wanted.title, wanted.artist, wanted.duration)
+      .then((lines) => {
+        if (!stale) setLoaded({ track: wanted, lines });
+      })
+      .catch((error: unknown) => {
+        console.warn("[Lyrics load error]", error);
+        if (!stale) setLoaded({ track: wanted, lines: [] });
+      });
+    return () => {
+      stale = true;
+    };
+  }, [wanted]);
+
+  // Closing discards the shown lines (the cache keeps them).
+  if (!isOpen && loaded.track !== null) setLoaded({ track: null, lines: [] });
+
+  // Lines belong to the track object they were loaded for; a new track object shows none until its own arrive.
+  const lines = wanted && loaded.track === wanted ? loaded.lines : [];
+  const loading = wanted !== null && loaded.track !== wanted;
+  const current = currentLineIndex(lines, playbackTime);
+
+  useEffect(() => {
+    if (current < 0 || !currentRef.current || !containerRef.current) return;
+    currentRef.current.scrollIntoView({ behavior: "smooth", block: "center" });
+  }, [current, lines]);
+
+  if (!isOpen) return null;
+
+  return (
+    <div className="flex h-full w-full gap-8 px-6 pt-4 pb-28 lg:px-12">
+      <aside className="hidden w-5/12 flex-col items-center justify-center gap-6 lg:flex">
+        <GlowArtwork
+          artworkUrl={currentTrack?.artworkUrl}
+          alt={currentTrack?.title ?? ""}
+          size={400}
+          className="size-64 cursor-pointer xl:size-72"
+          glowClassName="-inset-6 blur-[40px]"
+          onClick={onClose}
+          title={t.lyrics.clickToClose}
+        />
+        <div className="max-w-full text-center">
+          <h2 className="truncate text-2xl font-semibold text-fg">{currentTrack?.title ?? t.player.notPlaying}</h2>
+          <p className="mt-1 truncate text-base text-fg-muted">{currentTrack?.artist ?? t.lyrics.selectTrack}</p>
+        </div>
+      </aside>
+
+      <div
+        ref={containerRef}
+        data-testid="lyrics-scroll"
+        className="relative h-full w-full overflow-y-auto [scrollbar-width:none] lg:w-7/12 [&::-webkit-scrollbar]:hidden"
+        style={{ maskImage: FADE_MASK, WebkitMaskImage: FADE_MASK }}
+      >
+        {loading ? (
+          <div className="flex h-full flex-col items-center justify-center gap-3 text-fg-muted">
+            <Loader2 className="size-7 animate-spin text-brand" />
+            <span className="text-sm">{t.lyrics.loading}</span>
+          </div>
+        ) : lines.length === 0 ? (
+          <div className="flex h-full flex-col items-center justify-center gap-3 text-center text-fg-muted">
+            <Music2 className="size-10 opacity-60" />
+            <p className="text-lg font-semibold text-fg-secondary">{t.lyrics.noLyrics}</p>
+            <p className="text-sm">{t.lyrics.noLyricsDesc}</p>
+          </div>
+        ) : (
+          <ol className="py-[32vh]">
+            {lines.map((line, index) => {
+              const style = EMPHASIS[Math.min(3, Math.abs(index - current))];
+              const isCurrent = index === current;
+              return (
+                <li key={`${line.time}-${index}`}>
+                  <button
+                    type="button"
+                    ref={isCurrent ? currentRef : undefined}
+                    data-current={isCurrent || undefined}
+                    onClick={() => onSeek(line.time)}
+                    className="group flex w-full origin-left items-center gap-3 rounded-xl px-3 py-3 text-left text-2xl leading-snug font-bold text-fg transition-[opacity,transform] duration-[400ms] ease-fluid hover:opacity-85! xl:text-3xl"
+                    style={{ opacity: style.opacity, transform: `translateX(${style.shift}px) scale(${style.scale})` }}
+                  >
+                    <span className="min-w-0 flex-1">{line.text}</span>
+                    <span className="flex shrink-0 items-center gap-1 font-mono text-xs font-normal text-fg-muted opacity-0 transition-opacity group-hover:opacity-100">
+                      <Play className="size-3" />
+                      {formatTime(line.time)}
+                    </span>
+                  </button>
+                </li>
+              );
+            })}
+          </ol>
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,40 @@
+import { fetchLyrics as fetchQqLyrics } from "../../foundation/hostCommands";
+import { parseLrc, type LyricLine } from "./lrc";
+
+// Found lyrics for the page's lifetime, by track id and whole-second duration.
+const cache = new Map<string, LyricLine[]>();
+
+function wholeSeconds(duration: number | null | undefined): number | null {
+  return typeof duration === "number" && Number.isFinite(duration) && duration > 0 ? Math.round(duration) : null;
+}
+
+export function lyricsCacheKey(trackId: string, duration: number | null | undefined): string {
+  return `${trackId.trim()}_${wholeSeconds(duration) ?? "any"}`;
+}
+
+/**
+ * The track's timed lyrics: from the cache, else from the host's lyrics lookup.
+ * A track without an id or a title has none; empty results are not cached.
+ */
+export async function fetchLyrics(
+  trackId: string,
+  title: string,
+  artist: string,
+  duration?: number | null,
+): Promise<LyricLine[]> {
+  const id = trackId.trim();
+  const name = title.trim();
+  if (!id || !name) return [];
+  const key = lyricsCacheKey(id, duration);
+  const cached = cache.get(key);
+  if (cached) return cached;
+  const text = await fetchQqLyrics({ trackId: id, title: name, artist: artist.trim(), duration: wholeSeconds(duration) });
+  const lines = parseLrc(text);
+  if (lines.length > 0) cache.set(key, lines);
+  return lines;
+}
+
+/** Forgets every cached entry (a page reload does the same). */
+export function clearLyricsCache(): void {
+  cache.clear();
+}

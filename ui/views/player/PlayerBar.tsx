@@ -1,0 +1,298 @@
+import { useState, type PointerEvent } from "react";
+import {
+  Ban,
+  ChevronUp,
+  Heart,
+  ListMusic,
+  MicVocal,
+  Pause,
+  Play,
+  Repeat,
+  Repeat1,
+  Shuffle,
+  SkipBack,
+  SkipForward,
+  Volume2,
+  VolumeX,
+} from "lucide-react";
+import type { PlaybackMode, Track } from "../../engine/types";
+import { useLocale } from "../../foundation/i18n/useLocale";
+import { Artwork } from "../common/Artwork";
+import { formatTime } from "./formatTime";
+
+export interface PlayerBarProps {
+  currentTrack: Track | null;
+  isPlaying: boolean;
+  playbackTime: number;
+  playbackDuration: number;
+  volume: number;
+  playbackMode: PlaybackMode;
+  isStation?: boolean;
+  isQueueOpen?: boolean;
+  isLyricsOpen?: boolean;
+  queueLength?: number;
+  isLiked?: boolean;
+  onToggleLike?: () => void;
+  isBlacklisted?: boolean;
+  onToggleBlacklist?: () => void;
+  onTogglePlay: () => void;
+  onSkipNext: () => void;
+  onSkipPrevious: () => void;
+  onSeek: (seconds: number) => void;
+  onVolumeChange: (volume: number) => void;
+  onVolumeCommit: (volume: number) => void;
+  onCyclePlaybackMode: () => void;
+  onToggleLyrics: () => void;
+  onToggleQueue?: () => void;
+}
+
+const iconButton =
+  "flex size-9 items-center justify-center rounded-full text-fg-secondary transition hover:bg-row-hover hover:text-fg disabled:pointer-events-none disabled:opacity-35";
+
+/** The bar along the bottom: the current track, transport, progress, like/block, lyrics, queue and volume. */
+export function PlayerBar(props: PlayerBarProps) {
+  const {
+    currentTrack,
+    isPlaying,
+    playbackTime,
+    playbackDuration,
+    volume,
+    playbackMode,
+    isStation = false,
+    isQueueOpen = false,
+    isLyricsOpen = false,
+    queueLength = 0,
+    isLiked = false,
+    onToggleLike,
+    isBlacklisted = false,
+    onToggleBlacklist,
+  } = props;
+  const { t } = useLocale();
+  const [dragValue, setDragValue] = useState<number | null>(null);
+  const [volumeDragging, setVolumeDragging] = useState(false);
+  const [lastVolume, setLastVolume] = useState(volume > 0 ? volume : 0.5);
+  if (volume > 0 && volume !== lastVolume) setLastVolume(volume);
+
+  const hasTrack = currentTrack !== null;
+  const shown = dragValue ?? playbackTime;
+  const total = playbackDuration > 0 ? playbackDuration : (currentTrack?.duration ?? 0);
+  const percent = total > 0 ? Math.min(100, Math.max(0, (shown / total) * 100)) : 0;
+
+  const modeTitle = isStation
+    ? t.player.stationModeLock
+    : playbackMode === "shuffle"
+      ? t.player.modeShuffle
+      : playbackMode === "repeat-one"
+        ? t.player.modeRepeatOne
+        : t.player.modeOrder;
+  const ModeIcon = playbackMode === "shuffle" ? Shuffle : playbackMode === "repeat-one" ? Repeat1 : Repeat;
+  const nextBlocked = !isStation && queueLength <= 1;
+
+  const releaseSeek = (e: PointerEvent<HTMLInputElement>) => {
+    try {
+      e.currentTarget.releasePointerCapture(e.pointerId);
+    } catch {
+      // The capture may already be gone; the seek goes ahead all the same.
+    }
+    const target = dragValue ?? Number(e.currentTarget.value);
+    setDragValue(null);
+    props.onSeek(target);
+  };
+
+  const changeVolume = (value: number) => {
+    if (value > 0) setLastVolume(value);
+    props.onVolumeChange(value);
+  };
+
+  const toggleMute = () => {
+    const next = volume > 0 ? 0 : lastVolume > 0 ? lastVolume : 0.5;
+    props.onVolumeChange(next);
+    props.onVolumeCommit(next);
+  };
+
+  return (
+    <div
+      data-testid="player-bar"
+      className="glass-island pointer-events-auto flex h-[76px] w-full items-center gap-4 rounded-3xl border border-divider px-4 shadow-[0_24px_60px_-24px_rgba(0,0,0,0.45)]"
+    >
+      {/* Left: the track */}
+      <div className="flex w-1/4 min-w-[180px] items-center gap-3">
+        <button
+          type="button"
+          onClick={props.onToggleLyrics}
+          title={t.player.immersiveLyrics}
+          className="group relative size-12 shrink-0 overflow-hidden rounded-xl shadow-md"
+        >
+          <Artwork url={currentTrack?.artworkUrl} size={48} className="size-12 rounded-xl" />
+          <span className="absolute inset-0 flex items-center justify-center bg-black/45 text-white opacity-0 transition group-hover:opacity-100">
+            <ChevronUp className={`size-5 transition-transform duration-300 ${isLyricsOpen ? "rotate-180" : ""}`} />
+          </span>
+        </button>
+        <div className="min-w-0">
+          <p data-testid="player-title" className="truncate text-sm font-semibold text-fg">
+            {currentTrack?.title ?? t.player.notPlaying}
+          </p>
+          <p className="truncate text-xs text-fg-muted">{currentTrack?.artist ?? t.player.selectTrackToPlay}</p>
+        </div>
+      </div>
+
+      {/* Middle: transport and progress */}
+      <div className="flex w-1/2 flex-col items-center gap-1">
+        <div className="flex items-center gap-2">
+          <button
+            type="button"
+            className={`${iconButton} ${!isStation && playbackMode !== "order" ? "text-brand hover:text-brand" : ""}`}
+            disabled={isStation || !hasTrack}
+            title={modeTitle}
+            aria-label={modeTitle}
+            onClick={props.onCyclePlaybackMode}
+          >
+            <ModeIcon className="size-4" />
+          </button>
+          <button
+            type="button"
+            className={iconButton}
+            disabled={!hasTrack || isStation}
+            title={hasTrack ? t.player.previousTrack : t.player.noTrack}
+            aria-label={t.player.previousTrack}
+            onClick={props.onSkipPrevious}
+          >
+            <SkipBack className="size-5 fill-current" />
+          </button>
+          <button
+            type="button"
+            className="bg-brand-gradient flex size-11 items-center justify-center rounded-full text-white shadow-[0_8px_24px_-8px_#dd3558] transition hover:scale-105 active:scale-95 disabled:pointer-events-none disabled:opacity-40"
+            disabled={!hasTrack}
+            title={!hasTrack ? t.player.noTrack : isPlaying ? t.common.pause : t.common.play}
+            aria-label={isPlaying ? t.common.pause : t.common.play}
+            onClick={props.onTogglePlay}
+          >
+            {isPlaying ? <Pause className="size-5 fill-current" /> : <Play className="ml-0.5 size-5 fill-current" />}
+          </button>
+          <button
+            type="button"
+            className={iconButton}
+            disabled={!hasTrack || nextBlocked}
+            title={!hasTrack ? t.player.noTrack : nextBlocked ? t.player.noNextTrack : t.player.nextTrack}
+            aria-label={t.player.nextTrack}
+            onClick={props.onSkipNext}
+          >
+            <SkipForward className="size-5 fill-current" />
+          </button>
+        </div>
+        <div className="flex w-full max-w-xl items-center gap-3 font-mono text-[11px] text-fg-muted tabular-nums">
+          <span data-testid="time-elapsed" className="w-10 text-right">
+            {formatTime(shown)}
+          </span>
+          <div className="group relative h-1.5 flex-1 rounded-full bg-divider">
+            <div
+              data-testid="progress-fill"
+              className={`bg-brand-gradient absolute inset-y-0 left-0 rounded-full ${dragValue === null ? "transition-[width] duration-150 ease-linear" : ""}`}
+              style={{ width: `${percent}%` }}
+            />
+            <input
+              type="range"
+              aria-label="progress"
+              min={0}
+              max={total > 0 ? total : 100}
+              step="any"
+              value={shown}
+              onPointerDown={(e) => {
+                e.currentTarget.setPointerCapture(e.pointerId);
+                setDragValue(Number(e.currentTarget.value));
+              }}
+              onChange={(e) => setDragValue(Number(e.currentTarget.value))}
+              onPointerUp={releaseSeek}
+              className="absolute -inset-y-2 inset-x-0 w-full cursor-pointer opacity-0"
+            />
+          </div>
+          <span data-testid="time-total" className="w-10">
+            {formatTime(total)}
+          </span>
+        </div>
+      </div>
+
+      {/* Right: like, block, lyrics, queue, volume */}
+      <div className="flex w-1/4 min-w-[180px] items-center justify-end gap-1">
+        {onToggleLike && (
+          <button
+            type="button"
+            className={`${iconButton} ${isLiked ? "text-rose-500 hover:text-rose-500" : ""}`}
+            disabled={!hasTrack}
+            title={isLiked ? t.common.unlike : t.common.like}
+            aria-label={isLiked ? t.common.unlike : t.common.like}
+            onClick={onToggleLike}
+          >
+            <Heart className={`size-4 ${isLiked ? "fill-current" : ""}`} />
+          </button>
+        )}
+        {onToggleBlacklist && (
+          <button
+            type="button"
+            className={`${iconButton} ${isBlacklisted ? "text-rose-500 hover:text-rose-500" : ""}`}
+            disabled={!hasTrack}
+            title={isBlacklisted ? t.common.unblock : t.common.block}
+            aria-label={isBlacklisted ? t.common.unblock : t.common.block}
+            onClick={onToggleBlacklist}
+          >
+            <Ban className="size-4" />
+          </button>
+        )}
+        <button
+          type="button"
+          className={`${iconButton} ${isLyricsOpen ? "bg-brand-soft text-brand hover:text-brand" : ""}`}
+          title={t.player.immersiveLyrics}
+          aria-label={t.player.immersiveLyrics}
+          aria-pressed={isLyricsOpen}
+          onClick={props.onToggleLyrics}
+        >
+          <MicVocal className="size-4" />
+        </button>
+        {props.onToggleQueue && (
+          <button
+            type="button"
+            className={`${iconButton} ${isQueueOpen ? "bg-brand-soft text-brand hover:text-brand" : ""}`}
+            title={t.player.playQueue}
+            aria-label={t.player.playQueue}
+            aria-pressed={isQueueOpen}
+            onClick={props.onToggleQueue}
+          >
+            <ListMusic className="size-4" />
+          </button>
+        )}
+        <button
+          type="button"
+          className={iconButton}
+          title={volume === 0 ? t.player.unmute : t.player.mute}
+          aria-label={volume === 0 ? t.player.unmute : t.player.mute}
+          onClick={toggleMute}
+        >
+          {volume === 0 ? <VolumeX className="size-4" /> : <Volume2 className="size-4" />}
+        </button>
+        <div className="relative hidden w-24 items-center sm:flex">
+          {volumeDragging && (
+            <span className="absolute -top-8 left-1/2 -translate-x-1/2 rounded-md bg-modal px-2 py-0.5 font-mono text-[11px] text-fg shadow">
+              {Math.round(volume * 100)}%
+            </span>
+          )}
+          <input
+            type="range"
+            aria-label="volume"
+            min={0}
+            max={1}
+            step={0.01}
+            value={volume}
+            onPointerDown={() => setVolumeDragging(true)}
+            onChange={(e) => changeVolume(Number(e.currentTarget.value))}
+            onPointerUp={(e) => {
+              setVolumeDragging(false);
+              props.onVolumeCommit(Number(e.currentTarget.value));
+            }}
+            onKeyUp={(e) => props.onVolumeCommit(Number(e.currentTarget.value))}
+            className="h-1 w-full cursor-pointer accent-[#dd3558]"
+          />
+        </div>
+      </div>
+    </div>
+  );
+}
