@@ -130,7 +130,6 @@ export function ArtistDetailView(props: ArtistDetailViewProps) {
                 likes={likes}
                 blocks={blocks}
                 onClick={() => playFrom(index)}
-                onDoubleClick={() => playFrom(index)}
               />
             ))}
           </div>
