@@ -28,7 +28,8 @@ const TABS = [
   { tab: "history", icon: Clock3 },
 ] as const;
 
-function showsWindowControls(): boolean {
+/** Every platform but macOS draws its own window buttons. */
+export function showsWindowControls(): boolean {
   try {
     return detectPlatform() !== "macos";
   } catch {

@@ -1,5 +1,5 @@
 import { Heart, Music2 } from "lucide-react";
-import type { PlaylistSummary } from "../../data/types";
+import type { PlaylistSummary } from "../../data/catalogTypes";
 import { resolveArtworkUrl } from "../components/artwork";
 
 export interface PinnedSidebarProps {

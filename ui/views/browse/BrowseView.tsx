@@ -1,5 +1,5 @@
 import { useEffect, useEffectEvent, useState } from "react";
-import type { DualFlagships } from "../../data/types";
+import type { DualFlagships } from "../../data/catalogTypes";
 import type { Station } from "../../engine/types";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { cardGrid, SectionHeading, ViewScroll } from "../common/layout";

@@ -1,6 +1,7 @@
 import { useEffect, useEffectEvent, useRef, useState, type UIEvent } from "react";
 import { Loader2, Play, UserRound } from "lucide-react";
-import type { ArtistSongsPage, Track } from "../../data/types";
+import type { ArtistSongsPage } from "../../data/catalogTypes";
+import type { Track } from "../../engine/types";
 import { useSongBlacklist } from "../../data/useSongBlacklist";
 import { useSongLike } from "../../data/useSongLike";
 import { useLocale } from "../../foundation/i18n/useLocale";

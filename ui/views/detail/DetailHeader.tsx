@@ -44,7 +44,8 @@ export function DetailArtwork({ url, alt, round = false }: { url?: string | null
       artworkUrl={url ?? undefined}
       alt={alt}
       size={round ? 200 : 192}
-      className={`size-48 shrink-0 ${round ? "rounded-full" : ""}`}
+      glowClassName={round ? "rounded-full" : undefined}
+      innerClassName={round ? "rounded-full" : undefined}
     />
   );
 }

@@ -1,7 +1,8 @@
 import { useEffect, useEffectEvent, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Music2, Play, Shuffle } from "lucide-react";
-import type { PlaylistDetails, Track } from "../../data/types";
+import type { PlaylistDetails } from "../../data/catalogTypes";
+import type { Track } from "../../engine/types";
 import { useSongBlacklist } from "../../data/useSongBlacklist";
 import { useSongLike } from "../../data/useSongLike";
 import { useLocale } from "../../foundation/i18n/useLocale";

@@ -72,15 +72,17 @@ export function LyricsView({ isOpen, onClose, currentTrack, playbackTime, onSeek
   return (
     <div className="flex h-full w-full gap-8 px-6 pt-4 pb-28 lg:px-12">
       <aside className="hidden w-5/12 flex-col items-center justify-center gap-6 lg:flex">
-        <GlowArtwork
-          artworkUrl={currentTrack?.artworkUrl}
-          alt={currentTrack?.title ?? ""}
-          size={400}
-          className="size-64 cursor-pointer xl:size-72"
-          glowClassName="-inset-6 blur-[40px]"
-          onClick={onClose}
-          title={t.lyrics.clickToClose}
-        />
+        <div title={t.lyrics.clickToClose}>
+          <GlowArtwork
+            artworkUrl={currentTrack?.artworkUrl}
+            alt={currentTrack?.title ?? ""}
+            size={400}
+            className="size-64! cursor-pointer transition-transform duration-500 ease-fluid hover:scale-[1.02] xl:size-72!"
+            glowClassName="-inset-6! size-[calc(100%+48px)]! blur-[48px]! saturate-[1.8]!"
+            innerClassName="rounded-3xl"
+            onClick={onClose}
+          />
+        </div>
         <div className="max-w-full text-center">
           <h2 className="truncate text-2xl font-semibold text-fg">{currentTrack?.title ?? t.player.notPlaying}</h2>
           <p className="mt-1 truncate text-base text-fg-muted">{currentTrack?.artist ?? t.lyrics.selectTrack}</p>

@@ -1,6 +1,6 @@
 import { useEffect, useEffectEvent, useState } from "react";
 import { Heart, ListMusic, Pin, RefreshCw } from "lucide-react";
-import type { PlaylistSummary } from "../../data/types";
+import type { PlaylistSummary } from "../../data/catalogTypes";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
 import { countText } from "../common/countText";

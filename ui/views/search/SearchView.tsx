@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { Loader2, Play, Search, UserRound } from "lucide-react";
-import type { AlbumSummary, ArtistSummary, SearchResults, Track } from "../../data/types";
+import type { AlbumSummary, ArtistSummary, SearchResults } from "../../data/catalogTypes";
+import type { Track } from "../../engine/types";
 import { useSongBlacklist } from "../../data/useSongBlacklist";
 import { useSongLike } from "../../data/useSongLike";
 import { useLocale } from "../../foundation/i18n/useLocale";

@@ -1,0 +1,372 @@
+import { useCallback, useEffect, useReducer, useState, type ReactNode } from "react";
+import type { PlaylistSummary } from "../../data/catalogTypes";
+import { useSongBlacklist } from "../../data/useSongBlacklist";
+import { useSongLike } from "../../data/useSongLike";
+import { playbackSession } from "../../engine/engine";
+import { SignInScreen } from "../../engine/SignInScreen";
+import { useMusicKit } from "../../engine/useMusicKit";
+import { BrowseView } from "../../views/browse/BrowseView";
+import { ArtistDetailView } from "../../views/detail/ArtistDetailView";
+import { PlaylistDetailView } from "../../views/detail/PlaylistDetailView";
+import { HistoryView } from "../../views/history/HistoryView";
+import { LyricsView } from "../../views/lyrics/LyricsView";
+import { PlayerBar } from "../../views/player/PlayerBar";
+import { QueuePanel } from "../../views/player/QueuePanel";
+import { PlaylistsView } from "../../views/playlists/PlaylistsView";
+import { SearchView } from "../../views/search/SearchView";
+import { SettingsModal } from "../../views/settings/SettingsModal";
+import { UpdateNotice } from "../../views/settings/UpdateNotice";
+import { currentWindow, isInsideShell } from "../bridge";
+import { AmbientBackdrop } from "../components/AmbientBackdrop";
+import { applyUpdate } from "../hostCommands";
+import { onUpdateAvailable } from "../hostEvents";
+import { formatStatus } from "../i18n/formatStatus";
+import { useLocale } from "../i18n/useLocale";
+import { getPinnedPlaylistIds, togglePinnedPlaylist } from "../pinnedPlaylists";
+import { preferenceStore } from "../preferenceStore";
+import { Header, showsWindowControls } from "./Header";
+import { initialNavigation, isSubViewActive, navigate, panelTransform, viewOf, type ViewName } from "./navigation";
+import { PinnedSidebar } from "./PinnedSidebar";
+import { useLayoutShortcuts } from "./useLayoutShortcuts";
+import { WindowControls } from "./WindowControls";
+
+function readPinnedIds(): string[] {
+  try {
+    return getPinnedPlaylistIds();
+  } catch (error) {
+    console.error("[getPinnedPlaylistIds error]", error);
+    return [];
+  }
+}
+
+/** One view's panel: always mounted, shown when active and moved aside otherwise. */
+function Panel({ name, active, previous, children }: { name: ViewName; active: ViewName; previous: ViewName; children: ReactNode }) {
+  const isActive = name === active;
+  return (
+    <div
+      data-panel={name}
+      aria-hidden={!isActive}
+      inert={!isActive}
+      className={`absolute inset-0 transition-[opacity,transform] ease-fluid [transition-duration:340ms,360ms] ${
+        isActive ? "z-10 opacity-100" : "pointer-events-none opacity-0"
+      }`}
+      style={{ transform: isActive ? "none" : panelTransform(name, active, previous) }}
+    >
+      {children}
+    </div>
+  );
+}
+
+/** The main window's layout: header, pinned sidebar, the views, the player bar and the dialogs. */
+export function DesktopLayout() {
+  const mk = useMusicKit();
+  const { language, t } = useLocale();
+  const current = mk.currentTrack;
+  const like = useSongLike(current?.id);
+  const block = useSongBlacklist(current?.id, current?.catalogId);
+  const [nav, dispatch] = useReducer(navigate, initialNavigation);
+  const [queueOpen, setQueueOpen] = useState(false);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const [searchText, setSearchText] = useState("");
+  const [submittedQuery, setSubmittedQuery] = useState("");
+  const [pinnedIds, setPinnedIds] = useState(readPinnedIds);
+  const [userPlaylists, setUserPlaylists] = useState<PlaylistSummary[]>([]);
+  const [availableUpdate, setAvailableUpdate] = useState<string | null>(null);
+  const [updateDismissed, setUpdateDismissed] = useState(false);
+  const [updating, setUpdating] = useState(false);
+  const [views, setViews] = useState<{ current: ViewName; previous: ViewName }>({ current: "browse", previous: "browse" });
+  const [lastArtwork, setLastArtwork] = useState<string | null>(null);
+
+  const view = viewOf(nav);
+  if (view !== views.current) setViews({ current: view, previous: views.current });
+  if (current?.artworkUrl && current.artworkUrl !== lastArtwork) setLastArtwork(current.artworkUrl);
+
+  useEffect(() => {
+    let unlisten: (() => void) | null = null;
+    let mounted = true;
+    onUpdateAvailable((version) => setAvailableUpdate(version))
+      .then((remove) => {
+        if (mounted) unlisten = remove;
+        else remove();
+      })
+      .catch((error: unknown) => console.error("[onUpdateAvailable error]", error));
+    // The stored pins arrive with the preference file; read them again once it is loaded.
+    preferenceStore
+      .whenReady()
+      .then(() => {
+        if (mounted) setPinnedIds(readPinnedIds());
+      })
+      .catch((error: unknown) => console.error("[getPinnedPlaylistIds error]", error));
+    if (isInsideShell()) {
+      currentWindow.show().catch((error: unknown) => console.error("[getCurrentWindow.show error]", error));
+    }
+    return () => {
+      mounted = false;
+      unlisten?.();
+    };
+  }, []);
+
+  const { fetchUserPlaylists } = mk;
+  const { checkAndSyncFavorites } = like;
+  const fetchPlaylists = useCallback(async (): Promise<PlaylistSummary[]> => {
+    try {
+      const list = await fetchUserPlaylists();
+      setUserPlaylists(list);
+      const favourites = list.find((playlist) => playlist.isFavoritePlaylist);
+      if (favourites) {
+        checkAndSyncFavorites(favourites).catch((error: unknown) => console.error("[checkAndSyncFavorites error]", error));
+      }
+      return list;
+    } catch (error) {
+      console.error("[handleFetchPlaylists error]", error);
+      throw error;
+    }
+  }, [fetchUserPlaylists, checkAndSyncFavorites]);
+
+  useEffect(() => {
+    if (!mk.isAuthorized) return;
+    fetchPlaylists().catch(() => {
+      // Logged by the load itself; the previous list stays.
+    });
+  }, [mk.isAuthorized, fetchPlaylists]);
+
+  useLayoutShortcuts({
+    lyricsOpen: nav.lyricsOpen,
+    queueOpen,
+    settingsOpen,
+    toggleLyrics: () => dispatch({ type: "lyrics", open: !nav.lyricsOpen }),
+    closeLyrics: () => dispatch({ type: "lyrics", open: false }),
+    closeQueue: () => setQueueOpen(false),
+    closeSettings: () => setSettingsOpen(false),
+  });
+
+  const statusText = formatStatus(mk.statusDescriptor, t.status);
+  const signIn = () => mk.authorizeInApp(language);
+
+  if (!mk.isAuthorized) {
+    return (
+      <SignInScreen
+        onSignIn={signIn}
+        onSubmitToken={mk.setUserToken}
+        statusText={statusText}
+        windowControls={showsWindowControls() ? <WindowControls /> : undefined}
+      />
+    );
+  }
+
+  const selectedPlaylist = nav.playlist ? userPlaylists.find((p) => p.id === nav.playlist?.id) : undefined;
+  const backdrop = lastArtwork ?? nav.artist?.artworkUrl ?? selectedPlaylist?.artworkUrl ?? null;
+  const subView = isSubViewActive(nav);
+  const historyActive = nav.tab === "history" && !subView && !nav.lyricsOpen;
+
+  const togglePin = (id: string) => {
+    togglePinnedPlaylist(id)
+      .then(setPinnedIds)
+      .catch((error: unknown) => console.error("[togglePinnedPlaylist error]", error));
+  };
+  const togglePlay = () => {
+    if (mk.isPlaying) mk.pause();
+    else if (current) mk.resume();
+  };
+  const submitSearch = (text: string) => {
+    const trimmed = text.trim();
+    if (!trimmed) return;
+    setSearchText(trimmed);
+    setSubmittedQuery(trimmed);
+    dispatch({ type: "submit-search" });
+  };
+  const startUpdate = () => {
+    setUpdating(true);
+    applyUpdate().catch((error: unknown) => {
+      console.error("[DesktopLayout] 更新失败:", error);
+      setUpdating(false);
+    });
+  };
+  const selectPlaylist = (id: string, isLibrary?: boolean) => dispatch({ type: "select-playlist", id, isLibrary });
+
+  return (
+    <div className="relative flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
+      <AmbientBackdrop artworkUrl={backdrop} />
+      <Header
+        currentTab={nav.tab}
+        isSubViewActive={subView}
+        isLyricsOpen={nav.lyricsOpen}
+        onTabChange={(tab) => dispatch({ type: "tab", tab })}
+        onOpenSettings={() => setSettingsOpen(true)}
+        searchText={searchText}
+        onSearchTextChange={setSearchText}
+        onSearchSubmit={submitSearch}
+        fetchSuggestions={mk.fetchSearchSuggestions}
+        statusText={statusText}
+      />
+
+      <main className="relative min-h-0 flex-1">
+        <PinnedSidebar
+          playlists={userPlaylists}
+          pinnedIds={pinnedIds}
+          selectedId={nav.playlist?.id ?? null}
+          hidden={nav.lyricsOpen}
+          onSelect={(id) => dispatch({ type: "select-pinned", id })}
+        />
+        <Panel name="browse" active={view} previous={views.previous}>
+          <BrowseView
+            storefrontId={mk.storefrontId}
+            onPlayStation={mk.playStation}
+            onPlayPlaylist={(id, isLibrary, startIndex) => mk.playPlaylist(id, isLibrary, startIndex)}
+            fetchDualFlagships={mk.fetchDualFlagships}
+            fetchPersonalStations={mk.fetchPersonalStations}
+            onSelectPlaylist={selectPlaylist}
+          />
+        </Panel>
+        <Panel name="playlists" active={view} previous={views.previous}>
+          <PlaylistsView
+            pinnedIds={pinnedIds}
+            fetchPlaylists={fetchPlaylists}
+            onTogglePin={togglePin}
+            onSelectPlaylist={selectPlaylist}
+          />
+        </Panel>
+        <Panel name="history" active={view} previous={views.previous}>
+          <HistoryView onPlaySong={mk.playSong} currentTrackId={current?.id ?? null} isActive={historyActive} />
+        </Panel>
+        <Panel name="search" active={view} previous={views.previous}>
+          <SearchView
+            onPlaySong={mk.playSong}
+            onPlayAlbum={(id) => mk.playAlbum(id)}
+            onSelectAlbum={(id) => dispatch({ type: "select-album", id })}
+            onSelectArtist={(artist) => dispatch({ type: "select-artist", artist })}
+            search={mk.searchCatalog}
+            currentTrackId={current?.id ?? null}
+            initialQuery={submittedQuery}
+          />
+        </Panel>
+        <Panel name="playlist-detail" active={view} previous={views.previous}>
+          {nav.albumId !== null ? (
+            <PlaylistDetailView
+              playlistId={nav.albumId}
+              isAlbum
+              onBack={() => dispatch({ type: "close-detail" })}
+              onPlayPlaylist={mk.playPlaylist}
+              onPlayAlbum={mk.playAlbum}
+              fetchDetails={mk.fetchAlbumDetails}
+              currentTrackId={current?.id ?? null}
+              isPlaying={mk.isPlaying}
+            />
+          ) : (
+            nav.playlist && (
+              <PlaylistDetailView
+                playlistId={nav.playlist.id}
+                isLibrary={nav.playlist.isLibrary}
+                isFavorites={selectedPlaylist?.isFavoritePlaylist ?? false}
+                onBack={() => dispatch({ type: "close-detail" })}
+                onPlayPlaylist={mk.playPlaylist}
+                onPlayAlbum={mk.playAlbum}
+                fetchDetails={mk.fetchPlaylistDetails}
+                getCachedPlaylist={mk.getCachedPlaylist}
+                fetchFullPlaylist={mk.fetchFullPlaylist}
+                revalidatePlaylist={mk.revalidatePlaylist}
+                currentTrackId={current?.id ?? null}
+                isPlaying={mk.isPlaying}
+              />
+            )
+          )}
+        </Panel>
+        <Panel name="artist-detail" active={view} previous={views.previous}>
+          {nav.artist && (
+            <ArtistDetailView
+              artistId={nav.artist.id}
+              artistName={nav.artist.name}
+              artworkUrl={nav.artist.artworkUrl}
+              genreNames={nav.artist.genreNames}
+              onBack={() => dispatch({ type: "close-artist" })}
+              onPlayQueue={mk.playQueue}
+              fetchArtistSongs={mk.fetchArtistSongs}
+              currentTrackId={current?.id ?? null}
+              isPlaying={mk.isPlaying}
+            />
+          )}
+        </Panel>
+        <Panel name="lyrics" active={view} previous={views.previous}>
+          <LyricsView
+            isOpen={nav.lyricsOpen}
+            onClose={() => dispatch({ type: "lyrics", open: false })}
+            currentTrack={current}
+            playbackTime={mk.playbackTime}
+            onSeek={mk.seekTo}
+          />
+        </Panel>
+      </main>
+
+      <div className="pointer-events-none absolute right-5 bottom-[104px] z-40">
+        <QueuePanel
+          isOpen={queueOpen}
+          onClose={() => setQueueOpen(false)}
+          currentTrack={current}
+          isPlaying={mk.isPlaying}
+          isStation={mk.isStation}
+          playbackMode={mk.playbackMode}
+          slices={playbackSession.getDisplaySlices()}
+          onChangeToIndex={mk.changeToQueueIndex}
+          onRemoveItem={mk.removeQueueItem}
+          onClearQueue={mk.clearQueue}
+        />
+      </div>
+
+      <div className="pointer-events-none absolute inset-x-4 bottom-4 z-40 flex justify-center">
+        <div className="w-full max-w-[1400px]">
+          <PlayerBar
+            currentTrack={current}
+            isPlaying={mk.isPlaying}
+            playbackTime={mk.playbackTime}
+            playbackDuration={mk.playbackDuration}
+            volume={mk.volume}
+            playbackMode={mk.playbackMode}
+            isStation={mk.isStation}
+            isQueueOpen={queueOpen}
+            isLyricsOpen={nav.lyricsOpen}
+            queueLength={mk.queueItems.length}
+            isLiked={like.isCurrentTrackLiked}
+            onToggleLike={() => like.toggleCurrentTrackLike().catch((e: unknown) => console.error("[toggleSongLike error]", e))}
+            isBlacklisted={block.isCurrentTrackBlacklisted}
+            onToggleBlacklist={() =>
+              block.toggleCurrentTrackBlacklist().catch((e: unknown) => console.error("[toggleSongBlacklist error]", e))
+            }
+            onTogglePlay={togglePlay}
+            onSkipNext={mk.skipToNext}
+            onSkipPrevious={mk.skipToPrevious}
+            onSeek={mk.seekTo}
+            onVolumeChange={mk.setVolume}
+            onVolumeCommit={mk.saveVolume}
+            onCyclePlaybackMode={mk.cyclePlaybackMode}
+            onToggleLyrics={() => dispatch({ type: "lyrics", open: !nav.lyricsOpen })}
+            onToggleQueue={() => setQueueOpen((open) => !open)}
+          />
+        </div>
+      </div>
+
+      {availableUpdate && !updateDismissed && (
+        <div className="absolute top-20 right-5 z-50">
+          <UpdateNotice
+            version={availableUpdate}
+            onClose={() => setUpdateDismissed(true)}
+            onUpdate={startUpdate}
+            isUpdating={updating}
+          />
+        </div>
+      )}
+
+      <SettingsModal
+        isOpen={settingsOpen}
+        onClose={() => setSettingsOpen(false)}
+        headroomEnabled={mk.isHeadroomProtected}
+        onToggleHeadroom={mk.setHeadroomProtection}
+        isAuthorized={mk.isAuthorized}
+        storefrontId={mk.storefrontId}
+        userToken={mk.userToken}
+        onApplyToken={mk.setUserToken}
+        onClearAuth={mk.clearAuth}
+        onOpenAuthWeb={signIn}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,39 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { startLibrarySync } from "../../data/librarySync";
+import { startEngine } from "../../engine/engine";
+import { AppPreferences } from "../appPreferences";
+import { ToastArea } from "../components/toast";
+import { toggleDevtools } from "../hostCommands";
+import { preferenceStore } from "../preferenceStore";
+import { installBrowserGuard } from "./browserGuard";
+import { DesktopLayout } from "./DesktopLayout";
+
+/** F12 opens or closes the web view's developer tools while debug mode is on. */
+export function installDevtoolsKey(isDebugMode: () => boolean): () => void {
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (e.key !== "F12" || !isDebugMode()) return;
+    toggleDevtools().catch((error: unknown) => console.error("[toggle_devtools error]", error));
+  };
+  window.addEventListener("keydown", onKeyDown, true);
+  return () => window.removeEventListener("keydown", onKeyDown, true);
+}
+
+/** The UI's start-up, in order, then the first render into the container. */
+export function startApplication(container: HTMLElement): void {
+  void preferenceStore.load();
+  startEngine();
+  startLibrarySync();
+  const isDebugMode = () => AppPreferences.isDebugMode();
+  installBrowserGuard(isDebugMode);
+  installDevtoolsKey(isDebugMode);
+  AppPreferences.applyThemeToDocument();
+  // Inside the shell the preference file may hold a newer theme than the local mirror.
+  void preferenceStore.whenReady().then(() => AppPreferences.applyThemeToDocument());
+  createRoot(container).render(
+    <StrictMode>
+      <DesktopLayout />
+      <ToastArea />
+    </StrictMode>,
+  );
+}
