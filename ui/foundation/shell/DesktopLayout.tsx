@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useReducer, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useEffectEvent, useReducer, useState, type ReactNode } from "react";
 import type { PlaylistSummary } from "../../data/catalogTypes";
 import { useSongBlacklist } from "../../data/useSongBlacklist";
 import { useSongLike } from "../../data/useSongLike";
@@ -108,27 +108,35 @@ export function DesktopLayout() {
 
   const { fetchUserPlaylists } = mk;
   const { checkAndSyncFavorites } = like;
-  const fetchPlaylists = useCallback(async (): Promise<PlaylistSummary[]> => {
-    try {
-      const list = await fetchUserPlaylists();
-      setUserPlaylists(list);
-      const favourites = list.find((playlist) => playlist.isFavoritePlaylist);
-      if (favourites) {
-        checkAndSyncFavorites(favourites).catch((error: unknown) => console.error("[checkAndSyncFavorites error]", error));
-      }
-      return list;
-    } catch (error) {
-      console.error("[handleFetchPlaylists error]", error);
-      throw error;
-    }
-  }, [fetchUserPlaylists, checkAndSyncFavorites]);
+  const fetchPlaylists = useCallback(
+    (): Promise<PlaylistSummary[]> =>
+      fetchUserPlaylists().then(
+        (list) => {
+          setUserPlaylists(list);
+          const favourites = list.find((playlist) => playlist.isFavoritePlaylist);
+          if (favourites) {
+            checkAndSyncFavorites(favourites).catch((error: unknown) => console.error("[checkAndSyncFavorites error]", error));
+          }
+          return list;
+        },
+        (error: unknown) => {
+          console.error("[handleFetchPlaylists error]", error);
+          throw error;
+        },
+      ),
+    [fetchUserPlaylists, checkAndSyncFavorites],
+  );
 
-  useEffect(() => {
-    if (!mk.isAuthorized) return;
+  const loadPlaylists = useEffectEvent(() => {
     fetchPlaylists().catch(() => {
       // Logged by the load itself; the previous list stays.
     });
-  }, [mk.isAuthorized, fetchPlaylists]);
+  });
+
+  // Whenever the user becomes authorised (also at mount when already authorised).
+  useEffect(() => {
+    if (mk.isAuthorized) loadPlaylists();
+  }, [mk.isAuthorized]);
 
   useLayoutShortcuts({
     lyricsOpen: nav.lyricsOpen,

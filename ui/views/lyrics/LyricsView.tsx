@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { Loader2, Music2, Play } from "lucide-react";
 import type { Track } from "../../engine/types";
 import { GlowArtwork } from "../../foundation/components/GlowArtwork";
@@ -58,7 +58,7 @@ export function LyricsView({ isOpen, onClose, currentTrack, playbackTime, onSeek
   if (!isOpen && loaded.track !== null) setLoaded({ track: null, lines: [] });
 
   // Lines belong to the track object they were loaded for; a new track object shows none until its own arrive.
-  const lines = wanted && loaded.track === wanted ? loaded.lines : [];
+  const lines = useMemo(() => (wanted && loaded.track === wanted ? loaded.lines : []), [wanted, loaded]);
   const loading = wanted !== null && loaded.track !== wanted;
   const current = currentLineIndex(lines, playbackTime);
 

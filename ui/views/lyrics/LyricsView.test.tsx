@@ -1,0 +1,84 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Track } from "../../engine/types";
+import { installFakeHost, type FakeHost } from "../../foundation/testing/fakeHost";
+import { useLanguage } from "../testing/language";
+import { clearLyricsCache, fetchLyrics, lyricsCacheKey } from "./fetchLyrics";
+import { LyricsView } from "./LyricsView";
+
+const song = (id: string, title: string, duration = 200): Track => ({ id, title, artist: "Mira Solen", duration });
+
+let host: FakeHost;
+beforeEach(async () => {
+  host = installFakeHost();
+  await useLanguage("zh-Hans");
+  Element.prototype.scrollIntoView = vi.fn();
+});
+afterEach(() => clearLyricsCache());
+
+describe("fetchLyrics", () => {
+  it("asks the host once per track id and whole-second duration", async () => {
+    host.lyrics.set("42", "[00:01.00]one\n[00:02.00]two");
+    await fetchLyrics(" 42 ", " Song ", " Artist ", 200.4);
+    await fetchLyrics("42", "Song", "Artist", 199.6);
+    await fetchLyrics("42", "Song", "Artist", 201);
+    await fetchLyrics("42", "Song", "Artist", 0);
+    expect(host.callsTo("fetch_qq_lyrics")).toEqual([
+      { trackId: "42", title: "Song", artist: "Artist", duration: 200 },
+      { trackId: "42", title: "Song", artist: "Artist", duration: 201 },
+      { trackId: "42", title: "Song", artist: "Artist", duration: null },
+    ]);
+    expect(lyricsCacheKey(" 42 ", undefined)).toBe("42_any");
+  });
+
+  it("does not cache an empty result and skips a track without a title", async () => {
+    host.lyrics.set("7", "[00:01.00]此歌曲为纯音乐，请欣赏");
+    expect(await fetchLyrics("7", "Instrumental", "", 100)).toEqual([]);
+    expect(await fetchLyrics("7", "Instrumental", "", 100)).toEqual([]);
+    expect(await fetchLyrics("8", "  ", "", 100)).toEqual([]);
+    expect(host.callsTo("fetch_qq_lyrics")).toHaveLength(2);
+  });
+});
+
+describe("LyricsView", () => {
+  it("highlights the line of the playback time and seeks on a click", async () => {
+    host.lyrics.set("1", "[00:15.00]first\n[00:20.00]second\n[00:30.00]third");
+    const onSeek = vi.fn();
+    const track = song("1", "Morning Tide");
+    const { rerender } = render(<LyricsView isOpen onClose={vi.fn()} currentTrack={track} playbackTime={0} onSeek={onSeek} />);
+    expect(screen.getByText("正在匹配并加载同步歌词...")).toBeInTheDocument();
+    await screen.findByText("first");
+    expect(screen.getByText("first").closest("button")).toHaveAttribute("data-current");
+
+    rerender(<LyricsView isOpen onClose={vi.fn()} currentTrack={track} playbackTime={20} onSeek={onSeek} />);
+    expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current");
+    expect(Element.prototype.scrollIntoView).toHaveBeenLastCalledWith({ behavior: "smooth", block: "center" });
+
+    fireEvent.click(screen.getByText("third"));
+    expect(onSeek).toHaveBeenCalledWith(30);
+  });
+
+  it("never shows the earlier track's lyrics after a switch during the fetch", async () => {
+    host.lyrics.set("1", "[00:01.00]old words");
+    host.lyrics.set("2", "[00:01.00]new words");
+    const release = host.hold("fetch_qq_lyrics");
+    const props = { isOpen: true, onClose: vi.fn(), playbackTime: 0, onSeek: vi.fn() };
+    const { rerender } = render(<LyricsView {...props} currentTrack={song("1", "Old")} />);
+    rerender(<LyricsView {...props} currentTrack={song("2", "New")} />);
+    await act(async () => release());
+    await screen.findByText("new words");
+    expect(screen.queryByText("old words")).toBeNull();
+  });
+
+  it("shows the no-lyrics state for a failed lookup and renders nothing while closed", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const props = { onClose: vi.fn(), currentTrack: song("9", "Unknown"), playbackTime: 0, onSeek: vi.fn() };
+    const { rerender, container } = render(<LyricsView {...props} isOpen />);
+    await screen.findByText("暂无同步歌词");
+    expect(console.warn).toHaveBeenCalledWith("[Lyrics load error]", "所选候选曲目暂无可用同步歌词");
+    rerender(<LyricsView {...props} isOpen={false} />);
+    expect(container).toBeEmptyDOMElement();
+    rerender(<LyricsView {...props} isOpen />);
+    await waitFor(() => expect(host.callsTo("fetch_qq_lyrics")).toHaveLength(2));
+  });
+});
