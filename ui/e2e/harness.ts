@@ -1,0 +1,25 @@
+// The end-to-end page: installs the fake host, pointed at the fake services
+// named in the query (?services=http://127.0.0.1:PORT), then starts the UI
+// exactly as the shell's page does.
+import { installFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+
+declare global {
+  interface Window {
+    /** The fake host, for the tests to drive (events, answers, calls). */
+    __fakeHost?: FakeHost;
+  }
+}
+
+const services = new URL(window.location.href).searchParams.get("services");
+if (!services) throw new Error("harness.html needs ?services=<fake services origin>");
+
+window.__fakeHost = installFakeHost({
+  platform: "linux",
+  settings: {
+    tokenServiceBase: services,
+    apiBase: `${services}/v1`,
+    musicKitScriptUrl: `${services}/musickit/v3/musickit.js`,
+  },
+});
+
+await import("../src/main");
