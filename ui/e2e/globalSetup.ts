@@ -2,7 +2,7 @@
 // whole run; their origins reach the tests through the environment.
 import path from "node:path";
 import { startFakeServices } from "../../dev/fake-services/server.mjs";
-import { serveStatic } from "./staticServer";
+import { serveStatic } from "./staticServer.mjs";
 
 export default async function globalSetup() {
   const services = await startFakeServices({ port: 0 });

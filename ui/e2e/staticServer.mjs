@@ -4,7 +4,8 @@ import { stat } from "node:fs/promises";
 import http from "node:http";
 import path from "node:path";
 
-const TYPES: Record<string, string> = {
+/** @type {Record<string, string>} */
+const TYPES = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
   ".css": "text/css; charset=utf-8",
@@ -15,12 +16,12 @@ const TYPES: Record<string, string> = {
   ".json": "application/json",
 };
 
-export interface StaticServer {
-  origin: string;
-  close(): Promise<void>;
-}
-
-export async function serveStatic(root: string): Promise<StaticServer> {
+/**
+ * Serves the files under `root`. Resolves to { origin, close }.
+ * @param {string} root
+ * @returns {Promise<{ origin: string, close: () => Promise<void> }>}
+ */
+export async function serveStatic(root) {
   const base = path.resolve(root);
   const server = http.createServer(async (req, res) => {
     const pathname = decodeURIComponent(new URL(req.url ?? "/", "http://localhost").pathname);
@@ -39,15 +40,15 @@ export async function serveStatic(root: string): Promise<StaticServer> {
       res.writeHead(404).end();
     }
   });
-  await new Promise<void>((resolve, reject) => {
+  await new Promise((resolve, reject) => {
     server.once("error", reject);
     server.listen(0, "127.0.0.1", resolve);
   });
-  const { port } = server.address() as { port: number };
+  const { port } = /** @type {import("node:net").AddressInfo} */ (server.address());
   return {
     origin: `http://127.0.0.1:${port}`,
     close: () =>
-      new Promise<void>((resolve) => {
+      new Promise((resolve) => {
         server.closeAllConnections();
         server.close(() => resolve());
       }),
