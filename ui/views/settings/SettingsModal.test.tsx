@@ -1,0 +1,83 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeHost, type FakeHost } from "../../foundation/testing/fakeHost";
+import { useLanguage } from "../testing/language";
+import { SettingsModal, type SettingsModalProps } from "./SettingsModal";
+
+let host: FakeHost;
+beforeEach(async () => {
+  host = installFakeHost();
+  await useLanguage("zh-Hans");
+});
+
+function renderModal(overrides: Partial<SettingsModalProps> = {}) {
+  const props: SettingsModalProps = {
+    isOpen: true,
+    onClose: vi.fn(),
+    headroomEnabled: true,
+    onToggleHeadroom: vi.fn(),
+    isAuthorized: true,
+    storefrontId: "us",
+    userToken: "abcdefghij-middle-part-0123456789",
+    onApplyToken: vi.fn(async () => {}),
+    onClearAuth: vi.fn(),
+    onOpenAuthWeb: vi.fn(),
+    ...overrides,
+  };
+  const view = render(<SettingsModal {...props} />);
+  return { ...view, props };
+}
+
+describe("SettingsModal", () => {
+  it("switches the whole dialog's language at once", () => {
+    renderModal();
+    expect(screen.getByRole("heading", { name: "关于 Fenwa" })).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "English" }));
+    expect(screen.getByRole("heading", { name: "About Fenwa" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Sign Out" })).toBeInTheDocument();
+    expect(screen.getByText("Signed In [US]")).toBeInTheDocument();
+  });
+
+  it("shows the masked token and applies a trimmed one, keeping the text on failure", async () => {
+    const onApplyToken = vi.fn().mockRejectedValueOnce(new Error("bad")).mockResolvedValueOnce(undefined);
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    renderModal({ onApplyToken });
+    expect(screen.getByText("abcdefghij...0123456789")).toBeInTheDocument();
+    const field = screen.getByRole("textbox", { name: "粘贴授权站复制的 User Token..." });
+    const apply = screen.getByRole("button", { name: "应用凭据" });
+    expect(apply).toBeDisabled();
+    fireEvent.change(field, { target: { value: "  new-token  " } });
+    fireEvent.click(apply);
+    await waitFor(() => expect(console.error).toHaveBeenCalledWith("[SettingsModal] 应用 Token 失败:", expect.any(Error)));
+    expect(field).toHaveValue("  new-token  ");
+    fireEvent.click(apply);
+    await waitFor(() => expect(field).toHaveValue(""));
+    expect(onApplyToken).toHaveBeenLastCalledWith("new-token");
+  });
+
+  it("finds an update, keeps updating across a close and reopen", async () => {
+    host.availableUpdate = "0.0.62";
+    const release = host.hold("apply_update");
+    const { rerender, props } = renderModal();
+    fireEvent.click(screen.getByRole("button", { name: "检查更新" }));
+    await screen.findByText("发现新版本 v0.0.62");
+    fireEvent.click(screen.getByRole("button", { name: "立即升级" }));
+    expect(screen.getByText("正在下载增量包并准备重启...")).toBeInTheDocument();
+    rerender(<SettingsModal {...props} isOpen={false} />);
+    rerender(<SettingsModal {...props} isOpen />);
+    expect(screen.getByText("正在下载增量包并准备重启...")).toBeInTheDocument();
+    await act(async () => release());
+    expect(host.updateApplied).toBe(true);
+  });
+
+  it("stores the theme and debug mode as they change", () => {
+    renderModal();
+    fireEvent.click(screen.getByRole("button", { name: /浅色珠光/ }));
+    expect(document.documentElement).not.toHaveClass("dark");
+    fireEvent.click(screen.getByRole("button", { name: /黑曜琉璃/ }));
+    expect(document.documentElement).toHaveClass("dark");
+    fireEvent.click(screen.getByRole("switch", { name: "调试模式" }));
+    expect(screen.getByRole("switch", { name: "调试模式" })).toHaveAttribute("aria-checked", "true");
+    expect(window.localStorage.getItem("app_debug_mode_enabled")).toBe("true");
+  });
+});
