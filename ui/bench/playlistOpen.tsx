@@ -2,7 +2,7 @@
 // playlist view, alternately, and measures from the click to the first frame
 // that shows the list, counting the row elements rendered. Run by
 // bench/run-playlist-open.mjs in Chromium; results land on window.__benchResult.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import "../src/index.css";
@@ -54,11 +54,14 @@ async function seed(size: number): Promise<string> {
   return id;
 }
 
-let select: (id: string | null) => void = () => {};
+const selectors: Array<(id: string | null) => void> = [];
+const select = (id: string | null) => flushSync(() => selectors.forEach((set) => set(id)));
 
 function Bench() {
   const [id, setId] = useState<string | null>(null);
-  select = (next) => flushSync(() => setId(next));
+  useEffect(() => {
+    selectors.push(setId);
+  }, []);
   if (!id) return null;
   return (
     <div style={{ height: "100vh" }}>
@@ -115,6 +118,7 @@ async function run(): Promise<Figures[]> {
 }
 
 createRoot(document.getElementById("root")!).render(<Bench />);
+await frame();
 run().then(
   (result) => (window.__benchResult = result),
   (error: unknown) => (window.__benchResult = { error: String(error) }),

@@ -60,11 +60,11 @@ export class App {
 }
 
 export const test = base.extend<{ app: App }>({
-  app: async ({ page, request }, use) => {
+  app: async ({ page, request }, provide) => {
     await request.post(`${origins().services}/__fake/reset`);
     const app = new App(page);
     await app.open();
-    await use(app);
+    await provide(app);
   },
 });
 
