@@ -1,6 +1,6 @@
 // Builds the playlist opening bench page into dist-bench.
 import { mergeConfig } from "vite";
-import base from "../vite.config";
+import base from "../vite.config.ts";
 
 export default mergeConfig(base, {
   build: {

@@ -7,7 +7,7 @@ test("signs in with a token and browses stations and featured playlists", async 
 
   const browse = app.panel("browse");
   await expect(browse.getByRole("heading", { name: "专属推荐" })).toBeVisible();
-  await expect(browse.getByRole("button", { name: "Your Station" })).toBeVisible();
+  await expect(browse.getByRole("button", { name: "我的电台" })).toBeVisible();
   await expect(browse.getByRole("heading", { name: "官方精选" })).toBeVisible();
   await expect(browse.getByRole("button", { name: "今日热门" })).toBeVisible();
   await expect(browse.getByRole("button", { name: "今日最佳" })).toBeVisible();

@@ -1,6 +1,6 @@
 // Builds the UI with the end-to-end harness page (fake host installed) into dist-e2e.
 import { mergeConfig } from "vite";
-import base from "../vite.config";
+import base from "../vite.config.ts";
 
 export default mergeConfig(base, {
   build: {

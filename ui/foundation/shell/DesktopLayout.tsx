@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useEffectEvent, useReducer, useState, type ReactNode } from "react";
 import type { PlaylistSummary } from "../../data/catalogTypes";
-import { useSongBlacklist } from "../../data/useSongBlacklist";
-import { useSongLike } from "../../data/useSongLike";
+import { loadUserPlaylists, useSongBlacklist, useSongLike } from "../../data/librarySync";
 import { playbackSession } from "../../engine/engine";
 import { SignInScreen } from "../../engine/SignInScreen";
 import { useMusicKit } from "../../engine/useMusicKit";
@@ -106,17 +105,12 @@ export function DesktopLayout() {
     };
   }, []);
 
-  const { fetchUserPlaylists } = mk;
-  const { checkAndSyncFavorites } = like;
+  // The shell's playlist load: the list for the sidebar (and the playlists view), favourites synchronised.
   const fetchPlaylists = useCallback(
     (): Promise<PlaylistSummary[]> =>
-      fetchUserPlaylists().then(
+      loadUserPlaylists().then(
         (list) => {
           setUserPlaylists(list);
-          const favourites = list.find((playlist) => playlist.isFavoritePlaylist);
-          if (favourites) {
-            checkAndSyncFavorites(favourites).catch((error: unknown) => console.error("[checkAndSyncFavorites error]", error));
-          }
           return list;
         },
         (error: unknown) => {
@@ -124,7 +118,7 @@ export function DesktopLayout() {
           throw error;
         },
       ),
-    [fetchUserPlaylists, checkAndSyncFavorites],
+    [],
   );
 
   const loadPlaylists = useEffectEvent(() => {

@@ -1,6 +1,5 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { startLibrarySync } from "../../data/librarySync";
 import { startEngine } from "../../engine/engine";
 import { AppPreferences } from "../appPreferences";
 import { ToastArea } from "../components/toast";
@@ -23,7 +22,6 @@ export function installDevtoolsKey(isDebugMode: () => boolean): () => void {
 export function startApplication(container: HTMLElement): void {
   void preferenceStore.load();
   startEngine();
-  startLibrarySync();
   const isDebugMode = () => AppPreferences.isDebugMode();
   installBrowserGuard(isDebugMode);
   installDevtoolsKey(isDebugMode);

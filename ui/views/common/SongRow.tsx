@@ -1,10 +1,10 @@
 import type { CSSProperties } from "react";
-import type { useSongBlacklist } from "../../data/useSongBlacklist";
-import type { useSongLike } from "../../data/useSongLike";
+import type { SongBlacklist } from "../../data/useBlockedSongs";
+import type { SongLike } from "../../data/useLikedSongs";
 import { TrackRow } from "../../foundation/components/TrackRow";
 
-export type SongLikes = Pick<ReturnType<typeof useSongLike>, "isSongLiked" | "toggleSongLike">;
-export type SongBlocks = Pick<ReturnType<typeof useSongBlacklist>, "isSongBlacklisted" | "toggleSongBlacklist">;
+export type SongLikes = Pick<SongLike, "isSongLiked" | "toggleSongLike">;
+export type SongBlocks = Pick<SongBlacklist, "isSongBlacklisted" | "toggleSongBlacklist">;
 
 /** What a row needs to know about its song. */
 export interface SongRowSong {

@@ -2,8 +2,8 @@ import { useEffect, useEffectEvent, useRef, useState, type UIEvent } from "react
 import { Loader2, Play, UserRound } from "lucide-react";
 import type { ArtistSongsPage } from "../../data/catalogTypes";
 import type { Track } from "../../engine/types";
-import { useSongBlacklist } from "../../data/useSongBlacklist";
-import { useSongLike } from "../../data/useSongLike";
+import { useSongBlacklist } from "../../data/librarySync";
+import { useSongLike } from "../../data/librarySync";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { errorText } from "../common/errorText";
 import { EmptyState, ViewScroll } from "../common/layout";

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { History } from "lucide-react";
-import { useSongBlacklist } from "../../data/useSongBlacklist";
-import { useSongLike } from "../../data/useSongLike";
+import { useSongBlacklist } from "../../data/librarySync";
+import { useSongLike } from "../../data/librarySync";
 import { dbGetHistory } from "../../foundation/db";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import type { PlayHistoryRecord } from "../../foundation/records";
