@@ -69,3 +69,4 @@ export const test = base.extend<{ app: App }>({
 });
 
 export { expect };
+export type { App as AppPage };
