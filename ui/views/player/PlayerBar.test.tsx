@@ -62,8 +62,8 @@ describe("PlayerBar", () => {
   it("follows a progress drag and seeks once, on release", () => {
     const { props } = renderBar({ playbackTime: 10 });
     const range = screen.getByRole("slider", { name: "progress" });
-    range.setPointerCapture = vi.fn();
-    range.releasePointerCapture = vi.fn(() => {
+    // Releasing a capture that is already gone must not stop the seek.
+    vi.spyOn(range, "releasePointerCapture").mockImplementation(() => {
       throw new Error("no capture");
     });
     fireEvent.pointerDown(range, { pointerId: 1 });
