@@ -78,5 +78,24 @@ else
   broken "e2e tests (no fenwa binary)"
 fi
 
+# Fuzz: a short libFuzzer run of each target from its seeds (clang build).
+fuzz_run() {  # fuzz_run TARGET SEEDS
+  local corpus
+  corpus=$(mktemp -d)
+  if "build-fuzz/host/fuzz/$1" -max_total_time=30 -max_len=4096 "$corpus" "$2" >"$corpus.log" 2>&1; then
+    count "fuzz $1" 1 0
+  else
+    tail -30 "$corpus.log"
+    count "fuzz $1" 0 1
+  fi
+  rm -rf "$corpus" "$corpus.log"
+}
+if CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFENWA_FUZZ=ON -DFENWA_TESTS=OFF -DFENWA_SHELL=OFF >/dev/null &&
+   cmake --build build-fuzz -j"$jobs" --target fenwa_lyrics_fuzz; then
+  fuzz_run fenwa_lyrics_fuzz host/fuzz/lyrics_seeds
+else
+  broken "fuzz build"
+fi
+
 echo "$passed passed, $failed failed"
 exit $status

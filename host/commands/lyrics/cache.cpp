@@ -10,9 +10,12 @@
 namespace fenwa::lyrics {
 namespace {
 
+// ".<random>.tmp": a name of its own for each write, so concurrent writers never share one.
 std::string unique_suffix() {
   thread_local std::mt19937_64 generator{std::random_device{}()};
-  return std::to_string(generator()) + ".tmp";
+  std::string suffix(".");
+  suffix.append(std::to_string(generator())).append(".tmp");
+  return suffix;
 }
 
 }  // namespace
@@ -53,7 +56,7 @@ std::optional<std::string> LyricCache::read(std::string_view track_id) const {
 void LyricCache::write(std::string_view track_id, std::string_view text) const {
   const std::filesystem::path path = file_for(track_id);
   std::filesystem::path temporary = path;
-  temporary += "." + unique_suffix();
+  temporary += unique_suffix();
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
