@@ -130,8 +130,6 @@ export function PlaylistDetailView(props: PlaylistDetailViewProps) {
     if (listRef.current) setListOffset(listRef.current.offsetTop);
   }, [details, t]);
 
-  // The virtualizer hands out fresh functions each render, which the compiler cannot memoise.
-  // eslint-disable-next-line react-hooks/incompatible-library
   const virtualizer = useVirtualizer({
     count: tracks.length,
     getScrollElement: () => scrollRef.current,
