@@ -1,10 +1,71 @@
+#include <unistd.h>
+
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "host/desktop/instance.h"
+#include "host/installer_hook.h"
 #include "host/invoke.h"
+
+#ifdef FENWA_WITH_SHELL
+#include <gtk/gtk.h>
+
+#include "host/application.h"
+#include "host/setup.h"
+#include "host/shell/gtk/gtk_shell.h"
+#include "host/shell/paths.h"
+
+namespace fenwa {
+namespace {
+
+[[noreturn]] void fatal(const std::string& text) {
+  std::cerr << text << '\n';
+  _exit(1);
+}
+
+// Builds the application, creates the hidden main window, runs the set-up
+// step and then the event loop, which ends the process.
+[[noreturn]] void run_windowed(const std::vector<std::string>& arguments) {
+  StartOptions options;
+  for (const std::string& argument : arguments) {
+    if (argument == "--automation") {
+      options.automation = true;  // the shell's own switch, not an argument of the application
+    } else {
+      options.arguments.push_back(argument);
+    }
+  }
+  if (!gtk_init_check(nullptr, nullptr)) fatal("应用启动出错: cannot open the display");
+  try {
+    Application app(options);
+    GtkShell shell({app.state().settings, paths::local_data_dir(), options.automation},
+                   [&app](const std::string& caller, const std::string& name, const Json& args, Reply reply) {
+                     app.route(caller, name, args, std::move(reply));
+                   });
+    app.attach(shell);
+    const WindowConfig main_window = main_window_config();
+    shell.create_window(main_window);
+    if (std::string error = run_setup(app, main_window); !error.empty()) fatal("Failed to setup app: " + error);
+    shell.run();
+  } catch (const std::exception& error) {
+    fatal(std::string("应用启动出错: ") + error.what());
+  }
+}
+
+}  // namespace
+}  // namespace fenwa
+#endif
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--invoke") == 0) return fenwa::run_invoke(argc, argv);
-  std::cerr << "usage: fenwa --invoke NAME ['JSON-ARGS']\n";
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (fenwa::is_installer_hook_call(arguments)) return 0;
+  fenwa::terminate_previous_instances();
+#ifdef FENWA_WITH_SHELL
+  fenwa::run_windowed(arguments);
+#else
+  std::cerr << "built without the window (FENWA_SHELL=OFF); usage: fenwa --invoke NAME ['JSON-ARGS']\n";
   return 2;
+#endif
 }

@@ -2,6 +2,7 @@
 // The seam without a window: used by `fenwa --invoke` and the core tests.
 // Events go nowhere (there is no web view to receive them); posted tasks run
 // when the caller drains them, as a main loop would after the current call.
+// Every window query answers "no such window".
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -17,6 +18,20 @@ class HeadlessShell : public Shell {
   void post_to_main(std::function<void()> task) override;
   bool has_window(const std::string& label) const override;
   void toggle_devtools(const std::string& caller) override;
+
+  std::optional<bool> is_minimized(const std::string&) const override { return std::nullopt; }
+  std::optional<bool> is_maximized(const std::string&) const override { return std::nullopt; }
+  std::optional<WindowSize> inner_size(const std::string&) const override { return std::nullopt; }
+  std::optional<WindowPosition> outer_position(const std::string&) const override { return std::nullopt; }
+  bool set_size(const std::string&, WindowSize) override { return false; }
+  bool set_position(const std::string&, WindowPosition) override { return false; }
+  bool show(const std::string&) override { return false; }
+  bool minimize(const std::string&) override { return false; }
+  bool toggle_maximize(const std::string&) override { return false; }
+  bool close(const std::string&) override { return false; }
+  bool start_drag(const std::string&) override { return false; }
+  void on_window_event(const std::string&, std::function<void(WindowEvent)>) override {}
+  void message(const std::string&) override {}
 
   // Runs the posted tasks, including those they post.
   void drain();

@@ -1,0 +1,26 @@
+#pragma once
+// The single-instance rule: the newest started copy ends the older ones.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace fenwa {
+
+// Ends every other running copy of this program: a process whose executable
+// file name equals ours (full Unicode lower-casing) and whose executable path
+// equals ours, or, when our executable sits in a folder named "current",
+// begins with the installation root (that folder's parent) as plain text.
+// Waits up to 3000 ms for each to end, then 150 ms once if any was ended.
+// Never fails; each failure skips the affected process or the whole sweep.
+void terminate_previous_instances();
+
+// The rule for one process, given lowered paths: whether `candidate` is a
+// previous instance of `own` (installation `root`, lowered, when there is one).
+bool is_previous_instance(const std::string& own, const std::optional<std::string>& root,
+                          const std::string& candidate);
+
+// The installation root of an executable: the parent of its folder when that
+// folder is named "current" (ASCII case ignored).
+std::optional<std::filesystem::path> installation_root(const std::filesystem::path& executable);
+
+}  // namespace fenwa

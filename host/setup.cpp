@@ -1,0 +1,25 @@
+#include "host/setup.h"
+
+#include "host/main_window_events.h"
+#include "host/shell/deep_link.h"
+
+namespace fenwa {
+
+std::string run_setup(Application& app, const WindowConfig& main_window) {
+  AppState& state = app.state();
+  Shell& shell = *state.shell;
+  // Job object: on Linux the web view's helper processes end on their own
+  // when the host ends (each watches its connection to the host).
+  if (shell.has_window(main_window.label)) {
+    const WindowSize minimum = main_window.minimum_size.value_or(WindowSize{800, 600});
+    shell.show(main_window.label);
+    shell.on_window_event(main_window.label,
+                          [&shell, label = main_window.label, minimum](WindowEvent event) {
+                            on_main_window_event(shell, label, minimum, event);
+                          });
+  }
+  if (const auto& links = app.components().startup_deep_links) shell.emit(kDeepLinkEvent, *links);
+  return {};
+}
+
+}  // namespace fenwa

@@ -1,0 +1,17 @@
+#pragma once
+// The deep-link component: recognises the start-up deep link on the command
+// line and answers the UI's query for it.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fenwa {
+
+inline constexpr const char* kDeepLinkScheme = "fenwa";
+inline constexpr const char* kDeepLinkEvent = "deep-link://new-url";
+
+// The start-up deep links: exactly one argument after the program path that
+// parses as an absolute URL of the `fenwa` scheme; otherwise nullopt.
+std::optional<std::vector<std::string>> startup_deep_links(const std::vector<std::string>& arguments);
+
+}  // namespace fenwa

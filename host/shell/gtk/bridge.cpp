@@ -1,0 +1,120 @@
+#include "host/shell/gtk/bridge.h"
+
+#include "host/shell/content_policy.h"
+
+namespace fenwa {
+namespace {
+
+constexpr const char* kHandlerName = "fenwa";
+
+// The page side of the bridge. $TOKEN, $SETTINGS and $ORIGIN are filled in.
+constexpr const char* kPageScript = R"JS((() => {
+  if (window.top !== window || location.origin !== $ORIGIN) return;
+  const handler = window.webkit.messageHandlers.fenwa;
+  const token = $TOKEN;
+  const listeners = new Map();
+  const invoke = (name, args) =>
+    handler.postMessage(JSON.stringify({ token, name: String(name), args: args === undefined ? {} : args })).then(
+      (answer) => JSON.parse(answer),
+      (error) => { throw error && typeof error.message === "string" ? error.message : String(error); });
+  const listen = (event, callback) => {
+    let set = listeners.get(event);
+    if (!set) listeners.set(event, (set = new Set()));
+    const entry = (payload) => callback(payload);
+    set.add(entry);
+    return () => { set.delete(entry); };
+  };
+  Object.defineProperty(window, "__FENWA_EVENT__", {
+    value: (event, payload) => {
+      for (const entry of [...(listeners.get(event) || [])]) {
+        try { entry(payload); } catch (error) { console.error("[event " + event + "]", error); }
+      }
+    },
+  });
+  Object.defineProperty(window, "__FENWA__", {
+    enumerable: true,
+    value: Object.freeze({ invoke, listen, settings: Object.freeze($SETTINGS), platform: "linux" }),
+  });
+})();)JS";
+
+std::string filled(std::string text, const std::string& name, const std::string& value) {
+  for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
+    text.replace(at, name.size(), value);
+  }
+  return text;
+}
+
+std::string js(const nlohmann::json& value) { return value.dump(-1, ' ', true); }
+
+// One pending answer to the page: holds the reply and the context to build values in.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  Answer answer;
+};
+
+gboolean answer_on_main(gpointer data) {
+  auto* pending = static_cast<PendingReply*>(data);
+  if (pending->answer.ok) {
+    JSCValue* value = jsc_value_new_string(pending->context, pending->answer.value.dump().c_str());
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(pending->reply, pending->answer.error().c_str());
+  }
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  delete pending;
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+Bridge::Bridge(WebKitUserContentManager* manager, BridgeOptions options)
+    : options_(std::move(options)), token_(new_script_nonce()) {
+  const std::string source = filled(filled(filled(kPageScript, "$TOKEN", js(token_)), "$SETTINGS", js(options_.settings)),
+                                    "$ORIGIN", js(options_.origin));
+  const std::string pattern = options_.origin + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(manager, "script-message-with-reply-received::fenwa", G_CALLBACK(on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer self) {
+  const Bridge& bridge = *static_cast<Bridge*>(self);
+  if (!jsc_value_is_string(message)) return FALSE;
+  gchar* text = jsc_value_to_string(message);
+  const nlohmann::json call = nlohmann::json::parse(text, nullptr, false);
+  g_free(text);
+  if (!call.is_object() || call.value("token", "") != bridge.token_ || !call.contains("name") ||
+      !call["name"].is_string()) {
+    return FALSE;  // not from the app's page: ignored
+  }
+  auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+  webkit_script_message_reply_ref(reply);
+  bridge.options_.dispatch(call["name"].get<std::string>(), call.value("args", nlohmann::json::object()),
+                           [reply, context](Answer answer) {
+                             auto* pending = new PendingReply{reply, context, std::move(answer)};
+                             if (g_main_context_is_owner(g_main_context_default())) {
+                               answer_on_main(pending);  // a main command, answered inside its call
+                             } else {
+                               g_idle_add_full(G_PRIORITY_DEFAULT, answer_on_main, pending, nullptr);
+                             }
+                           });
+  return TRUE;
+}
+
+void Bridge::deliver(WebKitWebView* view, const std::string& event, const nlohmann::json& payload) const {
+  const gchar* uri = webkit_web_view_get_uri(view);
+  if (!uri || std::string(uri).rfind(options_.origin + "/", 0) != 0) return;
+  const std::string script =
+      "window.__FENWA_EVENT__ && window.__FENWA_EVENT__(" + js(event) + ", " + js(payload) + ");";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace fenwa

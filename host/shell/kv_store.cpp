@@ -1,0 +1,119 @@
+#include "host/shell/kv_store.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "host/command_table.h"
+#include "host/shell/atomic_file.h"
+
+namespace fenwa {
+namespace {
+
+bool is_plain_file_name(const std::string& path) {
+  return !path.empty() && path != "." && path != ".." && path.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+}  // namespace
+
+KvStores::KvStores(std::filesystem::path folder, CredentialProtector& protector)
+    : folder_(std::move(folder)), protector_(protector) {}
+
+bool KvStores::is_credential_key(const std::string& key) {
+  return key == "developerToken" || key == "musicUserToken";
+}
+
+std::string KvStores::scope(const std::string& path, const std::string& key) const { return path + "/" + key; }
+
+void KvStores::load(const std::string& path) {
+  if (!is_plain_file_name(path)) throw CommandError("无效的存储文件名: " + path);
+  Store store;
+  const std::filesystem::path file = folder_ / path;
+  std::ifstream in(file, std::ios::binary);
+  if (in) {
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+      throw CommandError("读取存储文件失败: " + path + " is not a JSON object");
+    }
+    for (auto& [key, value] : parsed.items()) {
+      if (is_credential_key(key) && value.is_string() && is_protected_form(value.get<std::string>())) {
+        try {
+          const std::string form = value.get<std::string>();
+          store.values[key] = protector_.unprotect(scope(path, key), form);
+          store.protected_forms[key] = form;
+        } catch (const std::exception&) {
+          // A credential that can no longer be read is dropped; the UI fetches or asks anew.
+        }
+        continue;
+      }
+      store.values[key] = value;
+    }
+  } else if (std::filesystem::exists(file)) {
+    throw CommandError("读取存储文件失败: " + path);
+  }
+  stores_[path] = std::move(store);
+}
+
+KvStores::Store& KvStores::loaded(const std::string& path) {
+  auto found = stores_.find(path);
+  if (found == stores_.end()) throw CommandError("存储未加载: " + path);
+  return found->second;
+}
+
+const KvStores::Store& KvStores::loaded(const std::string& path) const {
+  return const_cast<KvStores*>(this)->loaded(path);
+}
+
+nlohmann::json KvStores::entries(const std::string& path) const {
+  nlohmann::json list = nlohmann::json::array();
+  for (auto& [key, value] : loaded(path).values.items()) list.push_back({key, value});
+  return list;
+}
+
+void KvStores::set(const std::string& path, const std::string& key, const nlohmann::json& value) {
+  Store& store = loaded(path);
+  store.protected_forms.erase(key);
+  if (is_credential_key(key) && value.is_string()) {
+    try {
+      store.protected_forms[key] = protector_.protect(scope(path, key), value.get<std::string>());
+    } catch (const std::exception& error) {
+      throw CommandError(std::string("保护凭据失败: ") + error.what());
+    }
+  }
+  store.values[key] = value;
+}
+
+void KvStores::erase(const std::string& path, const std::string& key) {
+  Store& store = loaded(path);
+  store.values.erase(key);
+  store.protected_forms.erase(key);
+}
+
+void KvStores::save(const std::string& path) {
+  Store& store = loaded(path);
+  nlohmann::ordered_json file = nlohmann::ordered_json::object();
+  for (auto& [key, value] : store.values.items()) {
+    if (is_credential_key(key) && value.is_string()) {
+      auto form = store.protected_forms.find(key);
+      if (form == store.protected_forms.end()) {  // a plain leftover from an earlier version
+        try {
+          form = store.protected_forms.emplace(key, protector_.protect(scope(path, key), value.get<std::string>())).first;
+        } catch (const std::exception& error) {
+          throw CommandError(std::string("保护凭据失败: ") + error.what());
+        }
+      }
+      file[key] = form->second;
+      continue;
+    }
+    file[key] = value;
+  }
+  try {
+    write_file_atomically(folder_ / path, file.dump(2));
+  } catch (const std::exception& error) {
+    throw CommandError(std::string("写入存储文件失败: ") + error.what());
+  }
+}
+
+}  // namespace fenwa

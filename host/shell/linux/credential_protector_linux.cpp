@@ -1,0 +1,190 @@
+// Credential protection on Linux: the Secret Service (libsecret) when one
+// answers, else AES-256-GCM (OpenSSL) with a per-user key in a 0600 file.
+#include "host/shell/credential_protector.h"
+
+#include <fcntl.h>
+#include <libsecret/secret.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "host/app_info.h"
+
+namespace fenwa {
+namespace {
+
+constexpr std::string_view kPrefix = "fenwa-protected:v1:";
+constexpr std::string_view kSecretServiceForm = "fenwa-protected:v1:secret-service";
+constexpr std::string_view kAesGcmPrefix = "fenwa-protected:v1:aes-256-gcm:";
+constexpr std::size_t kKeySize = 32;
+constexpr std::size_t kNonceSize = 12;
+constexpr std::size_t kTagSize = 16;
+
+const SecretSchema* credential_schema() {
+  static const SecretSchema schema = {
+      "com.quelmint.fenwa.Credential",
+      SECRET_SCHEMA_NONE,
+      {{"scope", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &schema;
+}
+
+std::string base64(const std::vector<unsigned char>& bytes) {
+  std::vector<unsigned char> text(4 * ((bytes.size() + 2) / 3) + 1);
+  const int n = EVP_EncodeBlock(text.data(), bytes.data(), static_cast<int>(bytes.size()));
+  return std::string(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(n));
+}
+
+std::vector<unsigned char> unbase64(const std::string& text) {
+  if (text.empty() || text.size() % 4 != 0) throw std::runtime_error("damaged protected value");
+  std::vector<unsigned char> bytes(3 * text.size() / 4);
+  const int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                static_cast<int>(text.size()));
+  if (n < 0) throw std::runtime_error("damaged protected value");
+  std::size_t padding = 0;
+  for (auto it = text.rbegin(); it != text.rend() && *it == '='; ++it) ++padding;
+  bytes.resize(static_cast<std::size_t>(n) - padding);
+  return bytes;
+}
+
+class EvpContext {
+ public:
+  EvpContext() : context_(EVP_CIPHER_CTX_new()) {
+    if (!context_) throw std::runtime_error("cipher context unavailable");
+  }
+  ~EvpContext() { EVP_CIPHER_CTX_free(context_); }
+  EvpContext(const EvpContext&) = delete;
+  EvpContext& operator=(const EvpContext&) = delete;
+  EVP_CIPHER_CTX* get() { return context_; }
+
+ private:
+  EVP_CIPHER_CTX* context_;
+};
+
+class UserProtector : public CredentialProtector {
+ public:
+  UserProtector(std::filesystem::path key_file, bool try_secret_service)
+      : key_file_(std::move(key_file)), secret_service_usable_(try_secret_service) {}
+
+  std::string protect(const std::string& scope, const std::string& plain) override {
+    if (secret_service_usable_ && store_in_secret_service(scope, plain)) return std::string(kSecretServiceForm);
+    secret_service_usable_ = false;  // asked once; the key file serves from now on
+    return seal(scope, plain);
+  }
+
+  std::string unprotect(const std::string& scope, const std::string& form) override {
+    if (form == kSecretServiceForm) return lookup_in_secret_service(scope);
+    if (form.rfind(kAesGcmPrefix, 0) == 0) return open(scope, form.substr(kAesGcmPrefix.size()));
+    throw std::runtime_error("unknown protection method");
+  }
+
+ private:
+  static bool store_in_secret_service(const std::string& scope, const std::string& plain) {
+    GError* error = nullptr;
+    const std::string label = std::string(app_info::kName) + " credential (" + scope + ")";
+    const gboolean stored = secret_password_store_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                                       plain.c_str(), nullptr, &error, "scope", scope.c_str(), nullptr);
+    if (error) g_error_free(error);
+    return stored;
+  }
+
+  static std::string lookup_in_secret_service(const std::string& scope) {
+    GError* error = nullptr;
+    gchar* secret = secret_password_lookup_sync(credential_schema(), nullptr, &error, "scope", scope.c_str(), nullptr);
+    if (error) g_error_free(error);
+    if (!secret) throw std::runtime_error("secret not found in the Secret Service");
+    std::string plain(secret);
+    secret_password_free(secret);
+    return plain;
+  }
+
+  // The per-user key: read from the key file, created (0600) when missing.
+  std::array<unsigned char, kKeySize> key() {
+    std::array<unsigned char, kKeySize> bytes{};
+    std::filesystem::create_directories(key_file_.parent_path());
+    int fd = ::open(key_file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+      if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) throw std::runtime_error("no random source");
+      fd = ::open(key_file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (fd >= 0) {
+        const bool complete = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                              ::fsync(fd) == 0;
+        ::close(fd);
+        if (complete) return bytes;
+        ::unlink(key_file_.c_str());
+        throw std::runtime_error("cannot write the key file");
+      }
+      if (errno != EEXIST) throw std::runtime_error(std::string("cannot create the key file: ") + std::strerror(errno));
+      fd = ::open(key_file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);  // another start made it meanwhile
+    }
+    if (fd < 0) throw std::runtime_error(std::string("cannot read the key file: ") + std::strerror(errno));
+    struct stat info {};
+    const bool private_file = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+    const bool complete = private_file && ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    if (!private_file) throw std::runtime_error("the key file is not private to the user");
+    if (!complete) throw std::runtime_error("the key file is damaged");
+    return bytes;
+  }
+
+  std::string seal(const std::string& scope, const std::string& plain) {
+    const auto secret = key();
+    std::vector<unsigned char> out(kNonceSize + plain.size() + kTagSize);
+    if (RAND_bytes(out.data(), static_cast<int>(kNonceSize)) != 1) throw std::runtime_error("no random source");
+    EvpContext context;
+    int n = 0;
+    const bool sealed =
+        EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, secret.data(), out.data()) == 1 &&
+        EVP_EncryptUpdate(context.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(scope.data()),
+                          static_cast<int>(scope.size())) == 1 &&
+        EVP_EncryptUpdate(context.get(), out.data() + kNonceSize, &n,
+                          reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(context.get(), out.data() + kNonceSize + n, &n) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize),
+                            out.data() + kNonceSize + plain.size()) == 1;
+    if (!sealed) throw std::runtime_error("encryption failed");
+    return std::string(kAesGcmPrefix) + base64(out);
+  }
+
+  std::string open(const std::string& scope, const std::string& data) {
+    const std::vector<unsigned char> in = unbase64(data);
+    if (in.size() < kNonceSize + kTagSize) throw std::runtime_error("damaged protected value");
+    const auto secret = key();
+    const std::size_t length = in.size() - kNonceSize - kTagSize;
+    std::string plain(length, '\0');
+    EvpContext context;
+    int n = 0;
+    std::vector<unsigned char> tag(in.end() - kTagSize, in.end());
+    const bool opened =
+        EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, secret.data(), in.data()) == 1 &&
+        EVP_DecryptUpdate(context.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(scope.data()),
+                          static_cast<int>(scope.size())) == 1 &&
+        EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char*>(plain.data()), &n, in.data() + kNonceSize,
+                          static_cast<int>(length)) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag.data()) == 1 &&
+        EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char*>(plain.data()) + n, &n) == 1;
+    if (!opened) throw std::runtime_error("the protected value does not open with this user's key");
+    return plain;
+  }
+
+  std::filesystem::path key_file_;
+  bool secret_service_usable_;
+};
+
+}  // namespace
+
+bool is_protected_form(const std::string& stored) { return stored.rfind(kPrefix, 0) == 0; }
+
+std::unique_ptr<CredentialProtector> make_user_credential_protector(std::filesystem::path key_file,
+                                                                    bool try_secret_service) {
+  return std::make_unique<UserProtector>(std::move(key_file), try_secret_service);
+}
+
+}  // namespace fenwa

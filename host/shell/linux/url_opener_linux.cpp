@@ -1,0 +1,21 @@
+#include "host/shell/url_opener.h"
+
+#include <gio/gio.h>
+
+namespace fenwa {
+
+bool is_openable_url(const std::string& url) {
+  const char* scheme = g_uri_peek_scheme(url.c_str());  // interned, lower-case
+  const std::string name = scheme ? scheme : "";
+  return name == "http" || name == "https" || name == "mailto" || name == "tel";
+}
+
+std::string open_with_default_handler(const std::string& url) {
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
+  std::string text = error ? error->message : "cannot open the address";
+  if (error) g_error_free(error);
+  return text;
+}
+
+}  // namespace fenwa
