@@ -1,9 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Fenwa and starts it.
+# Installs what is missing, builds the UI and Fenwa, registers the fenwa: link
+# handler for the user and starts Fenwa.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 [[ ${1:-} == --demo ]] && exec bash dev/demo.sh "${@:2}"
 bash dev/install-deps.sh
+if [[ -f ui/package.json ]]; then
+  (cd ui && npm ci && npm run build)
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DFENWA_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j2
+
+# A desktop entry for fenwa: links, so that a link opened in the browser starts
+# Fenwa (the new copy then ends the running one).
+applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+mkdir -p "$applications"
+sed "s#@FENWA_BINARY@#$root/build/host/fenwa#" dev/fenwa.desktop.in >"$applications/fenwa.desktop"
+command -v update-desktop-database >/dev/null && update-desktop-database "$applications" || true
+command -v xdg-mime >/dev/null && xdg-mime default fenwa.desktop x-scheme-handler/fenwa || true
+
 exec build/host/fenwa "$@"

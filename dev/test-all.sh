@@ -97,5 +97,13 @@ else
   broken "fuzz build"
 fi
 
+# Native window: the real fenwa (sanitizer build) under its own Xvfb and D-Bus
+# session, driven through WebKitWebDriver.
+if [[ -x build-ci/host/fenwa ]]; then
+  FENWA_BINARY=build-ci/host/fenwa node_suite "window" --test-concurrency=1 host/tests/window/*.test.mjs
+else
+  broken "window tests (no fenwa binary)"
+fi
+
 echo "$passed passed, $failed failed"
 exit $status

@@ -14,6 +14,10 @@ namespace fenwa {
 // Never fails; each failure skips the affected process or the whole sweep.
 void terminate_previous_instances();
 
+// The same sweep for the program at `executable` (the sweep's own process is
+// always spared).
+void terminate_instances_of(const std::filesystem::path& executable);
+
 // The rule for one process, given lowered paths: whether `candidate` is a
 // previous instance of `own` (installation `root`, lowered, when there is one).
 bool is_previous_instance(const std::string& own, const std::optional<std::string>& root,

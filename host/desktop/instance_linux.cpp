@@ -71,8 +71,11 @@ bool is_previous_instance(const std::string& own, const std::optional<std::strin
 }
 
 void terminate_previous_instances() {
-  const auto own_path = executable_of("/proc/self/exe");
-  if (!own_path) return;
+  if (const auto own_path = executable_of("/proc/self/exe")) terminate_instances_of(*own_path);
+}
+
+void terminate_instances_of(const std::filesystem::path& executable) {
+  const std::optional<std::filesystem::path> own_path = executable;
   const auto own_name = lowered(own_path->filename().string());
   if (!own_name || own_name->empty()) return;
   const std::string own = lowered_lossy(own_path->string());

@@ -1,0 +1,107 @@
+// The GUI-free pieces of the native shell: embedded files, the content
+// security policy, deep links and the installer hook.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "host/installer_hook.h"
+#include "host/shell/content_policy.h"
+#include "host/shell/deep_link.h"
+#include "host/shell/embedded_files.h"
+
+namespace fenwa {
+namespace {
+
+// brotli of the 85-byte page below.
+constexpr std::array<unsigned char, 52> kEntry = {
+    0xa1, 0xa0, 0x02, 0x00, 0x60, 0x9c, 0xae, 0xb8, 0x7f, 0x9b, 0x45, 0x89, 0x5a, 0xe4, 0x25, 0xec, 0x4e, 0x1a,
+    0x95, 0xb9, 0x79, 0xc0, 0xc5, 0x07, 0x8e, 0x1d, 0x91, 0xa6, 0x78, 0x8c, 0x9d, 0x21, 0x25, 0x29, 0x9e, 0x06,
+    0x44, 0x9f, 0xbe, 0xeb, 0x80, 0xc6, 0x08, 0xa5, 0x30, 0x82, 0xa1, 0x08, 0x4c, 0x7d, 0x98, 0x53};
+constexpr const char* kEntryText =
+    "<!doctype html><title>Fenwa</title><script type=\"module\" src=\"/assets/a.js\"></script>";
+
+TEST(EmbeddedFiles, ServesByAbsolutePathDecompressedAndRefusesTheRest) {
+  const std::array<EmbeddedFile, 2> files = {{
+      {"/index.html", "text/html; charset=utf-8", kEntry.data(), kEntry.size(), 85},
+      {"/assets/broken.js", "text/javascript", kEntry.data(), kEntry.size() - 10, 85},
+  }};
+  for (const char* path : {"/", "/index.html"}) {
+    auto file = find_embedded(files, path);
+    ASSERT_TRUE(file) << path;
+    EXPECT_EQ(file->body, kEntryText);
+    EXPECT_EQ(file->mime, "text/html; charset=utf-8");
+  }
+  EXPECT_FALSE(find_embedded(files, "/assets/broken.js"));  // damaged stream
+  for (const char* path : {"/missing.js", "index.html", "/../index.html", "/index.html/"}) {
+    EXPECT_FALSE(find_embedded(files, path)) << path;
+  }
+}
+
+TEST(ContentPolicy, OriginsOfServiceAddresses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://token.example.com/api", "https://token.example.com"},
+      {"http://127.0.0.1:4567/v1", "http://127.0.0.1:4567"},
+      {"http://[::1]:80", "http://[::1]:80"},
+      {"ftp://example.com", ""},
+      {"https://", ""},
+      {"https://evil.com; script-src *", ""},
+      {"https://a.com'/x", ""},
+      {"no scheme", ""},
+  };
+  for (auto [url, origin] : cases) EXPECT_EQ(origin_of(url), origin) << url;
+}
+
+TEST(ContentPolicy, DirectivesCarryTheNonceAndConfiguredServices) {
+  Settings settings;
+  settings.token_service_base = "http://127.0.0.1:5001/base";
+  settings.api_base = "http://127.0.0.1:5002/v1";
+  settings.musickit_script_url = "http://127.0.0.1:5003/musickit.js";
+  const std::string policy = content_security_policy("app://localhost", "N0nce", settings);
+  EXPECT_EQ(policy.rfind("default-src app://localhost; ", 0), 0u);
+  EXPECT_NE(policy.find("'nonce-N0nce'"), std::string::npos);
+  auto directive = [&](const std::string& name) {
+    const auto at = policy.find(name + " ");
+    return policy.substr(at, policy.find(';', at) - at);
+  };
+  EXPECT_NE(directive("connect-src").find("http://127.0.0.1:5001"), std::string::npos);
+  EXPECT_NE(directive("connect-src").find("http://127.0.0.1:5002"), std::string::npos);
+  EXPECT_NE(directive("script-src").find("http://127.0.0.1:5003"), std::string::npos);
+  EXPECT_NE(directive("media-src").find("blob:"), std::string::npos);
+  EXPECT_EQ(directive("script-src").find("https://token.quelmint.com"), std::string::npos);
+  EXPECT_EQ(policy.find("js-cdn.music.apple.com"), std::string::npos);  // replaced by the configured script host
+  EXPECT_NE(new_script_nonce(), new_script_nonce());
+}
+
+TEST(ContentPolicy, NonceGoesOnEveryScriptElementOnly) {
+  EXPECT_EQ(with_script_nonce("<script src=a></script><scripts><script>x</script>", "N"),
+            "<script nonce=\"N\" src=a></script><scripts><script nonce=\"N\">x</script>");
+}
+
+TEST(DeepLink, OnlyOneFenwaUrlIsAStartupLink) {
+  using Links = std::optional<std::vector<std::string>>;
+  const std::pair<std::vector<std::string>, Links> cases[] = {
+      {{"fenwa://auth?token=abc"}, Links{{"fenwa://auth?token=abc"}}},
+      {{"FENWA:callback?token=x"}, Links{{"FENWA:callback?token=x"}}},
+      {{"fenwa://auth?token=abc", "second"}, std::nullopt},
+      {{"https://example.com/?token=abc"}, std::nullopt},
+      {{"not a url"}, std::nullopt},
+      {{"fenwa"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& [arguments, links] : cases) {
+    EXPECT_EQ(startup_deep_links(arguments), links) << (arguments.empty() ? "(none)" : arguments.front());
+  }
+}
+
+TEST(InstallerHook, FourHookArgumentsFollowedByAVersion) {
+  EXPECT_TRUE(is_installer_hook_call({"--install", "0.0.61"}));
+  EXPECT_TRUE(is_installer_hook_call({"--UPDATED", "1.0.0"}));
+  EXPECT_TRUE(is_installer_hook_call({"--obsolete", "1", "more"}));
+  EXPECT_TRUE(is_installer_hook_call({"--Uninstall", "2"}));
+  EXPECT_FALSE(is_installer_hook_call({"--install"}));
+  EXPECT_FALSE(is_installer_hook_call({"--firstrun", "1"}));
+  EXPECT_FALSE(is_installer_hook_call({"fenwa://x", "--install"}));
+}
+
+}  // namespace
+}  // namespace fenwa

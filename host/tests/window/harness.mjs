@@ -1,0 +1,187 @@
+// Drives the real `fenwa` binary under a private Xvfb and session bus through
+// WebKitWebDriver.
+// The binary is FENWA_BINARY (default build/host/fenwa); every start shares one
+// temporary home (config, data and cache folders) so that restarts see what
+// earlier starts saved.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+
+export const binary = path.resolve(process.env.FENWA_BINARY ?? "build/host/fenwa");
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function startXvfb() {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+  });
+  const display = await new Promise((resolve, reject) => {
+    let text = "";
+    xvfb.stdio[3].on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(`:${text.trim()}`);
+    });
+    xvfb.once("exit", () => reject(new Error("Xvfb did not start")));
+  });
+  return { xvfb, display };
+}
+
+// A private session bus, so that nothing reaches the user's (or starts one).
+async function startSessionBus() {
+  const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const address = await new Promise((resolve, reject) => {
+    let text = "";
+    bus.stdout.on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(text.trim());
+    });
+    bus.once("exit", () => reject(new Error("dbus-daemon did not start")));
+  });
+  return { bus, address };
+}
+
+async function waitForStatus(base) {
+  for (let i = 0; i < 100; i++) {
+    try {
+      const response = await fetch(`${base}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+// One display, one WebDriver and one temporary home for a whole test file.
+export async function startDesktop() {
+  const home = mkdtempSync(path.join(os.tmpdir(), "fenwa-window-"));
+  const { xvfb, display } = await startXvfb();
+  const { bus, address } = await startSessionBus();
+  const env = {
+    ...process.env,
+    DISPLAY: display,
+    DBUS_SESSION_BUS_ADDRESS: address,
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, "config"),
+    XDG_DATA_HOME: path.join(home, "data"),
+    XDG_CACHE_HOME: path.join(home, "cache"),
+    ASAN_OPTIONS: "detect_leaks=0",
+  };
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
+  const base = `http://127.0.0.1:${port}`;
+  await waitForStatus(base);
+  return {
+    env,
+    home,
+    configDir: path.join(home, "config", "com.quelmint.fenwa"),
+    dataDir: path.join(home, "data", "com.quelmint.fenwa"),
+    // Starts fenwa with `args` (after --automation) and answers a session.
+    async start(args = []) {
+      const created = await request(base, "POST", "/session", {
+        capabilities: {
+          alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } },
+        },
+      });
+      return new Session(base, created.sessionId);
+    },
+    // Runs `body` with a fresh session, ending it whatever happens.
+    async with(args, body) {
+      const session = await this.start(args);
+      try {
+        return await body(session);
+      } finally {
+        await session.end();
+      }
+    },
+    // Starts fenwa without WebDriver, as a desktop launcher would.
+    launch(args = []) {
+      return spawn(binary, args, { env, stdio: "ignore" });
+    },
+    async stop() {
+      driver.kill();
+      bus.kill();
+      xvfb.kill();
+      await sleep(200);
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+async function request(base, method, route, body) {
+  const response = await fetch(base + route, {
+    method,
+    headers: { "content-type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const answer = await response.json();
+  if (!response.ok) throw new Error(`${method} ${route}: ${answer.value?.error} ${answer.value?.message}`);
+  return answer.value;
+}
+
+export class Session {
+  constructor(base, id) {
+    this.base = base;
+    this.id = id;
+  }
+  call(method, route, body) {
+    return request(this.base, method, `/session/${this.id}${route}`, body);
+  }
+  url() {
+    return this.call("GET", "/url");
+  }
+  title() {
+    return this.call("GET", "/title");
+  }
+  rect() {
+    return this.call("GET", "/window/rect");
+  }
+  setRect(rect) {
+    return this.call("POST", "/window/rect", rect);
+  }
+  // Runs `body` (a function source taking no arguments, may return a promise) in the page.
+  run(body) {
+    const script = `const done = arguments[arguments.length - 1];
+      Promise.resolve().then(${body}).then((value) => done({ value }), (error) => done({ error: String(error) }));`;
+    return this.call("POST", "/execute/async", { script, args: [] });
+  }
+  // invoke(name, args) in the page: { value } or { error }.
+  async invoke(name, args) {
+    const script = `const done = arguments[arguments.length - 1];
+      window.__FENWA__.invoke(arguments[0], arguments[1]).then(
+        (value) => done({ value }), (error) => done({ error, type: typeof error }));`;
+    return this.call("POST", "/execute/async", { script, args: [name, args] });
+  }
+  async end() {
+    try {
+      await this.call("DELETE", "");
+    } catch {
+      // closing the window ends the process before WebDriver hears back
+    }
+  }
+}
+
+export async function waitUntil(check, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    if (await check()) return true;
+    if (Date.now() > end) return false;
+    await sleep(50);
+  }
+}

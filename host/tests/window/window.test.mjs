@@ -1,0 +1,163 @@
+// The real window: embedded page, bridge, events, deep links, single
+// instance, key-value store and navigation policy.
+import assert from "node:assert/strict";
+import { readFileSync, statSync } from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { startDesktop, waitUntil } from "./harness.mjs";
+
+let desktop;
+before(async () => {
+  desktop = await startDesktop();
+});
+after(async () => {
+  await desktop?.stop();
+});
+
+describe("main window", { timeout: 120000 }, () => {
+  test("shows the embedded entry page with the bridge and its policy", async () => {
+    await desktop.with([], async (session) => {
+      assert.equal(await session.url(), "app://localhost/index.html");
+      assert.equal(await session.title(), "Fenwa");
+      const page = await session.run(`async () => {
+        const entry = await fetch("/index.html");
+        const missing = await fetch("/assets/none.js");
+        return {
+          visible: document.visibilityState,
+          secure: window.isSecureContext,
+          keys: Object.keys(window.__FENWA__),
+          frozen: Object.isFrozen(window.__FENWA__),
+          platform: window.__FENWA__.platform,
+          policy: entry.headers.get("content-security-policy"),
+          missing: missing.status,
+        };
+      }`);
+      assert.deepEqual(page.value.keys, ["invoke", "listen", "settings", "platform"]);
+      assert.equal(page.value.visible, "visible");
+      assert.equal(page.value.secure, true);
+      assert.equal(page.value.frozen, true);
+      assert.equal(page.value.platform, "linux");
+      assert.match(page.value.policy, /default-src app:\/\/localhost;/);
+      assert.match(page.value.policy, /script-src [^;]*'nonce-[A-Za-z0-9+/=]+'/);
+      assert.match(page.value.policy, /media-src [^;]*blob:/);
+      assert.equal(page.value.missing, 404);
+    });
+  });
+
+  test("invoke answers, and reports argument and unknown-command errors as strings", async () => {
+    await desktop.with([], async (session) => {
+      assert.deepEqual(await session.invoke("shell_window_is_maximized", {}), { value: false });
+      assert.deepEqual(await session.invoke("shell_store_load", {}), {
+        error: "invalid args `path` for command `shell_store_load`: command shell_store_load missing required key path",
+        type: "string",
+      });
+      assert.deepEqual(await session.invoke("db_get_trakcs", {}), {
+        error: "Command db_get_trakcs not found",
+        type: "string",
+      });
+    });
+  });
+
+  test("an async command overlaps main commands; an event reaches the page until unlistened", async () => {
+    await desktop.with([], async (session) => {
+      const seen = await session.run(`() => new Promise((resolve) => {
+        const seen = [];
+        const host = window.__FENWA__;
+        const unlisten = host.listen("test-event", (payload) => seen.push(["event", payload]));
+        host.invoke("automation_sleep", { ms: 400 }).then((value) => { seen.push(["async", value]); resolve(seen); });
+        host.invoke("shell_window_is_maximized").then((value) => seen.push(["main", value]));
+        host.invoke("automation_emit", { event: "test-event", payload: { n: 1 } }).then(() => {
+          setTimeout(() => { unlisten(); host.invoke("automation_emit", { event: "test-event", payload: 2 }); }, 100);
+        });
+      })`);
+      const kinds = seen.value.map(([kind]) => kind);
+      assert.ok(kinds.indexOf("main") < kinds.indexOf("async"), "the main command answers while the async one runs");
+      assert.deepEqual(seen.value.filter(([kind]) => kind === "event"), [["event", { n: 1 }]]);
+      assert.deepEqual(seen.value.at(-1), ["async", 400]);
+    });
+  });
+
+  test("a navigation to another origin is refused", async () => {
+    let hits = 0;
+    const server = http.createServer((_, response) => {
+      hits += 1;
+      response.end("<title>elsewhere</title>");
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    try {
+      await desktop.with([], async (session) => {
+        await session.run(`() => { window.stillHere = true; }`);
+        await session.run(`() => { location.href = "http://127.0.0.1:${server.address().port}/"; }`);
+        await waitUntil(() => hits > 0, 3000);
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        assert.equal(await session.url(), "app://localhost/index.html");
+        assert.deepEqual(await session.run(`() => window.stillHere === true && typeof window.__FENWA__`), {
+          value: "object",
+        });
+      });
+    } finally {
+      server.close();
+    }
+  });
+});
+
+describe("deep links", { timeout: 60000 }, () => {
+  test("one fenwa: URL is the start-up deep link; anything else is none", async () => {
+    const link = "fenwa://auth?token=abc123";
+    await desktop.with([link], async (session) => {
+      assert.deepEqual(await session.invoke("shell_deep_link_get_current"), { value: [link] });
+    });
+    for (const args of [[link, "--extra"], ["https://example.com/?token=abc"], ["not a url"]]) {
+      await desktop.with(args, async (session) => {
+        assert.deepEqual(await session.invoke("shell_deep_link_get_current"), { value: null }, args.join(" "));
+      });
+    }
+  });
+});
+
+describe("key-value store", { timeout: 60000 }, () => {
+  test("app_store.json never holds a credential in readable form", async () => {
+    const secrets = { developerToken: "dev-token-SECRET-1", musicUserToken: "user-token-SECRET-2" };
+    const store = { path: "app_store.json" };
+    await desktop.with([], async (session) => {
+      assert.deepEqual(await session.invoke("shell_store_load", store), { value: null });
+      for (const [key, value] of [...Object.entries(secrets), ["app_theme_mode", "light"]]) {
+        assert.deepEqual(await session.invoke("shell_store_set", { ...store, key, value }), { value: null });
+      }
+      assert.deepEqual(await session.invoke("shell_store_save", store), { value: null });
+    });
+
+    const text = readFileSync(path.join(desktop.configDir, "app_store.json"), "utf8");
+    for (const secret of Object.values(secrets)) assert.equal(text.includes(secret), false);
+    const saved = JSON.parse(text);
+    assert.equal(saved.app_theme_mode, "light");
+    assert.match(saved.developerToken, /^fenwa-protected:v1:/);
+    assert.equal(statSync(path.join(desktop.dataDir, "credential.key")).mode & 0o777, 0o600);
+
+    await desktop.with([], async (session) => {
+      await session.invoke("shell_store_load", store);
+      const { value: entries } = await session.invoke("shell_store_entries", store);
+      assert.deepEqual(Object.fromEntries(entries), { ...secrets, app_theme_mode: "light" });
+    });
+  });
+});
+
+describe("single instance", { timeout: 60000 }, () => {
+  test("a second start ends the running copy", async () => {
+    const first = await desktop.start();
+    let second;
+    try {
+      assert.equal(await first.title(), "Fenwa");
+      second = desktop.launch();
+      const firstGone = await waitUntil(() => first.title().then(() => false, () => true), 8000);
+      assert.equal(firstGone, true);
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      assert.equal(second.exitCode, null, "the new copy keeps running");
+    } finally {
+      await first.end();
+      second?.kill();
+    }
+  });
+});
