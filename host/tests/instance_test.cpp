@@ -46,7 +46,7 @@ TEST(Instance, EndsCopiesUnderTheRootAndSparesOthers) {
   const fs::path base = fs::temp_directory_path() / ("fenwa-sweep-" + std::to_string(getpid()));
   fs::remove_all(base);
   const fs::path root = base / "install";
-  for (const fs::path folder : {root / "current", root / "0.0.60", base / "elsewhere"}) {
+  for (const fs::path& folder : {root / "current", root / "0.0.60", base / "elsewhere"}) {
     fs::create_directories(folder);
     fs::copy_file("/bin/sleep", folder / "FenwaSweep", fs::copy_options::overwrite_existing);
   }
