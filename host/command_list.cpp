@@ -3,6 +3,7 @@
 #include "host/commands/lyrics/command.h"
 #include "host/config/config_commands.h"
 #include "host/db/store_commands.h"
+#include "host/commands/system.h"
 #include "host/desktop/taskbar_commands.h"
 #include "host/desktop/updater_commands.h"
 
@@ -13,8 +14,10 @@ CommandTable build_command_table() {
   // Each module adds its commands here, in the table's order.
   add_config_commands(table);
   add_store_commands(table);
+  add_open_sound_settings_command(table);
   add_lyrics_commands(table);
   add_update_commands(table);
+  add_toggle_devtools_command(table);
   add_taskbar_commands(table);
   return table;
 }

@@ -1,5 +1,7 @@
 #include "host/setup.h"
 
+#include "host/desktop/taskbar.h"
+#include "host/desktop/updater.h"
 #include "host/main_window_events.h"
 #include "host/shell/deep_link.h"
 
@@ -18,6 +20,10 @@ std::string run_setup(Application& app, const WindowConfig& main_window) {
                             on_main_window_event(shell, label, minimum, event);
                           });
   }
+  // The application handle: the media buttons get the seam itself, which
+  // outlives them, and emit through it (nothing is installed without a main window).
+  taskbar::install_media_buttons(shell);
+  updater::schedule_startup_update_check(state);
   if (const auto& links = app.components().startup_deep_links) shell.emit(kDeepLinkEvent, *links);
   return {};
 }
