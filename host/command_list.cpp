@@ -1,9 +1,9 @@
 #include "host/command_list.h"
 
 #include "host/commands/lyrics/command.h"
+#include "host/commands/system.h"
 #include "host/config/config_commands.h"
 #include "host/db/store_commands.h"
-#include "host/commands/system.h"
 #include "host/desktop/taskbar_commands.h"
 #include "host/desktop/updater_commands.h"
 

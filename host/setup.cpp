@@ -1,5 +1,6 @@
 #include "host/setup.h"
 
+#include "host/db/library_store.h"
 #include "host/desktop/taskbar.h"
 #include "host/desktop/updater.h"
 #include "host/main_window_events.h"
@@ -10,10 +11,16 @@ namespace fenwa {
 std::string run_setup(Application& app, const WindowConfig& main_window) {
   AppState& state = app.state();
   Shell& shell = *state.shell;
+  try {
+    state.store = open_library_store();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
   // Job object: on Linux the web view's helper processes end on their own
   // when the host ends (each watches its connection to the host).
   if (shell.has_window(main_window.label)) {
     const WindowSize minimum = main_window.minimum_size.value_or(WindowSize{800, 600});
+    restore_geometry(shell, main_window.label, minimum);
     shell.show(main_window.label);
     shell.on_window_event(main_window.label,
                           [&shell, label = main_window.label, minimum](WindowEvent event) {

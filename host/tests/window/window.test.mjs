@@ -1,7 +1,7 @@
 // The real window: embedded page, bridge, events, deep links, single
 // instance, key-value store and navigation policy.
 import assert from "node:assert/strict";
-import { readFileSync, statSync } from "node:fs";
+import { readFileSync, statSync, writeFileSync } from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -159,5 +159,32 @@ describe("single instance", { timeout: 60000 }, () => {
       await first.end();
       second?.kill();
     }
+  });
+});
+
+describe("window geometry", { timeout: 90000 }, () => {
+  test("size and position survive a restart; a saved size below the minimum opens at the minimum", async () => {
+    const config = path.join(desktop.configDir, "config.json");
+    await desktop.with([], async (session) => {
+      await session.setRect({ x: 70, y: 40, width: 1400, height: 900 });
+      const saved = await waitUntil(() => {
+        try {
+          const { width, height, x, y } = JSON.parse(readFileSync(config, "utf8"));
+          return width === 1400 && height === 900 && x === 70 && y === 40;
+        } catch {
+          return false;
+        }
+      });
+      assert.equal(saved, true);
+    });
+    await desktop.with([], async (session) => {
+      assert.deepEqual(await session.rect(), { x: 70, y: 40, width: 1400, height: 900 });
+    });
+    const stored = JSON.parse(readFileSync(config, "utf8"));
+    writeFileSync(config, JSON.stringify({ ...stored, width: 1000, height: 700 }));
+    await desktop.with([], async (session) => {
+      const { width, height } = await session.rect();
+      assert.deepEqual({ width, height }, { width: 1280, height: 860 });
+    });
   });
 });
