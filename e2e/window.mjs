@@ -1,0 +1,83 @@
+// Page helpers for driving the real window through WebKitWebDriver: scripts
+// run in the page with arguments, waiting for a condition, finding controls
+// by their accessible name, typing with real key events, screenshots.
+import { mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// In-page helpers, put in front of every script: `$(selector)` and
+// `$named(scope, name)`, a control whose aria-label or text is `name`.
+const PRELUDE = `
+  const $ = (selector) => document.querySelector(selector);
+  const $named = (scope, name) => {
+    const root = typeof scope === "string" ? document.querySelector(scope) : scope;
+    if (!root) return null;
+    const named = [...root.querySelectorAll("button, [role=button], a")].filter(
+      (el) => (el.getAttribute("aria-label") ?? el.textContent ?? "").trim() === name);
+    return named.at(-1) ?? null;
+  };`;
+
+export class Window {
+  constructor(session) {
+    this.session = session;
+  }
+
+  /** Runs `fn` (source of a function, may be async) in the page with `args`; answers its value. */
+  async eval(fn, ...args) {
+    const script = `const done = arguments[arguments.length - 1]; ${PRELUDE}
+      Promise.resolve().then(() => (${fn})(...Array.from(arguments).slice(0, -1)))
+        .then((value) => done({ value: value ?? null }), (error) => done({ error: String(error) }));`;
+    const answer = await this.session.call("POST", "/execute/async", { script, args });
+    if (answer.error) throw new Error(answer.error);
+    return answer.value;
+  }
+
+  /** Polls `fn` until it answers a truthy value, which it returns; fails naming `what`. */
+  async waitFor(what, fn, args = [], timeoutMs = 20000) {
+    const end = Date.now() + timeoutMs;
+    let last;
+    for (;;) {
+      try {
+        last = await this.eval(fn, ...args);
+        if (last) return last;
+      } catch (error) {
+        last = error.message;
+      }
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+      await sleep(150);
+    }
+  }
+
+  /** Waits for the control named `name` inside `scope` (a selector) and clicks it. */
+  click(scope, name) {
+    return this.waitFor(`"${name}" in ${scope}`, `(scope, name) => { const el = $named(scope, name); el?.click(); return !!el; }`, [
+      scope,
+      name,
+    ]);
+  }
+
+  /** The trimmed text of the first element matching `selector`, or null. */
+  text(selector) {
+    return this.eval(`(selector) => $(selector)?.textContent.trim() ?? null`, selector);
+  }
+
+  waitForText(selector, expected, timeoutMs) {
+    return this.waitFor(`${selector} to read ${expected}`, `(selector, expected) => $(selector)?.textContent.includes(expected)`, [selector, expected], timeoutMs);
+  }
+
+  /** Types `text` into the element matching `selector` with real key events. */
+  async type(selector, text) {
+    const found = await this.session.call("POST", "/element", { using: "css selector", value: selector });
+    const id = Object.values(found)[0];
+    await this.session.call("POST", `/element/${id}/clear`, {});
+    await this.session.call("POST", `/element/${id}/value`, { text });
+  }
+
+  /** Saves a screenshot of the window as PNG at `file`. */
+  async screenshot(file) {
+    const png = await this.session.call("GET", "/screenshot");
+    mkdirSync(path.dirname(file), { recursive: true });
+    writeFileSync(file, Buffer.from(png, "base64"));
+  }
+}
