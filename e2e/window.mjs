@@ -57,11 +57,6 @@ export class Window {
     ]);
   }
 
-  /** The trimmed text of the first element matching `selector`, or null. */
-  text(selector) {
-    return this.eval(`(selector) => $(selector)?.textContent.trim() ?? null`, selector);
-  }
-
   waitForText(selector, expected, timeoutMs) {
     return this.waitFor(`${selector} to read ${expected}`, `(selector, expected) => $(selector)?.textContent.includes(expected)`, [selector, expected], timeoutMs);
   }
