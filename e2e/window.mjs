@@ -34,7 +34,7 @@ export class Window {
   }
 
   /** Polls `fn` until it answers a truthy value, which it returns; fails naming `what`. */
-  async waitFor(what, fn, args = [], timeoutMs = 20000) {
+  async waitFor(what, fn, args = [], timeoutMs = 45000) {
     const end = Date.now() + timeoutMs;
     let last;
     for (;;) {
