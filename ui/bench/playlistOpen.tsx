@@ -2,7 +2,7 @@
 // playlist view, alternately, and measures from the click to the first frame
 // that shows the list, counting the row elements rendered. Run by
 // bench/run-playlist-open.mjs in Chromium; results land on window.__benchResult.
-import { useEffect, useState } from "react";
+import { useSyncExternalStore } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import "../src/index.css";
@@ -54,14 +54,21 @@ async function seed(size: number): Promise<string> {
   return id;
 }
 
-const selectors: Array<(id: string | null) => void> = [];
-const select = (id: string | null) => flushSync(() => selectors.forEach((set) => set(id)));
+// The playlist shown, as a tiny external store so the bench can switch it synchronously.
+let selected: string | null = null;
+const listeners = new Set<() => void>();
+const subscribe = (listener: () => void) => {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+};
+const select = (id: string | null) =>
+  flushSync(() => {
+    selected = id;
+    listeners.forEach((listener) => listener());
+  });
 
 function Bench() {
-  const [id, setId] = useState<string | null>(null);
-  useEffect(() => {
-    selectors.push(setId);
-  }, []);
+  const id = useSyncExternalStore(subscribe, () => selected);
   if (!id) return null;
   return (
     <div style={{ height: "100vh" }}>

@@ -18,8 +18,9 @@ const browser = await chromium.launch({
 });
 try {
   const page = await browser.newPage({ viewport: { width: 1360, height: 860 } });
+  page.on("pageerror", (error) => console.error("[bench page error]", error.message));
   await page.goto(`${site.origin}/bench/playlistOpen.html`);
-  await page.waitForFunction(() => window.__benchResult !== undefined, null, { timeout: 120_000 });
+  await page.waitForFunction(() => window.__benchResult !== undefined, null, { timeout: 240_000 });
   const result = await page.evaluate(() => window.__benchResult);
   if (!Array.isArray(result)) throw new Error(result.error);
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
