@@ -70,6 +70,21 @@ if ((ui_built)); then
   fi
 fi
 
+# UI end to end: the built UI with the fake host, against the fake services, in
+# Debian's Chromium (Playwright).
+if ((ui_built)); then
+  rm -f ui/test-results/playwright.json
+  (cd ui && npm run e2e)
+  if [[ -f ui/test-results/playwright.json ]]; then
+    read -r pw_passed pw_failed < <(node -e '
+      const s = require(process.argv[1]).stats;
+      console.log(`${s.expected + s.flaky} ${s.unexpected}`)' "$root/ui/test-results/playwright.json")
+    count "ui e2e" "$pw_passed" "$pw_failed"
+  else
+    broken "ui e2e"
+  fi
+fi
+
 # End to end: the real fenwa (sanitizer build) against the fake services; the
 # window cases start their own Xvfb and run in a private D-Bus session.
 if [[ -x build-ci/host/fenwa ]]; then
