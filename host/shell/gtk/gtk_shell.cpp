@@ -38,6 +38,19 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 int scale_of(GtkWindow* window) { return gtk_widget_get_scale_factor(GTK_WIDGET(window)); }
 
+// The host publishes its own media controls (MPRIS); WebKit's per-page media
+// session player would show the desktop a second Fenwa player.
+void disable_page_media_session(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), "MediaSession") == 0) {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
 }  // namespace
 
 GtkShell::GtkShell(GtkShellOptions options, CallRouter router)
@@ -74,6 +87,7 @@ void GtkShell::create_window(const WindowConfig& config) {
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", TRUE, "enable-encrypted-media", TRUE, "media-playback-requires-user-gesture", FALSE,
       "javascript-can-open-windows-automatically", FALSE, nullptr);
+  disable_page_media_session(settings);
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   entry->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                              content, "settings", settings, "website-policies", policies,
