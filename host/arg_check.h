@@ -2,18 +2,14 @@
 // Checks of one argument value against the type a command expects. A check
 // answers an empty string when the value fits, else the reason it does not;
 // the reason becomes the tail of the "invalid args" error text.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace fenwa {
+#include "host/json.h"
 
-// Objects keep their keys in insertion order, so records answer their keys
-// in the order of their columns.
-using Json = nlohmann::ordered_json;
+namespace fenwa {
 
 using ArgCheck = std::function<std::string(const Json&)>;
 

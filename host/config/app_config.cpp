@@ -23,11 +23,6 @@ constexpr const char* kFileName = "config.json";
 std::string os_error_text(int error) { return std::strerror(error); }
 
 template <typename T>
-Json optional_json(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
-template <typename T>
 std::optional<T> optional_from(const Json& object, const char* key) {
   auto found = object.find(key);
   if (found == object.end() || found->is_null()) return std::nullopt;
@@ -115,9 +110,9 @@ std::string get_device_id() {
 }
 
 Json config_to_json(const AppConfig& config) {
-  return Json{{"device_id", config.device_id}, {"proxy", optional_json(config.proxy)},
-              {"width", optional_json(config.width)},  {"height", optional_json(config.height)},
-              {"x", optional_json(config.x)},          {"y", optional_json(config.y)}};
+  return Json{{"device_id", config.device_id}, {"proxy", or_null(config.proxy)},
+              {"width", or_null(config.width)},  {"height", or_null(config.height)},
+              {"x", or_null(config.x)},          {"y", or_null(config.y)}};
 }
 
 ArgCheck config_check() {

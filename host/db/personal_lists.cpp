@@ -57,35 +57,29 @@ std::vector<PlayHistoryRecord> get_history(LibraryStore& store, std::optional<st
                    "SELECT id, track_id, track_title, artist_name, artwork_url, played_at FROM play_history "
                    "ORDER BY played_at DESC LIMIT ?1");
   select.bind(1, effective_limit(limit, kDefaultHistoryLimit, kMaxHistoryLimit));
-  std::vector<PlayHistoryRecord> result;
-  while (select.step()) {
-    result.push_back({select.integer(0), select.text(1), select.text(2), select.text(3), select.optional_text(4),
-                      select.integer(5)});
-  }
-  return result;
+  return collect_rows(select, [](const Statement& row) {
+    return PlayHistoryRecord{row.integer(0), row.text(1), row.text(2), row.text(3), row.optional_text(4),
+                             row.integer(5)};
+  });
 }
 
 void save_favorites(LibraryStore& store, const std::vector<FavoriteRecord>& favorites) {
   auto connection = store.lock();
-  Transaction transaction(connection.db());
-  Statement upsert(connection.db(),
-                   "INSERT INTO favorites (id, catalog_id, title, artist_name, artwork_url, duration_ms, "
-                   "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
-                   "ON CONFLICT(id) DO UPDATE SET catalog_id = excluded.catalog_id, title = excluded.title, "
-                   "artist_name = excluded.artist_name, artwork_url = excluded.artwork_url, "
-                   "duration_ms = excluded.duration_ms, created_at = excluded.created_at");
-  for (const FavoriteRecord& favorite : favorites) {
-    upsert.bind(1, favorite.id);
-    upsert.bind(2, favorite.catalog_id);
-    upsert.bind(3, favorite.title);
-    upsert.bind(4, favorite.artist_name);
-    upsert.bind(5, favorite.artwork_url);
-    upsert.bind(6, favorite.duration_ms);
-    upsert.bind(7, favorite.created_at);
-    upsert.step();
-    upsert.reset();
-  }
-  transaction.commit();
+  run_batch(connection.db(),
+            "INSERT INTO favorites (id, catalog_id, title, artist_name, artwork_url, duration_ms, created_at) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) "
+            "ON CONFLICT(id) DO UPDATE SET catalog_id = excluded.catalog_id, title = excluded.title, "
+            "artist_name = excluded.artist_name, artwork_url = excluded.artwork_url, "
+            "duration_ms = excluded.duration_ms, created_at = excluded.created_at",
+            favorites, [](Statement& upsert, const FavoriteRecord& favorite) {
+              upsert.bind(1, favorite.id);
+              upsert.bind(2, favorite.catalog_id);
+              upsert.bind(3, favorite.title);
+              upsert.bind(4, favorite.artist_name);
+              upsert.bind(5, favorite.artwork_url);
+              upsert.bind(6, favorite.duration_ms);
+              upsert.bind(7, favorite.created_at);
+            });
 }
 
 void remove_favorite(LibraryStore& store, const std::string& id) {
@@ -113,12 +107,10 @@ std::vector<FavoriteRecord> get_favorites(LibraryStore& store, std::optional<std
                    "SELECT id, catalog_id, title, artist_name, artwork_url, duration_ms, created_at FROM favorites "
                    "ORDER BY created_at DESC LIMIT ?1");
   select.bind(1, effective_limit(limit, kDefaultFavoritesLimit, kMaxFavoritesLimit));
-  std::vector<FavoriteRecord> result;
-  while (select.step()) {
-    result.push_back({select.text(0), select.optional_text(1), select.text(2), select.text(3),
-                      select.optional_text(4), select.optional_integer(5), select.integer(6)});
-  }
-  return result;
+  return collect_rows(select, [](const Statement& row) {
+    return FavoriteRecord{row.text(0),          row.optional_text(1),    row.text(2),   row.text(3),
+                          row.optional_text(4), row.optional_integer(5), row.integer(6)};
+  });
 }
 
 void set_sync_meta(LibraryStore& store, const std::string& key, const std::string& value) {
@@ -163,9 +155,7 @@ void remove_from_blacklist(LibraryStore& store, const std::string& catalog_id) {
 std::vector<std::string> get_blacklist_ids(LibraryStore& store) {
   auto connection = store.lock();
   Statement select(connection.db(), "SELECT catalog_id FROM blacklist ORDER BY created_at DESC");
-  std::vector<std::string> ids;
-  while (select.step()) ids.push_back(select.text(0));
-  return ids;
+  return collect_rows(select, [](const Statement& row) { return row.text(0); });
 }
 
 std::vector<BlacklistRecord> get_blacklist(LibraryStore& store) {
@@ -173,11 +163,9 @@ std::vector<BlacklistRecord> get_blacklist(LibraryStore& store) {
   Statement select(connection.db(),
                    "SELECT catalog_id, title, artist_name, artwork_url, created_at FROM blacklist "
                    "ORDER BY created_at DESC");
-  std::vector<BlacklistRecord> result;
-  while (select.step()) {
-    result.push_back({select.text(0), select.text(1), select.text(2), select.optional_text(3), select.integer(4)});
-  }
-  return result;
+  return collect_rows(select, [](const Statement& row) {
+    return BlacklistRecord{row.text(0), row.text(1), row.text(2), row.optional_text(3), row.integer(4)};
+  });
 }
 
 }  // namespace fenwa

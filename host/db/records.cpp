@@ -24,11 +24,6 @@ OptionalInteger optional_integer_of(const Json& json, const char* key) {
   return found->get<std::int64_t>();
 }
 
-template <typename T>
-Json or_null(const std::optional<T>& value) {
-  return value ? Json(*value) : Json(nullptr);
-}
-
 }  // namespace
 
 namespace arg {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fenwa {
 
@@ -75,5 +76,28 @@ class Transaction {
   sqlite3* db_;
   bool open_ = true;
 };
+
+// Every remaining row of `statement`, each converted by `row(statement)`.
+template <typename Row>
+auto collect_rows(Statement& statement, Row row) {
+  std::vector<decltype(row(statement))> rows;
+  while (statement.step()) rows.push_back(row(statement));
+  return rows;
+}
+
+// Runs the one statement `sql` for every item, binding it with
+// `bind(statement, item)`, inside one transaction: the first failure rolls the
+// whole batch back and throws.
+template <typename Items, typename Bind>
+void run_batch(sqlite3* db, std::string_view sql, const Items& items, Bind bind) {
+  Transaction transaction(db);
+  Statement statement(db, sql);
+  for (const auto& item : items) {
+    bind(statement, item);
+    statement.step();
+    statement.reset();
+  }
+  transaction.commit();
+}
 
 }  // namespace fenwa

@@ -35,11 +35,6 @@ std::optional<std::uint32_t> limit_of(const Json& args) {
 
 std::string text_arg(const Json& args, const char* key) { return args.at(key).get<std::string>(); }
 
-template <typename T>
-Json or_null(std::optional<T> value) {
-  return value ? Json(std::move(*value)) : Json(nullptr);
-}
-
 }  // namespace
 
 void add_store_commands(CommandTable& table) {

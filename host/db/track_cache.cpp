@@ -35,28 +35,23 @@ std::string placeholders(std::size_t count) {
 
 void save_tracks(LibraryStore& store, const std::vector<TrackRecord>& tracks) {
   auto connection = store.lock();
-  Transaction transaction(connection.db());
-  Statement upsert(connection.db(),
-                   "INSERT INTO tracks (id, title, artist_name, album_name, artwork_url, duration_ms, raw_json, "
-                   "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
-                   "ON CONFLICT(id) DO UPDATE SET title = excluded.title, artist_name = excluded.artist_name, "
-                   "album_name = excluded.album_name, artwork_url = excluded.artwork_url, "
-                   "duration_ms = excluded.duration_ms, raw_json = excluded.raw_json, "
-                   "updated_at = excluded.updated_at");
   const std::int64_t now = connection.now();
-  for (const TrackRecord& track : tracks) {
-    upsert.bind(1, track.id);
-    upsert.bind(2, track.title);
-    upsert.bind(3, track.artist_name);
-    upsert.bind(4, track.album_name);
-    upsert.bind(5, track.artwork_url);
-    upsert.bind(6, track.duration_ms);
-    upsert.bind(7, track.raw_json);
-    upsert.bind(8, now);
-    upsert.step();
-    upsert.reset();
-  }
-  transaction.commit();
+  run_batch(connection.db(),
+            "INSERT INTO tracks (id, title, artist_name, album_name, artwork_url, duration_ms, raw_json, updated_at) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+            "ON CONFLICT(id) DO UPDATE SET title = excluded.title, artist_name = excluded.artist_name, "
+            "album_name = excluded.album_name, artwork_url = excluded.artwork_url, "
+            "duration_ms = excluded.duration_ms, raw_json = excluded.raw_json, updated_at = excluded.updated_at",
+            tracks, [now](Statement& upsert, const TrackRecord& track) {
+              upsert.bind(1, track.id);
+              upsert.bind(2, track.title);
+              upsert.bind(3, track.artist_name);
+              upsert.bind(4, track.album_name);
+              upsert.bind(5, track.artwork_url);
+              upsert.bind(6, track.duration_ms);
+              upsert.bind(7, track.raw_json);
+              upsert.bind(8, now);
+            });
 }
 
 std::optional<TrackRecord> get_track(LibraryStore& store, const std::string& id) {
@@ -96,36 +91,29 @@ std::vector<TrackRecord> get_tracks_by_ids(LibraryStore& store, const std::vecto
 
 void save_playlists(LibraryStore& store, const std::vector<PlaylistRecord>& playlists) {
   auto connection = store.lock();
-  Transaction transaction(connection.db());
-  Statement upsert(connection.db(),
-                   "INSERT INTO playlists (id, name, description, artwork_url, track_ids, track_count, "
-                   "last_modified_date, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
-                   "ON CONFLICT(id) DO UPDATE SET name = excluded.name, description = excluded.description, "
-                   "artwork_url = excluded.artwork_url, track_ids = excluded.track_ids, "
-                   "track_count = excluded.track_count, last_modified_date = excluded.last_modified_date, "
-                   "updated_at = excluded.updated_at");
   const std::int64_t now = connection.now();
-  for (const PlaylistRecord& playlist : playlists) {
-    upsert.bind(1, playlist.id);
-    upsert.bind(2, playlist.name);
-    upsert.bind(3, playlist.description);
-    upsert.bind(4, playlist.artwork_url);
-    upsert.bind(5, playlist.track_ids);
-    upsert.bind(6, playlist.track_count);
-    upsert.bind(7, playlist.last_modified_date);
-    upsert.bind(8, now);
-    upsert.step();
-    upsert.reset();
-  }
-  transaction.commit();
+  run_batch(connection.db(),
+            "INSERT INTO playlists (id, name, description, artwork_url, track_ids, track_count, last_modified_date, "
+            "updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+            "ON CONFLICT(id) DO UPDATE SET name = excluded.name, description = excluded.description, "
+            "artwork_url = excluded.artwork_url, track_ids = excluded.track_ids, track_count = excluded.track_count, "
+            "last_modified_date = excluded.last_modified_date, updated_at = excluded.updated_at",
+            playlists, [now](Statement& upsert, const PlaylistRecord& playlist) {
+              upsert.bind(1, playlist.id);
+              upsert.bind(2, playlist.name);
+              upsert.bind(3, playlist.description);
+              upsert.bind(4, playlist.artwork_url);
+              upsert.bind(5, playlist.track_ids);
+              upsert.bind(6, playlist.track_count);
+              upsert.bind(7, playlist.last_modified_date);
+              upsert.bind(8, now);
+            });
 }
 
 std::vector<PlaylistRecord> get_playlists(LibraryStore& store) {
   auto connection = store.lock();
   Statement select(connection.db(), std::string(kPlaylistColumns) + " ORDER BY updated_at DESC");
-  std::vector<PlaylistRecord> result;
-  while (select.step()) result.push_back(playlist_row(select));
-  return result;
+  return collect_rows(select, playlist_row);
 }
 
 std::optional<PlaylistRecord> get_playlist(LibraryStore& store, const std::string& id) {
