@@ -29,7 +29,8 @@ async function open(args) {
 }
 
 async function closeWindow() {
-  await page.click("body", "关闭").catch(() => {}); // the window's own close button ends the process
+  // The window's own close button ends the process (the script may not hear back).
+  await page.eval(`() => { $named("body", "关闭")?.click(); }`).catch(() => {});
   await session.end();
   session = null;
 }
