@@ -9,7 +9,8 @@ bash dev/install-deps.sh
 if [[ -f ui/package.json ]]; then
   (cd ui && npm ci && npm run build)
 fi
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DFENWA_TESTS=OFF >/dev/null
+# -O2: GCC 12 at -O3 reports false -Wrestrict warnings, which the build treats as errors.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_TESTS=OFF >/dev/null
 cmake --build build -j2
 
 # A desktop entry for fenwa: links, so that a link opened in the browser starts

@@ -96,7 +96,9 @@ std::string content_security_policy(const std::string& own_origin, const std::st
   append(policy, "script-src",
          {self, "'unsafe-inline'", "'nonce-" + nonce + "'", s.musickit_script, s.apple_main});
   append(policy, "style-src", {self, "'unsafe-inline'"});
-  append(policy, "img-src", {self, "data:", "blob:", s.image_content, s.apple_main, s.itunes_store, s.asset_content});
+  append(policy, "img-src",
+         joined({self, "data:", "blob:", s.image_content, s.apple_main, s.itunes_store, s.asset_content},
+                s.configured));
   append(policy, "media-src",
          joined({self, "blob:", "data:", s.apple_main, s.itunes_store, s.media_delivery, s.image_content},
                 s.configured));
