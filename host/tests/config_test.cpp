@@ -1,10 +1,11 @@
 #include "host/config/app_config.h"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
 
 #include "host/command_list.h"
 #include "host/shell/headless_shell.h"
@@ -97,12 +98,22 @@ TEST_F(ConfigFixture, ReadingIsStrictAndAnyFaultGivesTheDefault) {
   }
 }
 
+// xxxxxxxx-xxxx-4xxx-[89ab]xxx-xxxxxxxxxxxx, lower-case hexadecimal.
+bool is_v4_uuid(const std::string& id) {
+  if (id.size() != 36) return false;
+  for (std::size_t i = 0; i < id.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    const char c = id[i];
+    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return id[14] == '4' && std::string_view("89ab").find(id[19]) != std::string_view::npos;
+}
+
 TEST_F(ConfigFixture, DeviceIdIsCreatedOnceAndKept) {
   Answer first = call("get_device_id");
   ASSERT_TRUE(first.ok);
   const std::string id = first.value.get<std::string>();
-  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-      << id;
+  EXPECT_TRUE(is_v4_uuid(id)) << id;
   struct stat before {};
   ASSERT_EQ(stat(file().c_str(), &before), 0);
   EXPECT_EQ(call("get_device_id").value, id);
