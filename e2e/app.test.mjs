@@ -1,21 +1,28 @@
 // The whole application: the real fenwa with its embedded UI under a private
-// Xvfb, pointed at the fake services, driven through WebKitWebDriver. The
-// cases run in order and build on each other, as one user's session would:
-// start, sign in by deep link, search and play, lyrics. The web view reports
-// an English locale here, so the UI speaks English.
+// Xvfb and D-Bus session, pointed at the fake services, driven through
+// WebKitWebDriver. The cases run in order and build on each other, as one
+// user's session would: start, sign in by deep link, search and play, lyrics,
+// media keys, like, block, history, update notice, restart. The web view
+// reports an English locale here, so the UI speaks English.
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
 import { after, before, describe, test } from "node:test";
 
 import { lyricsFor, LINE_SECONDS } from "../dev/fake-services/fixtures/lyrics.mjs";
 import { startFakeServices } from "../dev/fake-services/server.mjs";
-import { startDesktop } from "../host/tests/window/harness.mjs";
+import { startDesktop, waitUntil } from "../host/tests/window/harness.mjs";
+import { invoke } from "./fenwa.mjs";
 import { Window } from "./window.mjs";
 
 const ARTEFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "test-results");
 const SIGN_IN_LINK = "fenwa://auth?token=fake-music-user-token";
 const BAR = "[data-testid=player-bar]";
+const TITLE = "[data-testid=player-title]";
+const ALBUM_ROWS = "[data-panel=playlist-detail] [data-testid=track-row]";
+const MPRIS = ["--session", "--dest", "org.mpris.MediaPlayer2.fenwa", "--object-path", "/org/mpris/MediaPlayer2"];
 
 let services;
 let desktop;
@@ -41,6 +48,44 @@ function currentLyric() {
     line: $("[data-panel=lyrics] button[data-current]")?.textContent.trim() ?? null,
     time: MusicKit.getInstance().currentPlaybackTime,
   })`);
+}
+
+/** `fenwa --invoke` with the running app's folders; answers the value or fails. */
+async function hostCall(name, args) {
+  const answer = await invoke(name, args, desktop.env);
+  assert.ok(answer.ok, `${name}: ${answer.error}`);
+  return answer.value;
+}
+
+/** Polls the store through `fenwa --invoke` until `check(value)` holds; fails with the last value. */
+async function waitForStore(name, args, check) {
+  let value;
+  const held = await waitUntil(async () => check((value = await hostCall(name, args))), 30000);
+  assert.ok(held, `${name} answered ${JSON.stringify(value)}`);
+}
+
+/** A method of the player's MPRIS interface, called on the app's session bus; answers gdbus's reply text. */
+async function mpris(...method) {
+  const { stdout } = await promisify(execFile)("gdbus", ["call", ...MPRIS, "--method", ...method], { env: desktop.env });
+  return stdout.trim();
+}
+
+/** Waits until the playing song has a few seconds left, so it cannot end under the next step. */
+function awayFromItsEnd() {
+  return page.waitFor("a song with time to spare", `() => {
+    const mk = MusicKit.getInstance();
+    return mk.currentPlaybackDuration > 0 && mk.currentPlaybackTime < mk.currentPlaybackDuration - 6;
+  }`);
+}
+
+/** The titles in the queue panel's "Up Next" list (the panel is opened and closed around the read). */
+async function upcomingTitles() {
+  await page.click(BAR, "Playing Next");
+  await page.waitFor("the queue panel", `() => $("[data-testid=queue-panel]")`);
+  const titles = await page.eval(`() => [...document.querySelectorAll("[data-testid=queue-upcoming] li p:first-child")].map((p) => p.textContent.trim())`);
+  await page.click(BAR, "Playing Next");
+  await page.waitFor("the queue panel to close", `() => !$("[data-testid=queue-panel]")`);
+  return titles;
 }
 
 before(async () => {
@@ -99,6 +144,79 @@ describe("Fenwa against the fake services", { timeout: 240000 }, () => {
       await new Promise((resolve) => setTimeout(resolve, 300));
     }
     assert.ok(seen.size >= 2, `the current line moved on (saw ${[...seen].join(" | ")})`);
+    await page.click(BAR, "Lyrics"); // back to the album
+    await page.waitFor("the album again", `() => !$("[data-panel=lyrics] button[data-current]")`);
+  });
+
+  test("skips to the next song and pauses through MPRIS; the player bar follows", async () => {
+    await awayFromItsEnd();
+    assert.equal(await page.eval(`(t) => $(t).textContent.trim()`, TITLE), "Morning Tide");
+    await mpris("org.mpris.MediaPlayer2.Player.Next");
+    await page.waitForText(TITLE, "Salt and Glass");
+    await page.waitFor("the next song to play", `() => MusicKit.getInstance().currentPlaybackTime > 0.3`);
+    // Paused from here on, so the rest of the session does not race the end of the song.
+    await mpris("org.mpris.MediaPlayer2.Player.PlayPause");
+    await page.waitFor("the play button", `(bar) => $named(bar, "Play")`, [BAR]);
+    const status = await mpris("org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", "PlaybackStatus");
+    assert.equal(status, "(<'Paused'>,)");
+  });
+
+  test("likes the playing song into the local store", async () => {
+    await page.click(BAR, "Favorite");
+    await page.waitFor("the liked state", `(bar) => $named(bar, "Unfavorite")`, [BAR]);
+    await waitForStore("db_get_favorite_ids", {}, (ids) => ids.includes("1000000002"));
+  });
+
+  test("blocks a song after confirmation: shown blocked, stored, and gone from the queue", async () => {
+    assert.deepEqual(await upcomingTitles(), ["Lantern Street", "Northbound"]);
+    await page.waitFor(
+      "the block button of Lantern Street",
+      `(rows) => { const row = [...document.querySelectorAll(rows)].find((el) => el.textContent.includes("Lantern Street"));
+        const button = row && $named(row, "Block Track"); button?.click(); return !!button; }`,
+      [ALBUM_ROWS],
+    );
+    await page.click("[role=dialog]", "Block Track");
+    await page.waitFor(
+      "Lantern Street shown blocked",
+      `(rows) => [...document.querySelectorAll(rows)].some((el) => el.textContent.includes("Lantern Street") && el.dataset.blocked === "true")`,
+      [ALBUM_ROWS],
+    );
+    await waitForStore("db_get_blacklist_ids", {}, (ids) => ids.includes("1000000003"));
+    assert.deepEqual(await upcomingTitles(), ["Northbound"]);
+    assert.equal(await page.eval(`(t) => $(t).textContent.trim()`, TITLE), "Salt and Glass");
+  });
+
+  test("lists the played songs in the history, newest first", async () => {
+    await page.click("body", "Recently Played");
+    const rows = "[data-panel=history] [data-testid=track-row]";
+    const titles = await page.waitFor(
+      "the plays in the history",
+      `(rows) => { const titles = [...document.querySelectorAll(rows)].map((row) => row.textContent);
+        return titles.length >= 2 ? titles : null; }`,
+      [rows],
+    );
+    assert.match(titles[0], /Salt and Glass/);
+    assert.match(titles[1], /Morning Tide/);
+    assert.ok(!titles.some((t) => t.includes("Lantern Street")), titles.join(" | "));
+  });
+
+  test("announces the newer version the update feed offers", async () => {
+    await page.waitForText("[data-testid=update-notice]", `v${services.options.updateVersion}`);
+    await page.screenshot(path.join(ARTEFACTS, "fenwa.png"));
+  });
+
+  test("finds the queue restored after the window is closed and started again", async () => {
+    const before = { title: "Salt and Glass", upcoming: ["Northbound"] };
+    // The session is written shortly after each change: wait until the store holds this one.
+    await waitForStore("db_get_sync_meta", { key: "fenwa:playback_session" }, (text) => {
+      const record = text && JSON.parse(text);
+      return record?.queueTracks[record.currentIndex]?.title === before.title;
+    });
+    await closeWindow();
+    await open([]);
+    await page.waitFor("the main layout", `() => $("[data-testid=app-header]")`);
+    await page.waitForText(TITLE, before.title);
+    assert.deepEqual(await upcomingTitles(), before.upcoming);
     await closeWindow();
   });
 });
