@@ -17,6 +17,11 @@ export interface FakeServices {
   /** Per-server state of the route modules (for example `storefront`). */
   state: Record<string, unknown>;
   failRoute(pattern: string, status: number): void;
+  /** Holds back every later request whose path begins with `prefix` until `release()`. */
+  holdRequests(prefix: string): void;
+  /** The held requests (path and query), oldest first. */
+  heldRequests(): string[];
+  release(): void;
   reset(): void;
   close(): Promise<void>;
 }

@@ -61,12 +61,15 @@ function allowCrossOrigin(req, res) {
 
 /**
  * Starts the fake services on 127.0.0.1. `port` 0 (the default) picks a free
- * port. Resolves to { origin, port, env, options, state, failRoute, reset, close }.
+ * port. Resolves to { origin, port, env, options, state, failRoute, holdRequests,
+ * heldRequests, release, reset, close }.
  */
 export async function startFakeServices({ port = 0, ...overrides } = {}) {
   const table = buildRouteTable();
   const options = { ...defaultOptions, ...overrides };
   const state = { failures: [] };
+  // Requests whose path begins with `prefix` wait in `waiting` until released.
+  const hold = { prefix: null, waiting: [] };
   const services = {
     origin: "",
     port: 0,
@@ -78,18 +81,38 @@ export async function startFakeServices({ port = 0, ...overrides } = {}) {
       state.failures = state.failures.filter((f) => f.pattern !== pattern);
       state.failures.push({ pattern, status, match: compilePattern(pattern) });
     },
-    /** Clears the failure switches and every route module's state. */
+    /** Holds back every later request whose path begins with `prefix` until `release()`. */
+    holdRequests(prefix) {
+      hold.prefix = prefix;
+    },
+    /** The held requests (path and query), oldest first. */
+    heldRequests() {
+      return hold.waiting.map((request) => request.target);
+    },
+    /** Stops holding and lets every held request go on to its route. */
+    release() {
+      hold.prefix = null;
+      for (const request of hold.waiting.splice(0)) request.resume();
+    },
+    /** Clears the failure switches, releases held requests and clears every route module's state. */
     reset() {
+      services.release();
       for (const key of Object.keys(state)) delete state[key];
       state.failures = [];
     },
     close: () => new Promise((resolve) => server.close(() => resolve())),
   };
 
+  const holdBack = (url) => {
+    if (hold.prefix === null || url.pathname.startsWith("/__fake/") || !url.pathname.startsWith(hold.prefix)) return null;
+    return new Promise((resume) => hold.waiting.push({ target: url.pathname + url.search, resume }));
+  };
+
   const server = http.createServer(async (req, res) => {
     try {
       if (allowCrossOrigin(req, res)) return;
       const url = new URL(req.url ?? "/", services.origin);
+      await holdBack(url);
       const failure = url.pathname.startsWith("/__fake/") ? null : state.failures.find((f) => f.match(url.pathname));
       if (failure) {
         sendError(res, failure.status, "Switched to fail by the test");
@@ -127,6 +150,7 @@ export async function startFakeServices({ port = 0, ...overrides } = {}) {
   services.env = hostEnvironment(services.origin);
   const close = services.close;
   services.close = () => {
+    services.release();
     server.closeAllConnections();
     return close();
   };

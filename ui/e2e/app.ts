@@ -27,6 +27,21 @@ export class App {
     await expect(this.page.getByTestId("app-header")).toBeVisible();
   }
 
+  /** Makes the fake services hold back every request whose path begins with `prefix` until `releaseServices()`. */
+  async holdServices(prefix: string): Promise<void> {
+    expect((await this.page.request.post(`${origins().services}/__fake/hold`, { data: { prefix } })).ok()).toBe(true);
+  }
+
+  /** The requests the fake services hold back (path and query, decoded), oldest first. */
+  async heldRequests(): Promise<string[]> {
+    const answer = (await (await this.page.request.get(`${origins().services}/__fake/held`)).json()) as { held: string[] };
+    return answer.held.map((target) => decodeURIComponent(target));
+  }
+
+  async releaseServices(): Promise<void> {
+    expect((await this.page.request.post(`${origins().services}/__fake/release`)).ok()).toBe(true);
+  }
+
   /** The panel of a view; only the active one takes input. */
   panel(name: string) {
     return this.page.locator(`[data-panel="${name}"]`);

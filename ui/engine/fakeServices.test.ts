@@ -45,6 +45,31 @@ describe("token service", () => {
     await fetch(`${services.origin}/__fake/reset`, { method: "POST" });
     expect((await get("/api/token", KEY)).status).toBe(200);
   });
+
+  it("holds back requests under a prefix until released, and lets reset release them", async () => {
+    const post = (path: string, body?: unknown) =>
+      fetch(`${services.origin}${path}`, { method: "POST", body: body === undefined ? undefined : JSON.stringify(body) });
+    const held = async () => ((await (await get("/__fake/held")).json()) as { held: string[] }).held;
+
+    expect((await post("/__fake/hold", { prefix: "api/" })).status).toBe(400);
+    expect((await post("/__fake/hold", { prefix: "/api/" })).status).toBe(200);
+    const token = get("/api/token", KEY);
+    let answered = false;
+    void token.then(() => (answered = true));
+    await expect.poll(held).toEqual(["/api/token"]);
+    expect((await get("/login?lang=en")).status).toBe(200); // outside the prefix: answered at once
+    expect(answered).toBe(false);
+    await post("/__fake/release");
+    expect((await token).status).toBe(200);
+    expect(await held()).toEqual([]);
+    expect((await get("/api/token", KEY)).status).toBe(200); // no longer held
+
+    services.holdRequests("/api/");
+    const again = get("/api/token?x=1", KEY);
+    await expect.poll(held).toEqual(["/api/token?x=1"]);
+    services.reset();
+    expect((await again).status).toBe(200);
+  });
 });
 
 describe("media for the MusicKit stand-in", () => {
