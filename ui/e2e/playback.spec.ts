@@ -41,6 +41,8 @@ test("plays an album, skips, changes modes and edits the queue", async ({ app, p
     await expect(bar.getByRole("button", { name: to })).toBeVisible();
   }
 
+  // Paused, so no song ends (and leaves the upcoming list) while the queue is edited.
+  await pauseWhenPlaying(app);
   await bar.getByRole("button", { name: "播放队列" }).click();
   const queue = page.getByTestId("queue-panel");
   const rows = queue.getByTestId("queue-upcoming").locator("li");
