@@ -6,41 +6,41 @@
 
 import { sendError, sendJson } from "../lib/respond.mjs";
 
+/**
+ * A switch route: reads the JSON body, and when `isValid` accepts it applies
+ * it and answers {"ok": true}; otherwise answers 400 with the reason.
+ */
+function switchRoute(path, isValid, invalidText, apply) {
+  return {
+    method: "POST",
+    path,
+    async handle(req, res, ctx) {
+      let rule;
+      try {
+        rule = JSON.parse(await ctx.readBody());
+      } catch {
+        return sendError(res, 400, "Body must be JSON");
+      }
+      if (!isValid(rule)) return sendError(res, 400, invalidText);
+      apply(ctx.services, rule);
+      sendJson(res, 200, { ok: true });
+    },
+  };
+}
+
 export const routes = [
-  {
-    method: "POST",
-    path: "/__fake/fail",
-    async handle(req, res, ctx) {
-      let rule;
-      try {
-        rule = JSON.parse(await ctx.readBody());
-      } catch {
-        return sendError(res, 400, "Body must be JSON");
-      }
-      if (typeof rule?.path !== "string" || !Number.isInteger(rule?.status) || rule.status < 400 || rule.status > 599) {
-        return sendError(res, 400, "Needs a path and a status from 400 to 599");
-      }
-      ctx.services.failRoute(rule.path, rule.status);
-      sendJson(res, 200, { ok: true });
-    },
-  },
-  {
-    method: "POST",
-    path: "/__fake/hold",
-    async handle(req, res, ctx) {
-      let rule;
-      try {
-        rule = JSON.parse(await ctx.readBody());
-      } catch {
-        return sendError(res, 400, "Body must be JSON");
-      }
-      if (typeof rule?.prefix !== "string" || !rule.prefix.startsWith("/")) {
-        return sendError(res, 400, "Needs a path prefix beginning with /");
-      }
-      ctx.services.holdRequests(rule.prefix);
-      sendJson(res, 200, { ok: true });
-    },
-  },
+  switchRoute(
+    "/__fake/fail",
+    (rule) => typeof rule?.path === "string" && Number.isInteger(rule?.status) && rule.status >= 400 && rule.status <= 599,
+    "Needs a path and a status from 400 to 599",
+    (services, rule) => services.failRoute(rule.path, rule.status),
+  ),
+  switchRoute(
+    "/__fake/hold",
+    (rule) => typeof rule?.prefix === "string" && rule.prefix.startsWith("/"),
+    "Needs a path prefix beginning with /",
+    (services, rule) => services.holdRequests(rule.prefix),
+  ),
   {
     method: "GET",
     path: "/__fake/held",
