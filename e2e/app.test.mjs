@@ -144,6 +144,23 @@ describe("Fenwa against the fake services", { timeout: 240000 }, () => {
       await new Promise((resolve) => setTimeout(resolve, 300));
     }
     assert.ok(seen.size >= 2, `the current line moved on (saw ${[...seen].join(" | ")})`);
+
+    // A click on a line seeks there (paused, so the song cannot end meanwhile);
+    // centring the last line scrolls the lyrics, never the window's layout.
+    await page.click(BAR, "Pause");
+    const headerTop = `() => $("[data-testid=app-header]").getBoundingClientRect().top`;
+    const top = await page.eval(headerTop);
+    for (const index of [lines.length - 1, 0]) {
+      await page.eval(`(index) => document.querySelectorAll("[data-panel=lyrics] li button")[index].click()`, index);
+      await page.waitFor(`line ${index} to be current`, `(text) => $("[data-panel=lyrics] button[data-current]")?.textContent.startsWith(text)`, [lines[index]]);
+      await page.waitFor("the lyrics to stop scrolling", `() => new Promise((done) => {
+        const box = $("[data-testid=lyrics-scroll]");
+        const before = box.scrollTop;
+        setTimeout(() => done(box.scrollTop === before), 250);
+      })`);
+      assert.equal(await page.eval(headerTop), top, `the header moved with line ${index} current`);
+    }
+    await page.click(BAR, "Play");
     await page.click(BAR, "Lyrics"); // back to the album
     await page.waitFor("the album again", `() => !$("[data-panel=lyrics] button[data-current]")`);
   });

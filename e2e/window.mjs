@@ -69,8 +69,19 @@ export class Window {
     await this.session.call("POST", `/element/${id}/value`, { text });
   }
 
-  /** Saves a screenshot of the window as PNG at `file`. */
+  /**
+   * Saves a screenshot of the window as PNG at `file`, once the page has drawn
+   * two frames since the call: WebKit may hold frames back for a while, and a
+   * snapshot before that shows layers as they were drawn last.
+   */
   async screenshot(file) {
+    await this.waitFor(
+      "the page to draw",
+      `() => new Promise((drawn) => {
+        requestAnimationFrame(() => requestAnimationFrame(() => drawn(true)));
+        setTimeout(() => drawn(false), 2000);
+      })`,
+    );
     const png = await this.session.call("GET", "/screenshot");
     mkdirSync(path.dirname(file), { recursive: true });
     writeFileSync(file, Buffer.from(png, "base64"));

@@ -13,8 +13,12 @@ beforeEach(async () => {
   host = installFakeHost();
   await useLanguage("zh-Hans");
   Element.prototype.scrollIntoView = vi.fn();
+  Element.prototype.scrollTo = vi.fn();
 });
-afterEach(() => clearLyricsCache());
+afterEach(() => {
+  clearLyricsCache();
+  vi.restoreAllMocks();
+});
 
 describe("fetchLyrics", () => {
   it("asks the host once per track id and whole-second duration", async () => {
@@ -50,9 +54,17 @@ describe("LyricsView", () => {
     await screen.findByText("first");
     expect(screen.getByText("first").closest("button")).toHaveAttribute("data-current");
 
+    // The current line is centred in the lyrics box, and only that box scrolls.
+    vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
+      return this.dataset.current ? 500 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(40);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
     rerender(<LyricsView isOpen onClose={vi.fn()} currentTrack={track} playbackTime={20} onSeek={onSeek} />);
     expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current");
-    expect(Element.prototype.scrollIntoView).toHaveBeenLastCalledWith({ behavior: "smooth", block: "center" });
+    expect(Element.prototype.scrollTo).toHaveBeenLastCalledWith({ top: 370, behavior: "smooth" });
+    expect(vi.mocked(Element.prototype.scrollTo).mock.contexts.at(-1)).toBe(screen.getByTestId("lyrics-scroll"));
+    expect(Element.prototype.scrollIntoView).not.toHaveBeenCalled();
 
     fireEvent.click(screen.getByText("third"));
     expect(onSeek).toHaveBeenCalledWith(30);

@@ -62,9 +62,13 @@ export function LyricsView({ isOpen, onClose, currentTrack, playbackTime, onSeek
   const loading = wanted !== null && loaded.track !== wanted;
   const current = currentLineIndex(lines, playbackTime);
 
+  // Centres the current line by scrolling this box alone (scrollIntoView would also
+  // scroll the layout's clipped containers and shift the whole window's content).
   useEffect(() => {
-    if (current < 0 || !currentRef.current || !containerRef.current) return;
-    currentRef.current.scrollIntoView({ behavior: "smooth", block: "center" });
+    const line = currentRef.current;
+    const box = containerRef.current;
+    if (current < 0 || !line || !box) return;
+    box.scrollTo({ top: line.offsetTop - (box.clientHeight - line.offsetHeight) / 2, behavior: "smooth" });
   }, [current, lines]);
 
   if (!isOpen) return null;
