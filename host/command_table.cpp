@@ -5,22 +5,21 @@
 
 namespace fenwa {
 
-Json checked_args(const Command& command, const Json& given) {
-  static const Json kEmpty = Json::object();
-  const Json& object = given.is_object() ? given : kEmpty;
-  if (!given.is_object() && !given.is_null()) {
+Json checked_args(const Command& command, Json given) {
+  if (given.is_null()) given = Json::object();
+  if (!given.is_object()) {
     throw CommandError("invalid args for command `" + command.name +
                        "`: expected an object of named arguments, found " + arg::describe(given));
   }
   Json checked = Json::object();
   for (const Param& param : command.params) {
-    auto found = object.find(param.key);
-    if (found == object.end() || found->is_null()) {
+    auto found = given.find(param.key);
+    if (found == given.end() || found->is_null()) {
       if (param.optional) {
         checked[param.key] = nullptr;
         continue;
       }
-      if (found == object.end()) {
+      if (found == given.end()) {
         throw CommandError(invalid_args_text(
             param.key, command.name, "command " + command.name + " missing required key " + param.key));
       }
@@ -28,7 +27,7 @@ Json checked_args(const Command& command, const Json& given) {
     if (std::string reason = param.check(*found); !reason.empty()) {
       throw CommandError(invalid_args_text(param.key, command.name, reason));
     }
-    checked[param.key] = *found;
+    checked[param.key] = std::move(*found);
   }
   return checked;
 }
@@ -65,7 +64,7 @@ const Command* CommandTable::find(std::string_view name) const {
   return nullptr;
 }
 
-void CommandTable::dispatch(std::string_view name, const Json& args, CallContext context, Reply reply) const {
+void CommandTable::dispatch(std::string_view name, Json args, CallContext context, Reply reply) const {
   const Command* command = find(name);
   if (!command) {
     reply(Answer::failure(not_found_text(name)));
@@ -73,7 +72,7 @@ void CommandTable::dispatch(std::string_view name, const Json& args, CallContext
   }
   Json checked;
   try {
-    checked = checked_args(*command, args);
+    checked = checked_args(*command, std::move(args));
   } catch (const CommandError& error) {
     reply(Answer::failure(error.what()));
     return;
@@ -88,10 +87,10 @@ void CommandTable::dispatch(std::string_view name, const Json& args, CallContext
       });
 }
 
-Answer CommandTable::call(std::string_view name, const Json& args, CallContext context) const {
+Answer CommandTable::call(std::string_view name, Json args, CallContext context) const {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
-  dispatch(name, args, std::move(context), [promise](Answer answer) { promise->set_value(std::move(answer)); });
+  dispatch(name, std::move(args), std::move(context), [promise](Answer answer) { promise->set_value(std::move(answer)); });
   return future.get();
 }
 

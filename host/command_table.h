@@ -58,18 +58,19 @@ class CommandTable {
   // Dispatches one call. A main command runs now and replies before this
   // returns; an async command runs on the runtime and replies from a worker
   // thread when it ends.
-  void dispatch(std::string_view name, const Json& args, CallContext context, Reply reply) const;
+  void dispatch(std::string_view name, Json args, CallContext context, Reply reply) const;
 
   // Runs one call to the end, waiting for an async command.
-  Answer call(std::string_view name, const Json& args, CallContext context) const;
+  Answer call(std::string_view name, Json args, CallContext context) const;
 
  private:
   std::vector<Command> commands_;
 };
 
 // Checks `args` against the command's parameters, in declaration order, and
-// builds the object its body sees. Throws CommandError with the "invalid args" text.
-Json checked_args(const Command& command, const Json& args);
+// builds the object its body sees, moving the values out of `args`. Throws
+// CommandError with the "invalid args" text.
+Json checked_args(const Command& command, Json args);
 
 // The error texts of dispatch, shared with the shell.
 std::string not_found_text(std::string_view name);

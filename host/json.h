@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <utility>
 
 namespace fenwa {
 
@@ -13,6 +14,28 @@ using Json = nlohmann::ordered_json;
 template <typename T>
 Json or_null(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
+}
+
+namespace detail {
+inline void put_fields(Json::object_t&) {}
+template <typename Value, typename... Rest>
+void put_fields(Json::object_t& members, const char* key, Value&& value, Rest&&... rest) {
+  members.emplace_back(key, Json(std::forward<Value>(value)));
+  put_fields(members, std::forward<Rest>(rest)...);
+}
+}  // namespace detail
+
+// An object from alternating keys and values, in that order; each key given
+// once. Cheaper than Json{{"key", value}, ...}, which builds a two-element
+// array for every field before it makes the object.
+template <typename... KeysAndValues>
+Json object_of(KeysAndValues&&... fields) {
+  static_assert(sizeof...(fields) % 2 == 0, "keys and values come in pairs");
+  Json object = Json::object();
+  auto& members = object.get_ref<Json::object_t&>();
+  members.reserve(sizeof...(fields) / 2);
+  detail::put_fields(members, std::forward<KeysAndValues>(fields)...);
+  return object;
 }
 
 }  // namespace fenwa

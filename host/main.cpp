@@ -40,8 +40,8 @@ namespace {
   try {
     Application app(options);
     GtkShell shell({app.state().settings, paths::local_data_dir(), options.automation},
-                   [&app](const std::string& caller, const std::string& name, const Json& args, Reply reply) {
-                     app.route(caller, name, args, std::move(reply));
+                   [&app](const std::string& caller, const std::string& name, Json args, Reply reply) {
+                     app.route(caller, name, std::move(args), std::move(reply));
                    });
     app.attach(shell);
     const WindowConfig main_window = main_window_config();

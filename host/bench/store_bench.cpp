@@ -132,6 +132,12 @@ void BM_SaveTracks_Command(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(side.call("db_save_tracks", args));
 }
 
+// The JSON reading alone, part of the command's figure above.
+void BM_SaveTracks_ParseArguments(benchmark::State& state) {
+  const std::string args = save_args_text(songs());
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(args));
+}
+
 void BM_SaveTracks_RawSqlite(benchmark::State& state) {
   RawSide side("save_raw.db");
   const std::vector<Song> all = songs();
@@ -186,28 +192,31 @@ void BM_NoopDispatch(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveTracks_Command)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveTracks_ParseArguments)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SaveTracks_RawSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LookupTracks_Command)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_LookupTracks_RawSqlite)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_NoopDispatch)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Keeps the per-iteration real time of each run (the median for repeated ones).
+// Keeps the per-iteration real and CPU time of each run (the median for repeated ones).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() * unit_seconds(run.time_unit);
+        const double unit = unit_seconds(run.time_unit);
+        seconds_[run.run_name.function_name] = {run.GetAdjustedRealTime() * unit, run.GetAdjustedCPUTime() * unit};
       }
     }
   }
   void print_ratios() const {
     std::printf("\n");
     ratio("db_save_tracks, 10,000 records", "BM_SaveTracks_Command", "BM_SaveTracks_RawSqlite", 1.5);
+    ratio("  of which reading the argument JSON", "BM_SaveTracks_ParseArguments", "BM_SaveTracks_RawSqlite", 0);
     ratio("db_get_tracks_by_ids, 1,200 ids", "BM_LookupTracks_Command", "BM_LookupTracks_RawSqlite", 2.0);
     if (auto noop = seconds_.find("BM_NoopDispatch"); noop != seconds_.end()) {
-      std::printf("no-op command dispatch: median %.3f us (goal < 5 us)\n", noop->second * 1e6);
+      std::printf("no-op command dispatch: median %.3f us (goal < 5 us)\n", noop->second.real * 1e6);
     }
   }
 
@@ -220,14 +229,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
       default: return 1.0;
     }
   }
+  // Prints the wall-clock ratio against its goal (none when 0), and the CPU ratio.
   void ratio(const char* what, const char* command, const char* raw, double goal) const {
     auto c = seconds_.find(command);
     auto r = seconds_.find(raw);
     if (c == seconds_.end() || r == seconds_.end()) return;
-    std::printf("%s: command table %.3f ms, raw SQLite %.3f ms, ratio %.2f (goal <= %.1f)\n", what,
-                c->second * 1e3, r->second * 1e3, c->second / r->second, goal);
+    std::printf("%s: %.3f ms, raw SQLite %.3f ms, ratio %.2f", what, c->second.real * 1e3, r->second.real * 1e3,
+                c->second.real / r->second.real);
+    if (goal > 0) std::printf(" (goal <= %.1f)", goal);
+    std::printf("; CPU time ratio %.2f\n", c->second.cpu / r->second.cpu);
   }
-  std::map<std::string, double> seconds_;
+  struct Times {
+    double real, cpu;
+  };
+  std::map<std::string, Times> seconds_;
 };
 
 }  // namespace

@@ -1,18 +1,14 @@
 #include "host/config/app_config.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "host/config/device_id.h"
+#include "host/shell/atomic_file.h"
 #include "host/shell/paths.h"
 
 namespace fenwa {
@@ -20,35 +16,11 @@ namespace {
 
 constexpr const char* kFileName = "config.json";
 
-std::string os_error_text(int error) { return std::strerror(error); }
-
 template <typename T>
 std::optional<T> optional_from(const Json& object, const char* key) {
   auto found = object.find(key);
   if (found == object.end() || found->is_null()) return std::nullopt;
   return found->get<T>();
-}
-
-// Writes `bytes` to a new temporary file beside `path`, flushes it to disk and
-// renames it over `path`. Answers 0 or the errno of the failing step.
-int replace_file(const std::filesystem::path& path, const std::string& bytes) {
-  std::string temp = (path.parent_path() / (path.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return errno;
-  int error = 0;
-  for (std::size_t written = 0; written < bytes.size() && error == 0;) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno != EINTR) error = errno;
-    } else {
-      written += static_cast<std::size_t>(n);
-    }
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && std::rename(temp.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temp.c_str());
-  return error;
 }
 
 }  // namespace
@@ -91,8 +63,10 @@ void write_config(const AppConfig& config) {
   } catch (const Json::exception& error) {
     throw ConfigError(std::string("序列化配置失败: ") + error.what());
   }
-  if (const int error = replace_file(path, bytes); error != 0) {
-    throw ConfigError("写入配置文件失败: " + os_error_text(error));
+  try {
+    write_file_atomically(path, bytes);
+  } catch (const std::system_error& error) {
+    throw ConfigError("写入配置文件失败: " + error.code().message());
   }
 }
 

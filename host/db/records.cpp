@@ -119,52 +119,34 @@ void from_json(const Json& json, BlacklistInput& record) {
 }
 
 void to_json(Json& json, const TrackRecord& record) {
-  json = Json{{"id", record.id},
-              {"title", record.title},
-              {"artist_name", record.artist_name},
-              {"album_name", or_null(record.album_name)},
-              {"artwork_url", or_null(record.artwork_url)},
-              {"duration_ms", or_null(record.duration_ms)},
-              {"raw_json", or_null(record.raw_json)},
-              {"updated_at", record.updated_at}};
+  json = object_of("id", record.id, "title", record.title, "artist_name", record.artist_name,
+                   "album_name", or_null(record.album_name), "artwork_url", or_null(record.artwork_url),
+                   "duration_ms", or_null(record.duration_ms), "raw_json", or_null(record.raw_json),
+                   "updated_at", record.updated_at);
 }
 
 void to_json(Json& json, const PlaylistRecord& record) {
-  json = Json{{"id", record.id},
-              {"name", record.name},
-              {"description", or_null(record.description)},
-              {"artwork_url", or_null(record.artwork_url)},
-              {"track_ids", or_null(record.track_ids)},
-              {"track_count", record.track_count},
-              {"last_modified_date", or_null(record.last_modified_date)},
-              {"updated_at", record.updated_at}};
+  json = object_of("id", record.id, "name", record.name, "description", or_null(record.description),
+                   "artwork_url", or_null(record.artwork_url), "track_ids", or_null(record.track_ids),
+                   "track_count", record.track_count, "last_modified_date", or_null(record.last_modified_date),
+                   "updated_at", record.updated_at);
 }
 
 void to_json(Json& json, const PlayHistoryRecord& record) {
-  json = Json{{"id", record.id},
-              {"track_id", record.track_id},
-              {"track_title", record.track_title},
-              {"artist_name", record.artist_name},
-              {"artwork_url", or_null(record.artwork_url)},
-              {"played_at", record.played_at}};
+  json = object_of("id", record.id, "track_id", record.track_id, "track_title", record.track_title,
+                   "artist_name", record.artist_name, "artwork_url", or_null(record.artwork_url),
+                   "played_at", record.played_at);
 }
 
 void to_json(Json& json, const FavoriteRecord& record) {
-  json = Json{{"id", record.id},
-              {"catalog_id", or_null(record.catalog_id)},
-              {"title", record.title},
-              {"artist_name", record.artist_name},
-              {"artwork_url", or_null(record.artwork_url)},
-              {"duration_ms", or_null(record.duration_ms)},
-              {"created_at", record.created_at}};
+  json = object_of("id", record.id, "catalog_id", or_null(record.catalog_id), "title", record.title,
+                   "artist_name", record.artist_name, "artwork_url", or_null(record.artwork_url),
+                   "duration_ms", or_null(record.duration_ms), "created_at", record.created_at);
 }
 
 void to_json(Json& json, const BlacklistRecord& record) {
-  json = Json{{"catalog_id", record.catalog_id},
-              {"title", record.title},
-              {"artist_name", record.artist_name},
-              {"artwork_url", or_null(record.artwork_url)},
-              {"created_at", record.created_at}};
+  json = object_of("catalog_id", record.catalog_id, "title", record.title, "artist_name", record.artist_name,
+                   "artwork_url", or_null(record.artwork_url), "created_at", record.created_at);
 }
 
 }  // namespace fenwa

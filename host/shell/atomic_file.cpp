@@ -16,7 +16,7 @@ namespace {
 
 }  // namespace
 
-void write_file_atomically(const std::filesystem::path& file, const std::string& content) {
+void write_file_atomically(const std::filesystem::path& file, std::string_view content) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) throw std::system_error(ec, file.parent_path().string());

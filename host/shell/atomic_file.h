@@ -1,6 +1,6 @@
 #pragma once
 #include <filesystem>
-#include <string>
+#include <string_view>
 
 namespace fenwa {
 
@@ -8,6 +8,6 @@ namespace fenwa {
 // the same folder, written, flushed to disk, then renamed over `file`. The
 // folder is created when missing. Throws std::system_error with the system's
 // message; `file` is left as it was.
-void write_file_atomically(const std::filesystem::path& file, const std::string& content);
+void write_file_atomically(const std::filesystem::path& file, std::string_view content);
 
 }  // namespace fenwa

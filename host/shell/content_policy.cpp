@@ -1,10 +1,12 @@
 #include "host/shell/content_policy.h"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <array>
+#include <span>
 #include <stdexcept>
+
+#include "host/shell/secure_random.h"
 
 namespace fenwa {
 namespace {
@@ -56,9 +58,7 @@ std::vector<std::string> joined(std::vector<std::string> head, const std::vector
 
 std::string new_script_nonce() {
   std::array<unsigned char, 18> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    throw std::runtime_error("no random source for the script nonce");
-  }
+  fill_secure_random(std::as_writable_bytes(std::span(bytes)));
   std::array<unsigned char, 4 * bytes.size() / 3 + 1> text{};
   const int length = EVP_EncodeBlock(text.data(), bytes.data(), static_cast<int>(bytes.size()));
   return std::string(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(length));

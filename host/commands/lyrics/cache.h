@@ -14,14 +14,14 @@ std::string cache_file_name(std::string_view track_id);
 
 class LyricCache {
  public:
-  // Creates the folder with its parents; a failure shows later as misses.
+  // The folder is made by the first write.
   explicit LyricCache(std::filesystem::path folder);
 
   std::filesystem::path file_for(std::string_view track_id) const;
   // The stored text when the file reads as UTF-8 and is not blank.
   std::optional<std::string> read(std::string_view track_id) const;
-  // Replaces the file through a temporary file and a rename, so a reader sees
-  // the old text or the new one, never part of it. Failures are ignored.
+  // Replaces the file atomically, so a reader sees the old text or the new
+  // one, never part of it. Failures are ignored: the next lookup asks again.
   void write(std::string_view track_id, std::string_view text) const;
 
  private:

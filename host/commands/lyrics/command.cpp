@@ -52,13 +52,9 @@ lyrics::LyricCache open_cache() {
   return lyrics::LyricCache(data / "lyrics");
 }
 
-// Blocking: file and network work, run on the runtime's pool.
-std::string answer_lyrics(const Settings& settings, const LyricsRequest& request) {
-  const lyrics::LyricCache cache = open_cache();
-  // A cached text is served as it was stored: it was decoded before it was
-  // written, and decoding it again could change it.
-  if (auto stored = cache.read(request.track_id)) return *stored;
-
+// Blocking: the lookup on the service and the cache write.
+std::string look_up_and_keep(const Settings& settings, const LyricsRequest& request,
+                             const lyrics::LyricCache& cache) {
   std::optional<HttpClient> client;
   try {
     client.emplace(HttpClient::Options{lyrics::kUserAgent});
@@ -80,8 +76,13 @@ void add_lyrics_commands(CommandTable& table) {
               {"duration", number(), true}},
              [](const Json& args, CallContext& context) -> Json {
                const LyricsRequest request = checked_request(args);
+               const lyrics::LyricCache cache = open_cache();
+               // A hit is one small file read, done here on the worker. A cached
+               // text is served as it was stored: it was decoded before it was
+               // written, and decoding it again could change it.
+               if (auto stored = cache.read(request.track_id)) return *stored;
                const Settings& settings = context.app.settings;
-               return context.app.runtime->run_blocking([&] { return answer_lyrics(settings, request); });
+               return context.app.runtime->run_blocking([&] { return look_up_and_keep(settings, request, cache); });
              }});
 }
 

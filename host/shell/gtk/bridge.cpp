@@ -89,7 +89,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
   const Bridge& bridge = *static_cast<Bridge*>(self);
   if (!jsc_value_is_string(message)) return FALSE;
   gchar* text = jsc_value_to_string(message);
-  const nlohmann::json call = nlohmann::json::parse(text, nullptr, false);
+  Json call = Json::parse(text, nullptr, false);
   g_free(text);
   if (!call.is_object() || call.value("token", "") != bridge.token_ || !call.contains("name") ||
       !call["name"].is_string()) {
@@ -97,7 +97,8 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
   }
   auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
   webkit_script_message_reply_ref(reply);
-  bridge.options_.dispatch(call["name"].get<std::string>(), call.value("args", nlohmann::json::object()),
+  Json args = call.contains("args") ? std::move(call["args"]) : Json::object();
+  bridge.options_.dispatch(call["name"].get<std::string>(), std::move(args),
                            [reply, context](Answer answer) {
                              auto* pending = new PendingReply{reply, context, std::move(answer)};
                              if (g_main_context_is_owner(g_main_context_default())) {

@@ -15,7 +15,7 @@ namespace fenwa {
 
 // Carries one call to the host. `reply` may be called from any thread; the
 // bridge answers the page on the main thread.
-using BridgeDispatch = std::function<void(const std::string& name, const nlohmann::json& args, Reply reply)>;
+using BridgeDispatch = std::function<void(const std::string& name, Json args, Reply reply)>;
 
 struct BridgeOptions {
   std::string origin;                    // only pages of this origin get the bridge

@@ -26,7 +26,7 @@ struct GtkShellOptions {
 
 // Routes one call from the web view labelled `caller`.
 using CallRouter = std::function<void(const std::string& caller, const std::string& name,
-                                      const nlohmann::json& args, Reply reply)>;
+                                      Json args, Reply reply)>;
 
 class GtkShell : public Shell {
  public:

@@ -5,17 +5,18 @@
 #include <fcntl.h>
 #include <libsecret/secret.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <span>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
 #include "host/app_info.h"
+#include "host/shell/secure_random.h"
 
 namespace fenwa {
 namespace {
@@ -111,7 +112,7 @@ class UserProtector : public CredentialProtector {
     std::filesystem::create_directories(key_file_.parent_path());
     int fd = ::open(key_file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT) {
-      if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) throw std::runtime_error("no random source");
+      fill_secure_random(std::as_writable_bytes(std::span(bytes)));
       fd = ::open(key_file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
       if (fd >= 0) {
         const bool complete = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
@@ -137,7 +138,7 @@ class UserProtector : public CredentialProtector {
   std::string seal(const std::string& scope, const std::string& plain) {
     const auto secret = key();
     std::vector<unsigned char> out(kNonceSize + plain.size() + kTagSize);
-    if (RAND_bytes(out.data(), static_cast<int>(kNonceSize)) != 1) throw std::runtime_error("no random source");
+    fill_secure_random(std::as_writable_bytes(std::span(out).first(kNonceSize)));
     EvpContext context;
     int n = 0;
     const bool sealed =
