@@ -20,8 +20,8 @@ services_pid=
 stop() {
   [[ -n $services_pid ]] && kill "$services_pid" 2>/dev/null
   rm -f "$applications/fenwa-demo.desktop"
-  if command -v xdg-mime >/dev/null && [[ -f $applications/fenwa.desktop ]]; then
-    xdg-mime default fenwa.desktop x-scheme-handler/fenwa || true
+  if command -v xdg-mime >/dev/null && [[ -f $applications/com.quelmint.fenwa.desktop ]]; then
+    xdg-mime default com.quelmint.fenwa.desktop x-scheme-handler/fenwa || true
   fi
   rm -rf "$work"
 }

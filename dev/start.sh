@@ -13,12 +13,13 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_TESTS=OFF >/dev/null
 cmake --build build -j2
 
-# A desktop entry for fenwa: links, so that a link opened in the browser starts
+# A desktop entry, named by the application identifier (the media buttons name
+# it too), for fenwa: links, so that a link opened in the browser starts
 # Fenwa (the new copy then ends the running one).
 applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 mkdir -p "$applications"
-sed "s#@FENWA_BINARY@#$root/build/host/fenwa#" dev/fenwa.desktop.in >"$applications/fenwa.desktop"
+sed "s#@FENWA_BINARY@#$root/build/host/fenwa#" dev/fenwa.desktop.in >"$applications/com.quelmint.fenwa.desktop"
 command -v update-desktop-database >/dev/null && update-desktop-database "$applications" || true
-command -v xdg-mime >/dev/null && xdg-mime default fenwa.desktop x-scheme-handler/fenwa || true
+command -v xdg-mime >/dev/null && xdg-mime default com.quelmint.fenwa.desktop x-scheme-handler/fenwa || true
 
 exec build/host/fenwa "$@"

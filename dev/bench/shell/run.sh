@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 out=build-bench
-cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DFENWA_TESTS=OFF -DFENWA_UI_DIR="$PWD/dev/bench/shell/page" >/dev/null
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DFENWA_SHELL=ON -DFENWA_TESTS=OFF -DFENWA_UI_DIR="$PWD/dev/bench/shell/page" >/dev/null
 cmake --build "$out" -j2 --target fenwa >/dev/null
 cc -O2 -o "$out/bare_window" dev/bench/shell/bare_window.c $(pkg-config --cflags --libs webkit2gtk-4.1)
 exec dbus-run-session -- node dev/bench/shell/bench.mjs "$out/host/fenwa" "$out/bare_window" "$PWD/dev/bench/shell/page/index.html"
