@@ -9,7 +9,7 @@ packages=(
   libglib2.0-dev libglib2.0-bin libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  xvfb xauth dbus dbus-x11 webkit2gtk-driver chromium fonts-wqy-microhei
+  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium fonts-wqy-microhei
 )
 
 missing=()

@@ -94,10 +94,10 @@ else
 fi
 
 # Fuzz: a short libFuzzer run of each target from its seeds (clang build).
-fuzz_run() {  # fuzz_run TARGET SEEDS
+fuzz_run() {  # fuzz_run TARGET SEEDS [libFuzzer options]
   local corpus
   corpus=$(mktemp -d)
-  if "build-fuzz/host/fuzz/$1" -max_total_time=30 -max_len=4096 "$corpus" "$2" >"$corpus.log" 2>&1; then
+  if "build-fuzz/host/fuzz/$1" -max_total_time=30 -max_len=4096 "${@:3}" "$corpus" "$2" >"$corpus.log" 2>&1; then
     count "fuzz $1" 1 0
   else
     tail -30 "$corpus.log"
@@ -106,8 +106,9 @@ fuzz_run() {  # fuzz_run TARGET SEEDS
   rm -rf "$corpus" "$corpus.log"
 }
 if CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFENWA_FUZZ=ON -DFENWA_TESTS=OFF -DFENWA_SHELL=OFF >/dev/null &&
-   cmake --build build-fuzz -j"$jobs" --target fenwa_lyrics_fuzz; then
+   cmake --build build-fuzz -j"$jobs" --target fenwa_lyrics_fuzz fenwa_command_fuzz; then
   fuzz_run fenwa_lyrics_fuzz host/fuzz/lyrics_seeds
+  fuzz_run fenwa_command_fuzz host/fuzz/seeds -dict=host/fuzz/command_args.dict
 else
   broken "fuzz build"
 fi

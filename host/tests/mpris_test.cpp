@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/command_list.h"
 #include "host/desktop/taskbar_backend.h"
+#include "host/tests/session_bus.h"
 #include "host/tests/windowed_shell.h"
 
 namespace fenwa::taskbar {
@@ -20,30 +19,6 @@ namespace {
 constexpr const char* kBusName = "org.mpris.MediaPlayer2.fenwa";
 constexpr const char* kPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kPlayer = "org.mpris.MediaPlayer2.Player";
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // Runs the main context until `done` or five seconds have passed.
 bool iterate_until(const std::function<bool()>& done) {
@@ -56,9 +31,7 @@ bool iterate_until(const std::function<bool()>& done) {
 }
 
 struct MprisFixture : ::testing::Test {
-  GSubprocess* daemon = nullptr;
-  std::string address;
-  std::optional<ScopedEnv> bus_env;
+  testing::SessionBus bus;
   GDBusConnection* client = nullptr;
   testing::WindowedShell shell;
   std::vector<std::string> changed;  // names of properties signalled as changed
@@ -66,23 +39,9 @@ struct MprisFixture : ::testing::Test {
 
   void SetUp() override {
     store_flags({});
-    GError* error = nullptr;
-    daemon = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "dbus-daemon", "--session", "--nofork",
-                              "--print-address=1", nullptr);
-    ASSERT_TRUE(daemon) << error->message;
-    GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(daemon));
-    char* line = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
-    g_object_unref(out);
-    ASSERT_TRUE(line) << "the bus daemon printed no address";
-    address = line;
-    g_free(line);
-    bus_env.emplace("DBUS_SESSION_BUS_ADDRESS", address.c_str());
-    client = g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    ASSERT_TRUE(client) << error->message;
+    ASSERT_TRUE(bus.started());
+    client = bus.connect();
+    ASSERT_TRUE(client);
     subscription = g_dbus_connection_signal_subscribe(
         client, nullptr, "org.freedesktop.DBus.Properties", "PropertiesChanged", kPath, nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE,
@@ -110,11 +69,6 @@ struct MprisFixture : ::testing::Test {
       g_dbus_connection_signal_unsubscribe(client, subscription);
       g_dbus_connection_close_sync(client, nullptr, nullptr);
       g_object_unref(client);
-    }
-    if (daemon) {
-      g_subprocess_force_exit(daemon);
-      g_subprocess_wait(daemon, nullptr, nullptr);
-      g_object_unref(daemon);
     }
   }
 
@@ -222,8 +176,8 @@ TEST(MprisWithoutBus, DegradesSilently) {
       std::filesystem::temp_directory_path() / ("fenwa-no-bus-" + std::to_string(getpid()));
   std::filesystem::create_directories(empty_runtime_dir);
   {
-    ScopedEnv no_address("DBUS_SESSION_BUS_ADDRESS", nullptr);
-    ScopedEnv no_socket("XDG_RUNTIME_DIR", empty_runtime_dir.c_str());
+    testing::ScopedEnv no_address("DBUS_SESSION_BUS_ADDRESS", nullptr);
+    testing::ScopedEnv no_socket("XDG_RUNTIME_DIR", empty_runtime_dir.c_str());
     testing::WindowedShell shell;
     install_media_buttons(shell);
     Runtime runtime(1, 1);

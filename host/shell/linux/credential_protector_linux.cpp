@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <array>
-#include <span>
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
