@@ -82,6 +82,17 @@ void CacheHitThroughCommandTable(benchmark::State& state) {
   }
 }
 
+// What any async command pays to reach a worker and answer back: a no-op
+// async command through the same kind of table.
+void AsyncNoopThroughCommandTable(benchmark::State& state) {
+  HeadlessShell shell;
+  Runtime runtime{1, 1};
+  AppState app{Settings{}, &shell, &runtime};
+  CommandTable table;
+  table.add({"noop", Runs::Async, {}, [](const Json&, CallContext&) -> Json { return nullptr; }});
+  for (auto _ : state) benchmark::DoNotOptimize(table.call("noop", Json::object(), CallContext{app, ""}));
+}
+
 // Ten candidates as the desktop search answers them: covers, live cuts,
 // other artists and near durations, three of them acceptable.
 std::string desktop_answer() {
@@ -118,6 +129,7 @@ void MatchDesktopAnswer(benchmark::State& state) {
 BENCHMARK(PlainFileRead);
 BENCHMARK(CacheHitWithoutDispatch);
 BENCHMARK(CacheHitThroughCommandTable);
+BENCHMARK(AsyncNoopThroughCommandTable);
 BENCHMARK(MatchDesktopAnswer);
 
 // Keeps each run's wall-clock and CPU time per iteration (in nanoseconds) by name.
@@ -147,6 +159,8 @@ int main(int argc, char** argv) {
   std::printf("\ncache hit through the command table: %.1f us, plain read %.1f us: %.2fx (goal: at most 1.5x)\n",
               hit / 1000, plain / 1000, hit / plain);
   std::printf("the hit's own work without dispatch: %.1f us: %.2fx the plain read\n", own / 1000, own / plain);
+  std::printf("the hand-off to a worker and back that every async command pays: %.1f us\n",
+              recorder.ns["AsyncNoopThroughCommandTable"] / 1000);
   std::printf("matching a 10-candidate desktop answer (parse, read, accept, order): %.1f us, %.1f us CPU "
               "(goal: under 50 us)\n",
               match / 1000, recorder.cpu_ns["MatchDesktopAnswer"] / 1000);
