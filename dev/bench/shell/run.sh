@@ -3,7 +3,7 @@
 # loading the same page, and the bridge's round trip. Prints figures.
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
-out=build-bench
+out=build-bench-shell
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DFENWA_SHELL=ON -DFENWA_TESTS=OFF -DFENWA_UI_DIR="$PWD/dev/bench/shell/page" >/dev/null
 cmake --build "$out" -j2 --target fenwa >/dev/null
 cc -O2 -o "$out/bare_window" dev/bench/shell/bare_window.c $(pkg-config --cflags --libs webkit2gtk-4.1)
