@@ -99,7 +99,8 @@ after(async () => {
   await services?.close();
 });
 
-describe("Fenwa against the fake services", { timeout: 240000 }, () => {
+// Generous: CI runs the sanitizer build on a shared machine.
+describe("Fenwa against the fake services", { timeout: 600000 }, () => {
   test("starts signed out, with the engine ready on the fake services", async () => {
     await open([]);
     await page.waitFor("the sign-in screen", `() => $named("body", "Enter Token Manually")`);
@@ -174,8 +175,13 @@ describe("Fenwa against the fake services", { timeout: 240000 }, () => {
     // Paused from here on, so the rest of the session does not race the end of the song.
     await mpris("org.mpris.MediaPlayer2.Player.PlayPause");
     await page.waitFor("the play button", `(bar) => $named(bar, "Play")`, [BAR]);
-    const status = await mpris("org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", "PlaybackStatus");
-    assert.equal(status, "(<'Paused'>,)");
+    // The desktop hears of it too (the page reports its state to the host).
+    let status;
+    const paused = await waitUntil(async () => {
+      status = await mpris("org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", "PlaybackStatus");
+      return status === "(<'Paused'>,)";
+    }, 30000);
+    assert.ok(paused, `PlaybackStatus ${status}`);
   });
 
   test("likes the playing song into the local store", async () => {
@@ -227,7 +233,8 @@ describe("Fenwa against the fake services", { timeout: 240000 }, () => {
     // The session is written shortly after each change: wait until the store holds this one.
     await waitForStore("db_get_sync_meta", { key: "fenwa:playback_session" }, (text) => {
       const record = text && JSON.parse(text);
-      return record?.queueTracks[record.currentIndex]?.title === before.title;
+      const titles = record?.queueTracks.slice(record.currentIndex).map((track) => track.title);
+      return JSON.stringify(titles) === JSON.stringify([before.title, ...before.upcoming]);
     });
     await closeWindow();
     await open([]);

@@ -27,20 +27,25 @@ export function temporaryHome() {
   };
 }
 
-/** `fenwa --invoke NAME JSON`: { ok: true, value } from stdout or { ok: false, error } from stderr. */
-export function invoke(name, args, env) {
+/**
+ * `fenwa --invoke NAME JSON`: { ok: true, value } from stdout or { ok: false, error } from stderr.
+ * A call that has not ended after `timeoutMs` is killed and answers an error saying so.
+ */
+export function invoke(name, args, env, timeoutMs = 60000) {
   return new Promise((resolve, reject) => {
     const child = spawn(binary, ["--invoke", name, JSON.stringify(args)], {
       env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0", ...env },
       stdio: ["ignore", "pipe", "pipe"],
+      timeout: timeoutMs,
     });
     let out = "";
     let err = "";
     child.stdout.on("data", (chunk) => (out += chunk));
     child.stderr.on("data", (chunk) => (err += chunk));
     child.once("error", reject);
-    child.once("close", (code) => {
-      resolve(code === 0 ? { ok: true, value: JSON.parse(out) } : { ok: false, error: err.trim() });
+    child.once("close", (code, signal) => {
+      if (signal && child.killed) resolve({ ok: false, error: `${name} did not end within ${timeoutMs / 1000} s` });
+      else resolve(code === 0 ? { ok: true, value: JSON.parse(out) } : { ok: false, error: err.trim() });
     });
   });
 }

@@ -124,11 +124,18 @@ export async function startDesktop() {
   };
 }
 
+// Long enough for a sanitizer build on a busy machine; a hung driver or browser
+// then fails the call by name instead of holding the whole suite.
+const REQUEST_TIMEOUT_MS = 120000;
+
 async function request(base, method, route, body) {
   const response = await fetch(base + route, {
     method,
     headers: { "content-type": "application/json" },
     body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
+  }).catch((error) => {
+    throw new Error(`${method} ${route}: ${error.name === "TimeoutError" ? `no answer in ${REQUEST_TIMEOUT_MS / 1000} s` : error.message}`);
   });
   const answer = await response.json();
   if (!response.ok) throw new Error(`${method} ${route}: ${answer.value?.error} ${answer.value?.message}`);
