@@ -15,6 +15,10 @@ template <typename T>
 Json or_null(const std::optional<T>& value) {
   return value ? Json(*value) : Json(nullptr);
 }
+template <typename T>
+Json or_null(std::optional<T>&& value) {
+  return value ? Json(std::move(*value)) : Json(nullptr);
+}
 
 namespace detail {
 inline void put_fields(Json::object_t&) {}

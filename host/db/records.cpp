@@ -1,6 +1,7 @@
 #include "host/db/records.h"
 
 #include <limits>
+#include <utility>
 
 namespace fenwa {
 namespace {
@@ -118,12 +119,14 @@ void from_json(const Json& json, BlacklistInput& record) {
             optional_text_of(json, "artwork_url")};
 }
 
-void to_json(Json& json, const TrackRecord& record) {
-  json = object_of("id", record.id, "title", record.title, "artist_name", record.artist_name,
-                   "album_name", or_null(record.album_name), "artwork_url", or_null(record.artwork_url),
-                   "duration_ms", or_null(record.duration_ms), "raw_json", or_null(record.raw_json),
-                   "updated_at", record.updated_at);
+Json track_json(TrackRecord record) {
+  return object_of("id", std::move(record.id), "title", std::move(record.title), "artist_name",
+                   std::move(record.artist_name), "album_name", or_null(std::move(record.album_name)),
+                   "artwork_url", or_null(std::move(record.artwork_url)), "duration_ms", or_null(record.duration_ms),
+                   "raw_json", or_null(std::move(record.raw_json)), "updated_at", record.updated_at);
 }
+
+void to_json(Json& json, const TrackRecord& record) { json = track_json(record); }
 
 void to_json(Json& json, const PlaylistRecord& record) {
   json = object_of("id", record.id, "name", record.name, "description", or_null(record.description),

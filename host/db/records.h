@@ -97,6 +97,8 @@ void from_json(const Json& json, FavoriteRecord& record);
 void from_json(const Json& json, BlacklistInput& record);
 
 void to_json(Json& json, const TrackRecord& record);
+// The JSON of a record, taking its texts over (for answers of many records).
+Json track_json(TrackRecord record);
 void to_json(Json& json, const PlaylistRecord& record);
 void to_json(Json& json, const PlayHistoryRecord& record);
 void to_json(Json& json, const FavoriteRecord& record);

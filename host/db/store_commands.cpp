@@ -49,7 +49,12 @@ void add_store_commands(CommandTable& table) {
   }));
   table.add(store_command("db_get_tracks_by_ids", {{"ids", arg::array_of(arg::string())}},
                           [](const Json& args, LibraryStore& store) {
-                            return Json(get_tracks_by_ids(store, args.at("ids").get<std::vector<std::string>>()));
+                            std::vector<TrackRecord> tracks =
+                                get_tracks_by_ids(store, args.at("ids").get<std::vector<std::string>>());
+                            Json answer = Json::array();
+                            answer.get_ref<Json::array_t&>().reserve(tracks.size());
+                            for (TrackRecord& track : tracks) answer.push_back(track_json(std::move(track)));
+                            return answer;
                           }));
   table.add(store_command("db_save_playlists", {{"playlists", arg::array_of(arg::playlist_record())}},
                           [](const Json& args, LibraryStore& store) -> Json {

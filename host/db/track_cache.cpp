@@ -1,7 +1,6 @@
 #include "host/db/track_cache.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace fenwa {
 namespace {
@@ -64,28 +63,35 @@ std::optional<TrackRecord> get_track(LibraryStore& store, const std::string& id)
 
 std::vector<TrackRecord> get_tracks_by_ids(LibraryStore& store, const std::vector<std::string>& ids) {
   if (ids.empty()) return {};
-  std::unordered_map<std::string, TrackRecord> found;
+  std::vector<TrackRecord> rows;
   {
     auto connection = store.lock();
     for (std::size_t start = 0; start < ids.size(); start += kIdsPerStatement) {
       const std::size_t count = std::min(kIdsPerStatement, ids.size() - start);
       Statement select(connection.db(), std::string(kTrackColumns) + " WHERE id IN (" + placeholders(count) + ")");
       for (std::size_t i = 0; i < count; ++i) select.bind(static_cast<int>(i + 1), ids[start + i]);
-      while (select.step()) {
-        TrackRecord record = track_row(select);
-        std::string key = record.id;
-        found.insert_or_assign(std::move(key), std::move(record));
-      }
+      while (select.step()) rows.push_back(track_row(select));
     }
   }
-  std::vector<TrackRecord> result;
-  result.reserve(found.size());
+  // In the order asked for, each song once (an id repeated in `ids`, or
+  // found by two statements, answers once).
+  const auto by_id = [](const TrackRecord& a, const TrackRecord& b) { return a.id < b.id; };
+  std::sort(rows.begin(), rows.end(), by_id);
+  std::vector<bool> taken(rows.size());
+  std::vector<std::size_t> order;
+  order.reserve(rows.size());
   for (const std::string& id : ids) {
-    auto entry = found.find(id);
-    if (entry == found.end()) continue;
-    result.push_back(std::move(entry->second));
-    found.erase(entry);
+    auto row = std::lower_bound(rows.begin(), rows.end(), id,
+                                [](const TrackRecord& record, const std::string& key) { return record.id < key; });
+    if (row == rows.end() || row->id != id) continue;
+    const auto index = static_cast<std::size_t>(row - rows.begin());
+    if (taken[index]) continue;
+    taken[index] = true;
+    order.push_back(index);
   }
+  std::vector<TrackRecord> result;
+  result.reserve(order.size());
+  for (std::size_t index : order) result.push_back(std::move(rows[index]));
   return result;
 }
 
