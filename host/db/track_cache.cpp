@@ -75,23 +75,22 @@ std::vector<TrackRecord> get_tracks_by_ids(LibraryStore& store, const std::vecto
   }
   // In the order asked for, each song once (an id repeated in `ids`, or
   // found by two statements, answers once).
-  const auto by_id = [](const TrackRecord& a, const TrackRecord& b) { return a.id < b.id; };
-  std::sort(rows.begin(), rows.end(), by_id);
+  std::vector<std::size_t> by_id(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) by_id[i] = i;
+  std::sort(by_id.begin(), by_id.end(), [&rows](std::size_t a, std::size_t b) { return rows[a].id < rows[b].id; });
   std::vector<bool> taken(rows.size());
   std::vector<std::size_t> order;
   order.reserve(rows.size());
   for (const std::string& id : ids) {
-    auto row = std::lower_bound(rows.begin(), rows.end(), id,
-                                [](const TrackRecord& record, const std::string& key) { return record.id < key; });
-    if (row == rows.end() || row->id != id) continue;
-    const auto index = static_cast<std::size_t>(row - rows.begin());
-    if (taken[index]) continue;
-    taken[index] = true;
-    order.push_back(index);
+    auto found = std::lower_bound(by_id.begin(), by_id.end(), id,
+                                  [&rows](std::size_t row, const std::string& key) { return rows[row].id < key; });
+    if (found == by_id.end() || rows[*found].id != id || taken[*found]) continue;
+    taken[*found] = true;
+    order.push_back(*found);
   }
   std::vector<TrackRecord> result;
   result.reserve(order.size());
-  for (std::size_t index : order) result.push_back(std::move(rows[index]));
+  for (std::size_t row : order) result.push_back(std::move(rows[row]));
   return result;
 }
 
