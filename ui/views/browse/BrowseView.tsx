@@ -2,7 +2,7 @@ import { useEffect, useEffectEvent, useState } from "react";
 import type { DualFlagships } from "../../data/catalogTypes";
 import type { Station } from "../../engine/types";
 import { useLocale } from "../../foundation/i18n/useLocale";
-import { cardGrid, SectionHeading, ViewScroll } from "../common/layout";
+import { cardGrid, LoadFailed, SectionHeading, ViewScroll } from "../common/layout";
 import { errorText } from "../common/errorText";
 import { MediaCard } from "../common/MediaCard";
 import { Spinner } from "../common/Spinner";
@@ -84,18 +84,7 @@ export function BrowseView(props: BrowseViewProps) {
         {loading && featured.length === 0 ? (
           <Spinner text={t.browse.syncingCurations} />
         ) : error && featured.length === 0 ? (
-          <div className="flex flex-col items-center gap-4 py-16 text-center">
-            <p className="text-sm text-rose-500">
-              {t.browse.fetchFailed}: {error}
-            </p>
-            <button
-              type="button"
-              onClick={() => setAttempt((n) => n + 1)}
-              className="rounded-xl border border-divider px-4 py-2 text-sm font-semibold text-fg transition hover:bg-row-hover"
-            >
-              {t.common.retry}
-            </button>
-          </div>
+          <LoadFailed message={`${t.browse.fetchFailed}: ${error}`} onRetry={() => setAttempt((n) => n + 1)} />
         ) : (
           <div className={cardGrid}>
             {featured.map((playlist) => (

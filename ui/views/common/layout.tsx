@@ -1,5 +1,7 @@
 import { forwardRef, type ReactNode, type UIEvent } from "react";
 
+import { useLocale } from "../../foundation/i18n/useLocale";
+
 /** The grid of cards: 2 columns, then 3, 4, 5 and 6 at the small to extra-large breakpoints. */
 export const cardGrid = "grid grid-cols-2 gap-5 sm:grid-cols-3 md:grid-cols-4 lg:grid-cols-5 xl:grid-cols-6";
 
@@ -49,6 +51,23 @@ export function EmptyState({ icon, title, description, children }: { icon: React
       <p className="text-base font-semibold text-fg-secondary">{title}</p>
       {description && <p className="max-w-md text-sm text-fg-muted">{description}</p>}
       {children}
+    </div>
+  );
+}
+
+/** A load that failed: the message and a retry button. */
+export function LoadFailed({ message, onRetry }: { message: string; onRetry: () => void }) {
+  const { t } = useLocale();
+  return (
+    <div className="flex flex-col items-center gap-4 py-16 text-center">
+      <p className="text-sm text-rose-500">{message}</p>
+      <button
+        type="button"
+        onClick={onRetry}
+        className="rounded-xl border border-divider px-4 py-2 text-sm font-semibold text-fg transition hover:bg-row-hover"
+      >
+        {t.common.retry}
+      </button>
     </div>
   );
 }

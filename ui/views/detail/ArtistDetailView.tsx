@@ -6,7 +6,7 @@ import { useSongBlacklist } from "../../data/librarySync";
 import { useSongLike } from "../../data/librarySync";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { errorText } from "../common/errorText";
-import { EmptyState, ViewScroll } from "../common/layout";
+import { EmptyState, LoadFailed, ViewScroll } from "../common/layout";
 import { SongRow } from "../common/SongRow";
 import { Spinner } from "../common/Spinner";
 import { formatTime } from "../player/formatTime";
@@ -148,18 +148,7 @@ export function ArtistDetailView(props: ArtistDetailViewProps) {
           )}
         </>
       ) : pages.error ? (
-        <div className="flex flex-col items-center gap-4 py-16 text-center">
-          <p className="text-sm text-rose-500">
-            {t.artist.loadFailed}: {pages.error}
-          </p>
-          <button
-            type="button"
-            onClick={() => setAttempt((n) => n + 1)}
-            className="rounded-xl border border-divider px-4 py-2 text-sm font-semibold text-fg transition hover:bg-row-hover"
-          >
-            {t.common.retry}
-          </button>
-        </div>
+        <LoadFailed message={`${t.artist.loadFailed}: ${pages.error}`} onRetry={() => setAttempt((n) => n + 1)} />
       ) : (
         <EmptyState icon={<UserRound className="size-10" />} title={t.artist.noSongs} />
       )}
