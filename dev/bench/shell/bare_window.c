@@ -3,10 +3,10 @@
 #include <stdio.h>
 #include <webkit2/webkit2.h>
 
-static void on_message(WebKitUserContentManager *manager, JSCValue *value, gpointer data) {
+static void on_message(WebKitUserContentManager *manager, WebKitJavascriptResult *result, gpointer data) {
   (void)manager;
   (void)data;
-  char *text = jsc_value_to_string(value);
+  char *text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
   printf("loaded %s\n", text);
   fflush(stdout);
   g_free(text);

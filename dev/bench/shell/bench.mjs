@@ -105,7 +105,7 @@ try {
   const trips = fenwaRuns.map((run) => run.roundTrip);
   console.log(`start to DOMContentLoaded (median of ${runs}): fenwa ${start[0]} ms, bare window ${start[1]} ms, ratio ${(start[0] / start[1]).toFixed(2)} (goal <= 1.15)`);
   console.log(`PSS, process and helpers (median of ${runs}): fenwa ${pss[0].toFixed(1)} MiB, bare window ${pss[1].toFixed(1)} MiB, ratio ${(pss[0] / pss[1]).toFixed(2)} (goal <= 1.10)`);
-  console.log(`no-op command round trip over 10000 calls: median ${median(trips.map((t) => t.median)).toFixed(3)} ms (goal < 1), p95 ${median(trips.map((t) => t.p95)).toFixed(3)} ms, max ${median(trips.map((t) => t.max)).toFixed(3)} ms`);
+  console.log(`no-op command round trip over 10000 calls, per call in blocks of 100: median ${median(trips.map((t) => t.median)).toFixed(3)} ms (goal < 1), p95 ${median(trips.map((t) => t.p95)).toFixed(3)} ms, slowest block ${median(trips.map((t) => t.max)).toFixed(3)} ms`);
 } finally {
   xvfb.kill();
 }
