@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,36 @@ class SecretServiceTest : public ::testing::Test {
     g_clear_object(&keyring_);
   }
 
+  // Locks the login collection, as a keyring is after a login without its password.
+  void lock_default_collection() {
+    GVariant* reply = g_dbus_connection_call_sync(
+        client_, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
+        g_variant_new_parsed("([objectpath '/org/freedesktop/secrets/collection/login'],)"), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    ASSERT_TRUE(reply) << "the keyring did not lock its collection";
+    g_variant_unref(reply);
+  }
+
+  // Takes the keyring's prompter name on the bus and counts the calls that
+  // reach it, each one a question the keyring would put to the user.
+  void count_prompts() {
+    GVariant* reply = g_dbus_connection_call_sync(
+        client_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.gnome.keyring.SystemPrompter", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+        2000, nullptr, nullptr);
+    ASSERT_TRUE(reply);
+    g_variant_unref(reply);
+    g_dbus_connection_add_filter(
+        client_,
+        [](GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer prompts) -> GDBusMessage* {
+          if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+            ++*static_cast<std::atomic<int>*>(prompts);
+          }
+          return message;
+        },
+        &prompts_, nullptr);
+  }
+
   fs::path keyring_home() const { return profile_.root() / "keyring-data"; }
   fs::path key_file() const { return profile_.data_dir() / "credential.key"; }
 
@@ -95,6 +126,7 @@ class SecretServiceTest : public ::testing::Test {
   testing::SessionBus bus_;
   GDBusConnection* client_ = nullptr;
   GSubprocess* keyring_ = nullptr;
+  std::atomic<int> prompts_{0};
 };
 
 TEST_F(SecretServiceTest, KeepsCredentialsInTheKeyringAndFallsBackToTheKeyFileWhenItStops) {
@@ -122,6 +154,16 @@ TEST_F(SecretServiceTest, KeepsCredentialsInTheKeyringAndFallsBackToTheKeyFileWh
   EXPECT_EQ(sealed.rfind("fenwa-protected:v1:aes-256-gcm:", 0), 0u) << sealed;
   EXPECT_TRUE(fs::exists(key_file()));
   EXPECT_EQ(next_start->unprotect(kScope, sealed), "user-SECRET");
+}
+
+TEST_F(SecretServiceTest, ALockedKeyringIsNotAskedToOpenTheKeyFileServesInstead) {
+  lock_default_collection();
+  count_prompts();
+  auto protector = make_user_credential_protector(key_file(), true);
+  const std::string sealed = protector->protect(kScope, "user-SECRET");
+  EXPECT_EQ(sealed.rfind("fenwa-protected:v1:aes-256-gcm:", 0), 0u) << sealed;
+  EXPECT_EQ(protector->unprotect(kScope, sealed), "user-SECRET");
+  EXPECT_EQ(prompts_.load(), 0) << "the keyring asked the user while the window waited";
 }
 
 }  // namespace

@@ -87,7 +87,28 @@ class UserProtector : public CredentialProtector {
   }
 
  private:
+  // Whether the user's default collection exists and is unlocked. Storing
+  // anywhere else makes the keyring ask the user (to create or unlock it),
+  // and this runs on the main thread: the window would hang on the answer.
+  static bool default_collection_open() {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service) {
+      g_clear_error(&error);
+      return false;
+    }
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    g_clear_error(&error);
+    g_object_unref(service);
+    if (!collection) return false;
+    const bool open = !secret_collection_get_locked(collection);
+    g_object_unref(collection);
+    return open;
+  }
+
   static bool store_in_secret_service(const std::string& scope, const std::string& plain) {
+    if (!default_collection_open()) return false;
     GError* error = nullptr;
     const std::string label = std::string(app_info::kName) + " credential (" + scope + ")";
     const gboolean stored = secret_password_store_sync(credential_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
