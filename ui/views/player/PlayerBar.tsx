@@ -1,4 +1,4 @@
-import { useState, type PointerEvent } from "react";
+import { useState, type PointerEvent, type ReactNode } from "react";
 import {
   Ban,
   ChevronUp,
@@ -48,6 +48,22 @@ export interface PlayerBarProps {
 
 const iconButton =
   "flex size-9 items-center justify-center rounded-full text-fg-secondary transition hover:bg-row-hover hover:text-fg disabled:pointer-events-none disabled:opacity-35";
+
+/** A button that opens and closes a panel, shown pressed while the panel is open. */
+function PanelToggle({ label, open, onToggle, children }: { label: string; open: boolean; onToggle: () => void; children: ReactNode }) {
+  return (
+    <button
+      type="button"
+      className={`${iconButton} ${open ? "bg-brand-soft text-brand hover:text-brand" : ""}`}
+      title={label}
+      aria-label={label}
+      aria-pressed={open}
+      onClick={onToggle}
+    >
+      {children}
+    </button>
+  );
+}
 
 /** The bar along the bottom: the current track, transport, progress, like/block, lyrics, queue and volume. */
 export function PlayerBar(props: PlayerBarProps) {
@@ -238,27 +254,13 @@ export function PlayerBar(props: PlayerBarProps) {
             <Ban className="size-4" />
           </button>
         )}
-        <button
-          type="button"
-          className={`${iconButton} ${isLyricsOpen ? "bg-brand-soft text-brand hover:text-brand" : ""}`}
-          title={t.player.immersiveLyrics}
-          aria-label={t.player.immersiveLyrics}
-          aria-pressed={isLyricsOpen}
-          onClick={props.onToggleLyrics}
-        >
+        <PanelToggle label={t.player.immersiveLyrics} open={isLyricsOpen} onToggle={props.onToggleLyrics}>
           <MicVocal className="size-4" />
-        </button>
+        </PanelToggle>
         {props.onToggleQueue && (
-          <button
-            type="button"
-            className={`${iconButton} ${isQueueOpen ? "bg-brand-soft text-brand hover:text-brand" : ""}`}
-            title={t.player.playQueue}
-            aria-label={t.player.playQueue}
-            aria-pressed={isQueueOpen}
-            onClick={props.onToggleQueue}
-          >
+          <PanelToggle label={t.player.playQueue} open={isQueueOpen} onToggle={props.onToggleQueue}>
             <ListMusic className="size-4" />
-          </button>
+          </PanelToggle>
         )}
         <button
           type="button"
