@@ -1,5 +1,6 @@
 #include "host/command_list.h"
 
+#include "host/commands/host_notices.h"
 #include "host/commands/lyrics/command.h"
 #include "host/commands/system.h"
 #include "host/config/config_commands.h"
@@ -19,6 +20,7 @@ CommandTable build_command_table() {
   add_update_commands(table);
   add_toggle_devtools_command(table);
   add_taskbar_commands(table);
+  add_host_notices_command(table);
   return table;
 }
 

@@ -26,7 +26,7 @@ struct GtkShellOptions {
 
 // Routes one call from the web view labelled `caller`.
 using CallRouter = std::function<void(const std::string& caller, const std::string& name,
-                                      Json args, Reply reply)>;
+                                      const JsonNode& args, Reply reply)>;
 
 class GtkShell : public Shell {
  public:
