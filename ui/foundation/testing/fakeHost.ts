@@ -42,6 +42,8 @@ export class FakeHost {
   taskbar: { isPlaying: boolean; hasTrack: boolean } | null = null;
   devtoolsOpen = false;
   availableUpdate: string | null = null;
+  /** Answered once by take_host_notices. */
+  hostNotices: string[] = [];
   updateApplied = false;
   startupDeepLinks: string[] | null;
 
@@ -162,6 +164,7 @@ export class FakeHost {
         return null;
       }),
       open_sound_settings: none(() => null),
+      take_host_notices: none(() => this.hostNotices.splice(0)),
       toggle_devtools: none(() => {
         this.devtoolsOpen = !this.devtoolsOpen;
         return null;
