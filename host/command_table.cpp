@@ -102,24 +102,33 @@ void CommandTable::dispatch(std::string_view name, const JsonNode& args, CallCon
       direct_answer = command->direct(args, context);
       return nullptr;
     });
-    if (!answer.ok) return reply(std::move(answer));
-    if (direct_answer) return reply(Answer::success(std::move(*direct_answer)));
+    if (!answer.ok || direct_answer) {
+      reply(answer.ok ? Answer::success(std::move(*direct_answer)) : std::move(answer));
+      return;
+    }
   }
   dispatch(name, to_json(args), std::move(context), std::move(reply));
 }
 
-Answer CommandTable::call(std::string_view name, const JsonNode& args, CallContext context) const {
+namespace {
+
+template <typename Args>
+Answer call_and_wait(const CommandTable& table, std::string_view name, Args&& args, CallContext context) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
-  dispatch(name, args, std::move(context), [promise](Answer answer) { promise->set_value(std::move(answer)); });
+  table.dispatch(name, std::forward<Args>(args), std::move(context),
+                 [promise](Answer answer) { promise->set_value(std::move(answer)); });
   return future.get();
 }
 
+}  // namespace
+
+Answer CommandTable::call(std::string_view name, const JsonNode& args, CallContext context) const {
+  return call_and_wait(*this, name, args, std::move(context));
+}
+
 Answer CommandTable::call(std::string_view name, Json args, CallContext context) const {
-  auto promise = std::make_shared<std::promise<Answer>>();
-  auto future = promise->get_future();
-  dispatch(name, std::move(args), std::move(context), [promise](Answer answer) { promise->set_value(std::move(answer)); });
-  return future.get();
+  return call_and_wait(*this, name, std::move(args), std::move(context));
 }
 
 }  // namespace fenwa

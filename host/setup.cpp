@@ -14,10 +14,10 @@ namespace fenwa {
 namespace {
 
 // Temporary files of writes a crash interrupted, in every folder the host writes.
-void remove_stale_temporary_files() {
+void clear_interrupted_writes() {
   try {
     for (const auto& folder : {paths::roaming_config_dir(), paths::local_data_dir(), paths::local_data_dir() / "lyrics"}) {
-      fenwa::remove_stale_temporary_files(folder);
+      remove_stale_temporary_files(folder);
     }
   } catch (const std::exception&) {
     // A folder that cannot be resolved holds nothing to remove.
@@ -29,7 +29,7 @@ void remove_stale_temporary_files() {
 std::string run_setup(Application& app, const WindowConfig& main_window) {
   AppState& state = app.state();
   Shell& shell = *state.shell;
-  remove_stale_temporary_files();
+  clear_interrupted_writes();
   try {
     bool reset = false;
     state.store = open_library_store(&reset);

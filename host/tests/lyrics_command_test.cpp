@@ -293,7 +293,7 @@ TEST_F(LyricsCommand, OnlyRegularFilesOfTheSongAreServedFromTheCache) {
        [](const fs::path& file) { write_file(file, "[00:01.00]" + std::string(1u << 20, 'a')); }, false},
       {"a file under the earlier name", "i.AbC",
        [](const fs::path& file) { write_file(file.parent_path() / "i.AbC.lrc", "[00:01.00]Kept"); }, true},
-      {"an earlier name another id may have written", "a_b",
+      {"an earlier name another id may have written", "a/b",
        [](const fs::path& file) { write_file(file.parent_path() / "a_b.lrc", "[00:01.00]Other"); }, false},
   };
   for (const Case& test : cases) {

@@ -1,8 +1,8 @@
 #include "host/shell/gtk/bridge.h"
 
-#include <iostream>
 #include <optional>
 
+#include "host/log.h"
 #include "host/shell/bridge_message.h"
 #include "host/shell/content_policy.h"
 
@@ -106,7 +106,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
     }
     auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
     webkit_script_message_reply_ref(reply);
-    Reply answer = [reply, context](Answer answer) {
+    Reply respond = [reply, context](Answer answer) {
       auto* pending = new PendingReply{reply, context, std::move(answer)};
       if (g_main_context_is_owner(g_main_context_default())) {
         answer_on_main(pending);  // a main command, answered inside its call
@@ -114,7 +114,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
         g_idle_add_full(G_PRIORITY_DEFAULT, answer_on_main, pending, nullptr);
       }
     };
-    bridge.options_.dispatch(call->name, call->args, std::move(answer));
+    bridge.options_.dispatch(call->name, call->args, std::move(respond));
     return TRUE;
   } catch (const std::exception& error) {
     static_cast<Bridge*>(self)->log_dropped(std::string("message failed: ") + error.what());
@@ -124,7 +124,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
 
 void Bridge::log_dropped(const std::string& why) const {
   if (!logged_reasons_.insert(why).second) return;
-  std::cerr << "fenwa: dropped a page message (" << why << "); further ones like it are not logged\n";
+  log_line("dropped a page message (" + why + "); further ones like it are not logged");
 }
 
 void Bridge::deliver(WebKitWebView* view, const std::string& event, const nlohmann::json& payload) const {
