@@ -18,7 +18,7 @@ Application::Application(const StartOptions& options)
 }
 
 void Application::route(const std::string& caller, const std::string& name, const JsonNode& args, Reply reply) {
-  table_.dispatch(name, args, CallContext{state_, caller}, std::move(reply));
+  table_.dispatch_parsed(name, args, CallContext{state_, caller}, std::move(reply));
 }
 
 }  // namespace fenwa

@@ -94,7 +94,8 @@ void CommandTable::dispatch(std::string_view name, Json args, CallContext contex
       });
 }
 
-void CommandTable::dispatch(std::string_view name, const JsonNode& args, CallContext context, Reply reply) const {
+void CommandTable::dispatch_parsed(std::string_view name, const JsonNode& args, CallContext context,
+                                   Reply reply) const {
   const Command* command = find(name);
   if (command && command->direct && command->runs == Runs::Main) {
     std::optional<Json> direct_answer;
@@ -112,23 +113,23 @@ void CommandTable::dispatch(std::string_view name, const JsonNode& args, CallCon
 
 namespace {
 
-template <typename Args>
-Answer call_and_wait(const CommandTable& table, std::string_view name, Args&& args, CallContext context) {
+// Runs `dispatch` (given a reply) and waits for the reply.
+template <typename Dispatch>
+Answer call_and_wait(Dispatch&& dispatch) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
-  table.dispatch(name, std::forward<Args>(args), std::move(context),
-                 [promise](Answer answer) { promise->set_value(std::move(answer)); });
+  dispatch([promise](Answer answer) { promise->set_value(std::move(answer)); });
   return future.get();
 }
 
 }  // namespace
 
-Answer CommandTable::call(std::string_view name, const JsonNode& args, CallContext context) const {
-  return call_and_wait(*this, name, args, std::move(context));
+Answer CommandTable::call_parsed(std::string_view name, const JsonNode& args, CallContext context) const {
+  return call_and_wait([&](Reply reply) { dispatch_parsed(name, args, std::move(context), std::move(reply)); });
 }
 
 Answer CommandTable::call(std::string_view name, Json args, CallContext context) const {
-  return call_and_wait(*this, name, std::move(args), std::move(context));
+  return call_and_wait([&](Reply reply) { dispatch(name, std::move(args), std::move(context), std::move(reply)); });
 }
 
 }  // namespace fenwa

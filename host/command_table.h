@@ -71,11 +71,11 @@ class CommandTable {
   void dispatch(std::string_view name, Json args, CallContext context, Reply reply) const;
   // The same for arguments still in their parsed document (the page's calls,
   // `--invoke`), which lets a bulk command read them directly.
-  void dispatch(std::string_view name, const JsonNode& args, CallContext context, Reply reply) const;
+  void dispatch_parsed(std::string_view name, const JsonNode& args, CallContext context, Reply reply) const;
 
   // Runs one call to the end, waiting for an async command.
   Answer call(std::string_view name, Json args, CallContext context) const;
-  Answer call(std::string_view name, const JsonNode& args, CallContext context) const;
+  Answer call_parsed(std::string_view name, const JsonNode& args, CallContext context) const;
 
  private:
   std::vector<Command> commands_;

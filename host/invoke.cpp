@@ -32,7 +32,7 @@ int run_invoke(int argc, char** argv) {
     return 1;
   }
   const CommandTable table = build_command_table();
-  Answer answer = table.call(argv[2], args->root(), CallContext{app, ""});
+  Answer answer = table.call_parsed(argv[2], args->root(), CallContext{app, ""});
   shell.drain();
   if (!answer.ok) {
     std::cerr << answer.error() << '\n';

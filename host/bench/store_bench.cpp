@@ -81,7 +81,7 @@ struct CommandSide {
   }
   std::string call(const char* command, const std::string& args_text) {
     const JsonDocument args(args_text);
-    Answer answer = table.call(command, args.root(), CallContext{app, ""});
+    Answer answer = table.call_parsed(command, args.root(), CallContext{app, ""});
     if (!answer.ok) std::abort();
     return json_text(answer.value);
   }

@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
   }
-  const Answer answer = world->table.call(call->name, call->args, CallContext{world->app, ""});
+  const Answer answer = world->table.call_parsed(call->name, call->args, CallContext{world->app, ""});
   world->shell.drain();
   const std::string text_of_answer = answer_text(answer);
   if (command && command->direct) {

@@ -119,7 +119,7 @@ struct DirectReading : StoreFixture {
     std::string why;
     const auto call = read_bridge_message(R"({"token":"t","name":")" + name + R"(","args":)" + args + "}", "t", why);
     EXPECT_TRUE(call) << why;
-    return table.call(name, call->args, CallContext{app, ""});
+    return table.call_parsed(name, call->args, CallContext{app, ""});
   }
   std::string rows() {
     return json_text(ok("db_get_tracks_by_ids", {{"ids", {"1", "2"}}}));
