@@ -13,12 +13,14 @@ Json tree_of(simdjson::dom::element element, const JsonReadOptions& options) {
     case Type::ARRAY: {
       Json array = Json::array();
       auto& items = array.get_ref<Json::array_t&>();
-      for (simdjson::dom::element item : element.get_array().value_unsafe()) items.push_back(tree_of(item, options));
+      const simdjson::dom::array elements = element.get_array().value_unsafe();
+      for (simdjson::dom::element item : elements) items.push_back(tree_of(item, options));
       return array;
     }
     case Type::OBJECT: {
       Json object = Json::object();
-      for (simdjson::dom::key_value_pair field : element.get_object().value_unsafe()) {
+      const simdjson::dom::object fields = element.get_object().value_unsafe();
+      for (simdjson::dom::key_value_pair field : fields) {
         const std::string key(field.key);
         if (options.unique_keys && object.contains(key)) throw JsonReadError("a key is given twice");
         object[key] = tree_of(field.value, options);

@@ -202,7 +202,9 @@ TEST_F(KvStoreTest, RefusesPathsOutsideTheFolderUnloadedStoresAndDamagedFiles) {
 }
 
 TEST_F(KvStoreTest, AnUnreadableStoreFileIsSetAsideAndTheStoreStartsEmpty) {
-  for (const std::string damaged : {"{ not json", "[1, 2]", "{\"a\": \"\xff\"}", std::string(300, '[') + std::string(300, ']')}) {
+  const std::string damaged_files[] = {"{ not json", "[1, 2]", "{\"a\": \"\xff\"}",
+                                       std::string(300, '[') + std::string(300, ']')};
+  for (const std::string& damaged : damaged_files) {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     write(damaged);
