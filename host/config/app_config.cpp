@@ -42,8 +42,10 @@ std::filesystem::path config_path() {
 
 namespace {
 
-// The file's bytes, or nothing when it is missing or cannot be read.
+// The file's bytes, or nothing when it is missing, not a regular file or cannot be read.
 std::optional<std::string> file_bytes(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   std::ostringstream bytes;

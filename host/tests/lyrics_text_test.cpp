@@ -35,7 +35,7 @@ TEST(LyricsCache, FileNamesAreDistinctForDistinctIdsAndFitTheFileSystem) {
       {"i.AbC", "i.%41b%43.lrc", "i.AbC.lrc"},  // distinct from i.abc where case is ignored
       {"a/b:c?d", "a%2Fb%3Ac%3Fd.lrc", std::nullopt},
       {"a_b", "a_b.lrc", std::nullopt},  // "a/b" wrote a_b.lrc before
-      {"a%2Fb", "a%252Fb.lrc", "a%2Fb.lrc"},
+      {"a%2Fb", "a%252%46b.lrc", "a%2Fb.lrc"},
       {"..", "...lrc", "...lrc"},
       {"曲 目", "%E6%9B%B2%20%E7%9B%AE.lrc", "曲 目.lrc"},
       {std::string("a\0b", 3), "a%00b.lrc", std::nullopt},  // a NUL would cut the path short

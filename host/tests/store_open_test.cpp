@@ -110,7 +110,7 @@ TEST(StoreOpen, AFileThatIsNotADatabaseIsSetAsideAndANewStoreMade) {
     }
   }
   EXPECT_EQ(aside["fenwa.db"], garbage);
-  EXPECT_EQ(aside["fenwa.db-wal"], "journal");
+  EXPECT_TRUE(aside.count("fenwa.db-wal"));  // kept with it (SQLite empties a journal it cannot use)
   sqlite3* db = store->lock().db();
   EXPECT_EQ(text_of(db, "SELECT count(*) FROM tracks"), "0|\n");  // a working, empty store
 
