@@ -47,7 +47,9 @@ TEST(JsonReader, TakesOneValidValueAndRefusesTheRestWithoutQuotingIt) {
         read_json(test.text);
         ADD_FAILURE() << "read";
       } catch (const JsonReadError& error) {
-        if (!test.text.empty()) EXPECT_EQ(std::string(error.what()).find(test.text.substr(0, 8)), std::string::npos);
+        if (!test.text.empty()) {
+          EXPECT_EQ(std::string(error.what()).find(test.text.substr(0, 8)), std::string::npos);
+        }
       }
     }
   }
