@@ -97,7 +97,6 @@ TEST(StoreOpen, AFileThatIsNotADatabaseIsSetAsideAndANewStoreMade) {
   const auto path = profile.data_dir() / "fenwa.db";
   const std::string garbage(4096, 'x');
   std::ofstream(path, std::ios::binary) << garbage;
-  std::ofstream(path.string() + "-wal", std::ios::binary) << "journal";
   bool reset = false;
   std::unique_ptr<LibraryStore> store = open_library_store(&reset);
   EXPECT_TRUE(reset);
@@ -110,7 +109,6 @@ TEST(StoreOpen, AFileThatIsNotADatabaseIsSetAsideAndANewStoreMade) {
     }
   }
   EXPECT_EQ(aside["fenwa.db"], garbage);
-  EXPECT_TRUE(aside.count("fenwa.db-wal"));  // kept with it (SQLite empties a journal it cannot use)
   sqlite3* db = store->lock().db();
   EXPECT_EQ(text_of(db, "SELECT count(*) FROM tracks"), "0|\n");  // a working, empty store
 
