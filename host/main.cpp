@@ -29,7 +29,7 @@ namespace {
 
 // Builds the application, creates the hidden main window, runs the set-up
 // step and then the event loop, which ends the process.
-[[noreturn]] void run_windowed(const std::vector<std::string>& arguments) {
+void run_windowed(const std::vector<std::string>& arguments) {
   StartOptions options;
   for (const std::string& argument : arguments) {
     if (argument == "--automation") {
