@@ -414,14 +414,33 @@ export class MusicKitService {
     return this.player.playSong(songId, this.storefrontId);
   }
 
-  playAlbum(albumId: string, start = 0, tracks?: Track[]): Promise<void> {
-    this.player.setPlaybackMode("order");
+  /** Gives the engine the session's queue (built just before) from its current entry. */
+  private playSessionQueue(): Promise<void> {
     const session = this.player.session;
-    if (tracks && tracks.length > 0) {
-      session.initialize(tracks, start, "order", { type: "album", id: albumId });
-      if (session.queueTracks.length > 0) {
-        return this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
-      }
+    return this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
+  }
+
+  /**
+   * Without a track list (the search view's play button) the album's tracks
+   * are fetched first, so the queue panel lists them and blocked songs are
+   * left out; only when that fails is the album played by id.
+   */
+  async playAlbum(albumId: string, start = 0, tracks?: Track[]): Promise<void> {
+    this.player.setPlaybackMode("order");
+    let list = tracks ?? [];
+    if (list.length === 0) {
+      list = await this.fetchAlbumDetails(albumId).then(
+        (details) => details.tracks,
+        (error: unknown) => {
+          console.warn("[playAlbum tracks]", error);
+          return [];
+        },
+      );
+    }
+    const session = this.player.session;
+    if (list.length > 0) {
+      session.initialize(list, start, "order", { type: "album", id: albumId });
+      if (session.queueTracks.length > 0) return this.playSessionQueue();
     }
     return this.player.playAlbum(albumId, this.storefrontId, start);
   }
@@ -434,15 +453,30 @@ export class MusicKitService {
     const session = this.player.session;
     session.initialize(list, start, mode, { type: "playlist", id: playlistId, isLibrary });
     if (list.length > 0 && session.queueTracks.length > 0) {
-      await this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
+      await this.playSessionQueue();
       return;
     }
     this.player.setPlaybackMode(mode);
     await this.player.playPlaylist(playlistId, this.storefrontId, start ?? 0);
   }
 
-  playQueue(songIds: readonly string[], start = 0): Promise<void> {
-    return this.player.playQueue(songIds, this.storefrontId, start);
+  /**
+   * Plays a list of songs (the artist page's songs). With their tracks the
+   * queue is built from them like an album; with bare ids the blocked ones
+   * are left out and the queue takes the engine's list as it arrives.
+   */
+  playQueue(songIds: readonly string[], start = 0, tracks?: Track[]): Promise<void> {
+    const session = this.player.session;
+    if (tracks && tracks.length > 0) {
+      session.initialize(tracks, start, session.mode);
+      if (session.queueTracks.length === 0) return Promise.resolve();
+      return this.playSessionQueue();
+    }
+    const requested = songIds[start];
+    const ids = songIds.filter((id) => !session.isBlacklisted(id));
+    session.initialize([], undefined, session.mode);
+    session.followsEngine = true;
+    return this.player.playQueue(ids, this.storefrontId, Math.max(0, requested ? ids.indexOf(requested) : 0));
   }
 
   playStation(station: Station): Promise<void> {
