@@ -211,12 +211,13 @@ export class PlaybackSessionManager {
 
   /**
    * Takes over the list the engine resolved (while `followsEngine`, or for a
-   * station), without blocked songs outside station mode; the entry with the
+   * station), without blocked songs (a station skips them when it reaches
+   * them); the entry with the
    * id of the engine's now-playing item becomes current.
    */
   adoptEngineQueue(tracks: Track[], nowPlayingId: string | undefined): void {
     if (tracks.length === 0) return;
-    this.queueTracks = this.isStation ? tracks : this.filterBlacklisted(tracks);
+    this.queueTracks = this.filterBlacklisted(tracks);
     if (!this.isStation) this.sourceTracks = [...this.queueTracks];
     const index = nowPlayingId ? this.indexOfSong(nowPlayingId, this.currentIndex) : -1;
     this.currentIndex = index >= 0 ? index : clamp(this.currentIndex, 0, Math.max(0, this.queueTracks.length - 1));
@@ -386,16 +387,28 @@ export class PlaybackSessionManager {
       const parsed: unknown = JSON.parse(text);
       if (typeof parsed !== "object" || parsed === null) return null;
       const raw = parsed as Partial<Record<keyof PlaybackSessionRecord, unknown>>;
-      const queueTracks = tracksOf(raw.queueTracks);
-      if (queueTracks.length === 0 || !canApply()) return null;
+      const stored = tracksOf(raw.queueTracks);
+      if (stored.length === 0 || !canApply()) return null;
       const context =
         typeof raw.context === "object" && raw.context !== null ? (raw.context as PlaybackContext) : { type: "custom" as const };
       const mode = MODES.includes(raw.mode as PlaybackMode) ? (raw.mode as PlaybackMode) : "order";
-      const index = typeof raw.currentIndex === "number" && Number.isFinite(raw.currentIndex) ? Math.trunc(raw.currentIndex) : 0;
+      const storedIndex = clamp(
+        typeof raw.currentIndex === "number" && Number.isFinite(raw.currentIndex) ? Math.trunc(raw.currentIndex) : 0,
+        0,
+        stored.length - 1,
+      );
+      // Songs blocked since the record was written are left out; when the
+      // current one is among them, the next one takes its place.
+      const queueTracks = this.filterBlacklisted(stored);
+      if (queueTracks.length === 0) return null;
+      const storedCurrent = stored[storedIndex];
+      const index = this.isBlacklisted(blockIdentity(storedCurrent))
+        ? stored.slice(0, storedIndex).filter((t) => !this.isBlacklisted(blockIdentity(t))).length
+        : queueTracks.indexOf(storedCurrent);
       const time = typeof raw.playbackTime === "number" && Number.isFinite(raw.playbackTime) ? raw.playbackTime : 0;
       this.context = context;
       this.mode = mode;
-      this.sourceTracks = tracksOf(raw.sourceTracks);
+      this.sourceTracks = this.filterBlacklisted(tracksOf(raw.sourceTracks));
       this.queueTracks = queueTracks;
       this.currentIndex = clamp(index, 0, queueTracks.length - 1);
       this.playbackTime = time;
