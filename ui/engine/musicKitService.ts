@@ -28,7 +28,6 @@ import { browserRecoveryEnvironment, takeRecoverySnapshot, type RecoveryEnvironm
 import type { PlaybackMode, Station, Track } from "./types";
 
 export const DEVELOPER_TOKEN_MISSING = "开发者凭据未就绪";
-export const DEVELOPER_TOKEN_LOADING = "开发者凭据正在初始化中，请稍后刷新";
 export const USER_NOT_SIGNED_IN = "用户未登录或凭据未就绪";
 /** The first wait before a failed `init` is tried again; it doubles each time up to the cap. */
 export const INIT_RETRY_FIRST_MS = 2000;
@@ -267,7 +266,7 @@ export class MusicKitService {
     this.developerToken ??= storedString(PreferenceKeys.developerToken);
     if (!this.developerToken) await this.whenReady();
     if (!this.developerToken) {
-      throw new Error(this.initError ? `${DEVELOPER_TOKEN_MISSING}: ${this.initError}` : DEVELOPER_TOKEN_LOADING);
+      throw new Error(this.initError ? `${DEVELOPER_TOKEN_MISSING}: ${this.initError}` : DEVELOPER_TOKEN_MISSING);
     }
     return this.developerToken;
   }
