@@ -422,6 +422,11 @@ export class MusicPlayerController {
       }
     }
     this.session.clearQueue(false);
+    // A queue restored at start-up was never given to the engine, so no event clears its song.
+    if (!instance?.nowPlayingItem) {
+      this.currentTrack = null;
+      this.isPlaying = false;
+    }
     this.notifyStateChange();
   }
 
