@@ -117,20 +117,21 @@ test("in shuffle a clicked Up Next row plays, and a blocked next song is skipped
   const detail = app.panel("playlist-detail");
   await detail.getByRole("button", { name: "播放全部" }).click();
   const bar = page.getByTestId("player-bar");
-  await expect(bar.getByRole("button", { name: "暂停" })).toBeVisible({ timeout: 30_000 });
+  // Paused while the queue is read and edited, so no song ends meanwhile (the fake songs are short).
+  await pauseWhenPlaying(app);
   await bar.getByRole("button", { name: "列表循环" }).click();
   await expect(bar.getByRole("button", { name: "随机播放" })).toBeVisible();
-  await pauseWhenPlaying(app);
 
   await bar.getByRole("button", { name: "播放队列" }).click();
   const rows = page.getByTestId("queue-upcoming").locator("li");
-  const titleOf = async (i: number) => (await rows.nth(i).locator("p").first().textContent()) ?? "";
-  const third = await titleOf(2);
+  await expect(rows).toHaveCount(5);
+  const titles = await rows.locator("p:first-child").allTextContents();
+  const [third, next, afterNext] = titles.slice(2);
   await rows.nth(2).click();
   await expect(app.playerTitle()).toHaveText(third);
   await pauseWhenPlaying(app);
+  await expect(rows.first()).toContainText(next);
 
-  const [next, afterNext] = [await titleOf(0), await titleOf(1)];
   await page.keyboard.press("Escape");
   const blocked = app.row("playlist-detail", next);
   await blocked.hover();
