@@ -126,6 +126,25 @@ describe("init", () => {
     });
   });
 
+  it("retries a failed start after 2, 4, 8 ... seconds, at most a minute apart", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    delete window.MusicKit;
+    await preferenceStore.set(PreferenceKeys.developerToken, "stored-token");
+    vi.useFakeTimers();
+    const { service, statuses } = createService(recoveryEnv(), 2000);
+    const attempts = () => statuses.filter((s) => typeof s === "object" && s.key === "initializingEngine").length;
+    const first = service.init();
+    await vi.advanceTimersByTimeAsync(6100); // the SDK never loads
+    await first;
+    const waits = [2000, 4000, 8000, 16_000, 32_000, 60_000, 60_000];
+    for (const [i, wait] of waits.entries()) {
+      await vi.advanceTimersByTimeAsync(wait - 1);
+      expect(attempts()).toBe(i + 1);
+      await vi.advanceTimersByTimeAsync(1 + 6100); // the retry starts, and fails again
+    }
+    expect(attempts()).toBe(waits.length + 1);
+  });
+
   it("with a stored account does not wait for the storefront, and adopts a changed one afterwards", async () => {
     await preferenceStore.set(PreferenceKeys.musicUserToken, USER_TOKEN);
     await preferenceStore.set(PreferenceKeys.userStorefront, "us");
