@@ -17,6 +17,8 @@ export interface FakeServices {
   /** Per-server state of the route modules (for example `storefront`). */
   state: Record<string, unknown>;
   failRoute(pattern: string, status: number): void;
+  /** Revokes the developer token (the web API answers 401 to it) and returns the one the token service issues now. */
+  rotateDeveloperToken(): string;
   /** Holds back every later request whose path begins with `prefix` until `release()`. */
   holdRequests(prefix: string): void;
   /** The held requests (path and query), oldest first. */

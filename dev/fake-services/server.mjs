@@ -68,6 +68,8 @@ export async function startFakeServices({ port = 0, ...overrides } = {}) {
   const table = buildRouteTable();
   const options = { ...defaultOptions, ...overrides };
   const state = { failures: [] };
+  const issuedToken = options.developerToken;
+  let rotations = 0;
   // Requests whose path begins with `prefix` wait in `waiting` until released.
   const hold = { prefix: null, waiting: [] };
   const services = {
@@ -80,6 +82,15 @@ export async function startFakeServices({ port = 0, ...overrides } = {}) {
     failRoute(pattern, status) {
       state.failures = state.failures.filter((f) => f.pattern !== pattern);
       state.failures.push({ pattern, status, match: compilePattern(pattern) });
+    },
+    /**
+     * Revokes the developer token: the web API answers 401 to it from now on,
+     * and the token service issues the new one it returns.
+     */
+    rotateDeveloperToken() {
+      rotations += 1;
+      options.developerToken = `${issuedToken}-${rotations}`;
+      return options.developerToken;
     },
     /** Holds back every later request whose path begins with `prefix` until `release()`. */
     holdRequests(prefix) {
@@ -94,9 +105,10 @@ export async function startFakeServices({ port = 0, ...overrides } = {}) {
       hold.prefix = null;
       for (const request of hold.waiting.splice(0)) request.resume();
     },
-    /** Clears the failure switches, releases held requests and clears every route module's state. */
+    /** Clears the failure switches, releases held requests, reissues the first token and clears every route module's state. */
     reset() {
       services.release();
+      options.developerToken = issuedToken;
       for (const key of Object.keys(state)) delete state[key];
       state.failures = [];
     },

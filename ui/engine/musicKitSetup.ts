@@ -2,6 +2,7 @@
 // needs, its configuration and the storefront applied before every play.
 
 import { apiBase, APP_NAME, APP_VERSION, appKey, MEDIA_HOSTS, musicKitScriptUrl, tokenServiceBase } from "../foundation/config";
+import { apiRequest } from "../data/webApi";
 import type { MusicKitConfiguration, MusicKitGlobal, MusicKitInstance } from "./musicKitTypes";
 
 export const MUSICKIT_POLL_MS = 100;
@@ -68,9 +69,7 @@ export async function fetchDeveloperToken(): Promise<string> {
 
 /** The signed-in account's storefront id. */
 export async function requestUserStorefront(developerToken: string, userToken: string): Promise<string> {
-  const response = await fetch(`${apiBase()}/me/storefront`, {
-    headers: { Authorization: `Bearer ${developerToken}`, "Music-User-Token": userToken },
-  });
+  const response = await apiRequest(`${apiBase()}/me/storefront`, { developerToken, userToken });
   if (!response.ok) throw new Error(`探测用户 Storefront 失败: HTTP ${response.status}`);
   const body: unknown = await response.json().catch(() => null);
   const id = (body as { data?: Array<{ id?: unknown }> } | null)?.data?.[0]?.id;

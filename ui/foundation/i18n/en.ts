@@ -213,5 +213,6 @@ export const en: TranslationTable = {
     resumingPlayback: "Resuming playback...",
     playbackError: "Playback failed: {message}",
     initFailed: "Initialization failed: {message}",
+    signInFailed: "Sign-in failed: {message}",
   },
 };

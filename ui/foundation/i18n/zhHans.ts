@@ -211,6 +211,7 @@ export const zhHans = {
     resumingPlayback: "正在恢复播放...",
     playbackError: "播放失败: {message}",
     initFailed: "初始化失败: {message}",
+    signInFailed: "登录失败: {message}",
   },
 } satisfies Record<string, Record<string, string>>;
 

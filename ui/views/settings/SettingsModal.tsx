@@ -15,7 +15,7 @@ import {
   UserRound,
   X,
 } from "lucide-react";
-import { detectSystemSampleRate, getSampleRateInfo, openSoundSettings } from "../../engine/audioService";
+import { detectSystemSampleRate, getSampleRateInfo, openSoundSettings, type SampleRateInfo } from "../../engine/audioService";
 import { AppPreferences, type ThemeMode } from "../../foundation/appPreferences";
 import { APP_NAME, APP_VERSION } from "../../foundation/config";
 import { applyUpdate, checkForUpdates } from "../../foundation/hostCommands";
@@ -86,6 +86,14 @@ export function SettingsModal(props: SettingsModalProps) {
   const [theme, setTheme] = useState<ThemeMode>(AppPreferences.getThemeMode);
   const [debug, setDebug] = useState(AppPreferences.isDebugMode);
   const [wasOpen, setWasOpen] = useState(isOpen);
+  // The sample-rate report (detecting opens an audio context) is built when
+  // the dialog opens and again when the update state or the language
+  // changes; the layout re-renders on every playback tick meanwhile.
+  const reportKey = isOpen ? `${update.state}|${language}` : null;
+  const [report, setReport] = useState<{ key: string | null; info: SampleRateInfo | null }>({ key: null, info: null });
+  if (report.key !== reportKey) {
+    setReport({ key: reportKey, info: reportKey === null ? null : getSampleRateInfo(detectSystemSampleRate(), language) });
+  }
 
   // Opening re-reads what the dialog shows from the preferences; closing empties the token field.
   if (isOpen !== wasOpen) {
@@ -104,9 +112,8 @@ export function SettingsModal(props: SettingsModalProps) {
     if (!isOpen) resetUpdate();
   }, [isOpen, resetUpdate]);
 
-  if (!isOpen) return null;
-
-  const sampleRate = getSampleRateInfo(detectSystemSampleRate(), language);
+  const sampleRate = report.info;
+  if (!isOpen || !sampleRate) return null;
 
   const chooseTheme = (mode: ThemeMode) => {
     setTheme(mode);
