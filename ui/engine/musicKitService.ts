@@ -308,7 +308,7 @@ export class MusicKitService {
    * from the token service. A new token is kept in the store.
    */
   private async obtainDeveloperToken(): Promise<void> {
-    let token: string | null = null;
+    let token: string;
     if (await this.usesOwnKey()) {
       token = await signOwnDeveloperToken();
     } else {
