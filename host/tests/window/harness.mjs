@@ -10,6 +10,8 @@ import os from "node:os";
 import path from "node:path";
 
 export const binary = path.resolve(process.env.FENWA_BINARY ?? "build/host/fenwa");
+// WebKitGTK's own small browser: the "system browser" of the sign-in tests.
+const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -109,6 +111,15 @@ export async function startDesktop() {
       } finally {
         await session.end();
       }
+    },
+    // Opens `url` in WebKit's MiniBrowser on the same display; answers its session.
+    async browse(url) {
+      const created = await request(base, "POST", "/session", {
+        capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] } } },
+      });
+      const session = new Session(base, created.sessionId);
+      await session.call("POST", "/url", { url });
+      return session;
     },
     // Starts fenwa without WebDriver, as a desktop launcher would.
     launch(args = []) {
