@@ -33,8 +33,7 @@ TEST(DeveloperTokenSigner, SignsTokensOpenSslVerifiesWithTheHeaderAndClaimsApple
     EXPECT_EQ(decoded.claims["iss"], "TEAM123456");
     EXPECT_EQ(decoded.claims["iat"], 1'700'000'000);
     EXPECT_EQ(decoded.claims["exp"], 1'700'000'000 + c.validity);
-    EXPECT_EQ(decoded.claims.contains("origin"), !c.origins.empty());
-    if (!c.origins.empty()) EXPECT_EQ(decoded.claims["origin"], c.origins);
+    EXPECT_EQ(decoded.claims.value("origin", nlohmann::json()), c.origins.empty() ? nlohmann::json() : nlohmann::json(c.origins));
     EXPECT_FALSE(decode_and_verify(token, other.get()).signature_valid);
   }
 }

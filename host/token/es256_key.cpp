@@ -53,7 +53,8 @@ std::string curve_of(EVP_PKEY* key) {
 void Es256Key::Free::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 
 std::string read_private_key_file(const std::filesystem::path& file) {
-  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // Non-blocking: a named pipe given as the key file must not hang the caller.
+  Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) throw KeyError("cannot read the key file " + quoted(file) + ": " + std::strerror(errno));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) throw KeyError("cannot read the key file " + quoted(file) + ": " + std::strerror(errno));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/shell/credential_protector.h"
+#include "host/token/es256_key.h"
 
 namespace fenwa {
 

@@ -24,6 +24,20 @@ function keyIdOfFileName(path: string): string | null {
   return /AuthKey_([A-Z0-9]{10})\.p8$/.exec(path.trim())?.[1] ?? null;
 }
 
+function TextField({ label, value, onChange }: { label: string; value: string; onChange: (value: string) => void }) {
+  return (
+    <input
+      value={value}
+      onChange={(e) => onChange(e.target.value)}
+      placeholder={label}
+      aria-label={label}
+      spellCheck={false}
+      autoComplete="off"
+      className={input}
+    />
+  );
+}
+
 export function OwnKeyPanel({ onChanged }: OwnKeyPanelProps) {
   const { t } = useLocale();
   // undefined: not known yet; null: no key of the user's own.
@@ -101,34 +115,10 @@ export function OwnKeyPanel({ onChanged }: OwnKeyPanelProps) {
         </>
       ) : (
         <form onSubmit={save} className="flex flex-col gap-3">
-          <input
-            value={keyFile}
-            onChange={(e) => chooseFile(e.target.value)}
-            placeholder={t.ownKey.keyFile}
-            aria-label={t.ownKey.keyFile}
-            spellCheck={false}
-            autoComplete="off"
-            className={input}
-          />
+          <TextField label={t.ownKey.keyFile} value={keyFile} onChange={chooseFile} />
           <div className="flex gap-3">
-            <input
-              value={keyId}
-              onChange={(e) => setKeyId(e.target.value)}
-              placeholder={t.ownKey.keyId}
-              aria-label={t.ownKey.keyId}
-              spellCheck={false}
-              autoComplete="off"
-              className={input}
-            />
-            <input
-              value={teamId}
-              onChange={(e) => setTeamId(e.target.value)}
-              placeholder={t.ownKey.teamId}
-              aria-label={t.ownKey.teamId}
-              spellCheck={false}
-              autoComplete="off"
-              className={input}
-            />
+            <TextField label={t.ownKey.keyId} value={keyId} onChange={setKeyId} />
+            <TextField label={t.ownKey.teamId} value={teamId} onChange={setTeamId} />
           </div>
           <button type="submit" className={button} disabled={busy || !keyFile.trim() || !keyId.trim() || !teamId.trim()}>
             {busy && <Loader2 size={14} className="animate-spin" aria-hidden />}
