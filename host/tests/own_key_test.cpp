@@ -86,7 +86,7 @@ TEST(LoginServer, AnswersOnlyItsPageAndScriptOn127001UntilStopped) {
   LoginServer server;
   const std::string url = server.start("DEV.TOKEN.SIG", "https://js-cdn.example/musickit/v3/musickit.js", "en");
   ASSERT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
-  ASSERT_EQ(url.substr(url.size() - 15), "/login?lang=en");
+  ASSERT_EQ(url.substr(url.size() - 14), "/login?lang=en");
   const std::string origin = url.substr(0, url.find("/login"));
 
   auto page = get(origin, "/login?lang=en");
@@ -105,7 +105,7 @@ TEST(LoginServer, AnswersOnlyItsPageAndScriptOn127001UntilStopped) {
 TEST(LoginServer, StopsByItselfWhenItsLifetimeHasPassed) {
   LoginServer server(std::chrono::milliseconds(50));
   const std::string url = server.start("DEV", "https://js-cdn.example/musickit.js", "zh-Hans");
-  EXPECT_EQ(url.substr(url.size() - 20), "/login?lang=zh-Hans");
+  EXPECT_EQ(url.substr(url.size() - 19), "/login?lang=zh-Hans");
   for (int i = 0; i < 200 && server.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(server.running());
   EXPECT_FALSE(get(url.substr(0, url.find("/login")), "/login"));

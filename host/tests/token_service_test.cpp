@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -28,7 +29,10 @@ class RunningService {
     thread_ = std::thread([this] { service_->run(); });
     while (!service_->is_running()) std::this_thread::yield();
   }
-  ~RunningService() {
+  ~RunningService() { stop(); }
+  // Stops serving and waits for the requests in progress, whose log lines are then all written.
+  void stop() {
+    if (!thread_.joinable()) return;
     service_->stop();
     thread_.join();
   }
@@ -49,7 +53,10 @@ class RunningService {
     EXPECT_TRUE(decoded.signature_valid);
     return decoded.claims;
   }
-  std::string log() const { return log_.str(); }
+  std::string log_after_stop() {
+    stop();
+    return log_.str();
+  }
 
   std::atomic<std::int64_t> now = 1'700'000'000;
 
@@ -119,7 +126,7 @@ TEST(TokenService, KeepsOneTokenUntilHalfItsValidityHasPassedThenSignsANewOne) {
 
 TEST(TokenService, LimitsRequestsPerAddressAndMinute) {
   RunningService service(settings(3600, 3));
-  service.now = 1'700'000'040;  // 20 s before the minute ends
+  service.now = 1'700'000'020;  // 20 s before the minute ends
   for (int i = 0; i < 3; ++i) EXPECT_EQ(service.get("/health")->status, 200);
   auto refused = service.get("/api/token");
   EXPECT_EQ(refused->status, 429);
@@ -133,18 +140,19 @@ TEST(TokenService, LogsEachRequestAsJsonWithoutTokensOrQueries) {
   const std::string token = service.token();
   service.get("/login?lang=en", "");
   service.get("/api/token", "");
-  std::istringstream lines(service.log());
-  std::vector<nlohmann::json> entries;
-  for (std::string line; std::getline(lines, line);) entries.push_back(nlohmann::json::parse(line));
-  ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[0]["path"], "/api/token");
-  EXPECT_EQ(entries[0]["status"], 200);
-  EXPECT_EQ(entries[0]["time"], "2023-11-14T22:13:20Z");
-  EXPECT_EQ(entries[1]["path"], "/login");
-  EXPECT_EQ(entries[2]["status"], 403);
-  EXPECT_EQ(entries[0]["remote"], "127.0.0.1");
-  EXPECT_EQ(service.log().find(token.substr(0, token.find('.'))), std::string::npos);
-  EXPECT_EQ(service.log().find(kAppKey), std::string::npos);
+  const std::string log = service.log_after_stop();
+  std::istringstream lines(log);
+  std::multiset<std::string> entries;  // each line's fields but the time; lines of parallel requests may swap
+  for (std::string line; std::getline(lines, line);) {
+    nlohmann::json entry = nlohmann::json::parse(line);
+    EXPECT_EQ(entry["time"], "2023-11-14T22:13:20Z");
+    EXPECT_EQ(entry["remote"], "127.0.0.1");
+    entries.insert(entry["method"].get<std::string>() + " " + entry["path"].get<std::string>() + " " + entry["status"].dump());
+  }
+  EXPECT_EQ(entries, (std::multiset<std::string>{"GET /api/token 200", "GET /login 200", "GET /api/token 403"}));
+  EXPECT_EQ(log.find(token.substr(token.rfind('.') + 1)), std::string::npos);
+  EXPECT_EQ(log.find(kAppKey), std::string::npos);
+  EXPECT_EQ(log.find("lang="), std::string::npos);
 }
 
 TEST(TokenServiceSettings, ReadsTheEnvironmentOverTheConfigFile) {

@@ -86,7 +86,7 @@ TEST(DeveloperTokenSigner, KeysThatCannotServeAreRefusedWithTheirText) {
     } catch (const KeyError& error) {
       const std::string text = error.what();
       EXPECT_NE(text.find(c.text), std::string::npos) << text;
-      EXPECT_EQ(text.find("BEGIN PRIVATE KEY"), std::string::npos) << text;  // never the key itself
+      EXPECT_EQ(text.find(good.substr(40, 32)), std::string::npos) << text;  // never the key itself
     }
   }
   EXPECT_NO_THROW(Es256Key::from_file(write_key_file(root / "good.p8", good)));
