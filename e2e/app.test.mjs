@@ -114,7 +114,7 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
 
   test("signs in on the token service's page in the browser, back through the fenwa: link", async () => {
     await open([]);
-    await page.waitFor("the engine", `() => document.body.textContent.includes("sign-in required")`);
+    await page.waitFor("the engine", `() => document.body.textContent.includes("Engine ready")`);
     await page.click("body", "Sign In");
     const address = await nextOpenedAddress();
     assert.equal(address, `${services.tokenServiceOrigin}/login?lang=en`);

@@ -62,7 +62,7 @@ describe("my own MusicKit key", { timeout: 600000 }, () => {
     await page.type(field("Key file path (.p8)"), keyFile);
     await page.click("[data-testid=own-key]", "Use This Key");
     await page.waitForText("[data-testid=own-key]", "Using your own key");
-    await page.waitFor("the engine", `() => document.body.textContent.includes("sign-in required")`);
+    await page.waitFor("the engine", `() => document.body.textContent.includes("Engine ready")`);
 
     await page.click("body", "Sign In");
     const address = await nextOpenedAddress();

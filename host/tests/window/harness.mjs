@@ -112,12 +112,23 @@ export async function startDesktop() {
         await session.end();
       }
     },
-    // Opens `url` in WebKit's MiniBrowser on the same display; answers its session.
+    // Opens `url` in WebKit's MiniBrowser on the same display, through a
+    // WebDriver of its own (one driver runs one session); answers its session,
+    // whose end() also stops that driver.
     async browse(url) {
-      const created = await request(base, "POST", "/session", {
+      const browserPort = await freePort();
+      const browserDriver = spawn("WebKitWebDriver", [`--port=${browserPort}`], { env, stdio: "ignore" });
+      const browserBase = `http://127.0.0.1:${browserPort}`;
+      await waitForStatus(browserBase);
+      const created = await request(browserBase, "POST", "/session", {
         capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] } } },
       });
-      const session = new Session(base, created.sessionId);
+      const session = new Session(browserBase, created.sessionId);
+      const end = session.end.bind(session);
+      session.end = async () => {
+        await end();
+        browserDriver.kill();
+      };
       await session.call("POST", "/url", { url });
       return session;
     },
