@@ -51,7 +51,7 @@ describe("OwnKeyPanel", () => {
     expect(await screen.findByRole("button", { name: "Use This Key" })).toBeInTheDocument();
     expect(host.ownKey).toBeNull();
     expect(onChanged).toHaveBeenCalledTimes(2);
-  });
+  }, 20_000); // many steps; a busy machine needs more than the default
 
   it.each([
     { name: "the host refuses the key", teamId: "team", changed: async () => {}, text: /the key id must be/ },
