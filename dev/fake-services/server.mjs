@@ -18,7 +18,7 @@ import { fileURLToPath } from "node:url";
 import { buildRouteTable, findRoute, compilePattern } from "./lib/router.mjs";
 import { sendError } from "./lib/respond.mjs";
 import { FEED_PATH } from "./routes/update-feed.mjs";
-import { fakeDeveloperKey, writeKeyFile } from "./lib/developer-tokens.mjs";
+import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken, writeKeyFile } from "./lib/developer-tokens.mjs";
 import { findTokenServiceBinary, startTokenService } from "./lib/token-service.mjs";
 
 export const defaultOptions = Object.freeze({
@@ -79,7 +79,6 @@ export async function startFakeServices({ port = 0, tokenService = false, ...ove
   const options = { ...defaultOptions, ...overrides };
   const state = { failures: [] };
   const issuedToken = options.developerToken;
-  let rotations = 0;
   // Requests whose path begins with `prefix` wait in `waiting` until released.
   const hold = { prefix: null, waiting: [] };
   const services = {
@@ -104,8 +103,10 @@ export async function startFakeServices({ port = 0, tokenService = false, ...ove
      * and the token service issues the new one it returns.
      */
     rotateDeveloperToken() {
-      rotations += 1;
-      options.developerToken = `${issuedToken}-${rotations}`;
+      // A new key under the services' key id: tokens signed before are refused from now on.
+      const key = makeDeveloperKey(fakeDeveloperKey.keyId, fakeDeveloperKey.teamId);
+      services.acceptedKeys.set(key.keyId, key.publicKey);
+      options.developerToken = signDeveloperToken(key);
       return options.developerToken;
     },
     /** Holds back every later request whose path begins with `prefix` until `release()`. */
@@ -125,6 +126,7 @@ export async function startFakeServices({ port = 0, tokenService = false, ...ove
     reset() {
       services.release();
       options.developerToken = issuedToken;
+      services.acceptedKeys.set(fakeDeveloperKey.keyId, fakeDeveloperKey.publicKey);
       for (const key of Object.keys(state)) delete state[key];
       state.failures = [];
     },
