@@ -6,6 +6,7 @@
 #include "host/db/store_commands.h"
 #include "host/desktop/taskbar_commands.h"
 #include "host/desktop/updater_commands.h"
+#include "host/token/own_key_commands.h"
 
 namespace fenwa {
 
@@ -19,6 +20,7 @@ CommandTable build_command_table() {
   add_update_commands(table);
   add_toggle_devtools_command(table);
   add_taskbar_commands(table);
+  add_own_key_commands(table);
   return table;
 }
 

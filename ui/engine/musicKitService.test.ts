@@ -1,4 +1,5 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken } from "../../dev/fake-services/lib/developer-tokens.mjs";
 import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
 import type { StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
@@ -81,7 +82,7 @@ describe("init", () => {
     ]);
     expect(service.isReady).toBe(true);
     expect(service.isAuthorized).toBe(false);
-    expect(preferenceStore.get(PreferenceKeys.developerToken)).toBe("fake-developer-token");
+    expect(preferenceStore.get(PreferenceKeys.developerToken)).toMatch(/^eyJ[\w-]+\.[\w-]+\.[\w-]+$/);
     expect(window.MusicKit?.getInstance()).toBe(engine);
     expect(engine.volume).toBeCloseTo(0.5 * 0.89125);
   });
@@ -287,6 +288,66 @@ describe("signing in and out", () => {
     const { service } = createService();
     await service.openAuthWindow("en");
     expect(open).toHaveBeenCalledWith(expect.stringMatching(/\/login\?lang=en$/), "_blank", "noopener");
+  });
+});
+
+describe("the user's own MusicKit key", () => {
+  // The host signs with the user's key, which the fake web API accepts here.
+  const ownKey = makeDeveloperKey("OWNKEY0001", "TEAM000001");
+  const OWN_TOKEN = signDeveloperToken(ownKey);
+  const useOwnKey = () => {
+    host.ownKey = { keyId: ownKey.keyId, teamId: ownKey.teamId };
+    host.handle("musickit_developer_token", () => OWN_TOKEN);
+  };
+  beforeAll(() => services.acceptDeveloperKey(ownKey.keyId, ownKey.publicKey));
+
+  it("takes the developer token from the host, not the token service, also over a stored one", async () => {
+    useOwnKey();
+    await preferenceStore.set(PreferenceKeys.developerToken, "token-service-token");
+    const { service } = createService();
+    await service.init();
+    expect(service.developerToken).toBe(OWN_TOKEN);
+    expect(preferenceStore.get(PreferenceKeys.developerToken)).toBe(OWN_TOKEN);
+    expect(host.callsTo("musickit_developer_token")).toHaveLength(1);
+  });
+
+  it("signs in on the host's own page on 127.0.0.1, which closes once signed in", async () => {
+    useOwnKey();
+    const { service } = createService();
+    await service.init();
+    await service.openAuthWindow("en");
+    expect(host.openedUrls).toEqual(["http://127.0.0.1:49152/login?lang=en"]);
+    expect(host.ownKeyLoginOpen).toBe(true);
+    await service.setUserToken(USER_TOKEN);
+    expect(host.ownKeyLoginOpen).toBe(false);
+  });
+
+  it("after a key change reconfigures the running engine with the token of the new source", async () => {
+    const sdk = installMusicKitGlobal(engine);
+    const { service } = createService();
+    await service.init();
+    const fromService = service.developerToken;
+    useOwnKey();
+    await service.reloadDeveloperToken();
+    expect(sdk.configurations.at(-1)).toMatchObject({ developerToken: OWN_TOKEN });
+    host.ownKey = null;
+    host.handle("musickit_developer_token", () => {
+      throw new Error("no MusicKit key of your own is set");
+    });
+    await service.reloadDeveloperToken();
+    expect(service.developerToken).not.toBe(OWN_TOKEN);
+    expect(service.developerToken).toMatch(/^eyJ/);
+    expect(fromService).toMatch(/^eyJ/);
+  });
+
+  it("replaces a stored developer token that has run out", async () => {
+    const expired = signDeveloperToken(fakeDeveloperKey, { now: Math.floor(Date.now() / 1000) - 7200, validity: 3600 });
+    await preferenceStore.set(PreferenceKeys.developerToken, expired);
+    const { service } = createService();
+    await service.init();
+    expect(service.isReady).toBe(true);
+    expect(service.developerToken).not.toBe(expired);
+    expect(preferenceStore.get(PreferenceKeys.developerToken)).toBe(service.developerToken);
   });
 });
 

@@ -20,7 +20,14 @@ import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { prewarmPlayReady, setDrmErrorReporter, type DrmErrorRecord } from "./drm";
 import { errorText } from "./engineQueue";
-import { applyStorefront, configureMusicKit, fetchDeveloperToken, requestUserStorefront } from "./musicKitSetup";
+import { closeOwnKeyLogin, getOwnKey, openOwnKeyLogin, signOwnDeveloperToken } from "../foundation/ownKeyCommands";
+import {
+  applyStorefront,
+  configureMusicKit,
+  developerTokenExpired,
+  fetchDeveloperToken,
+  requestUserStorefront,
+} from "./musicKitSetup";
 import type { MusicKitInstance } from "./musicKitTypes";
 import { MusicPlayerController } from "./musicPlayerController";
 import type { PlaybackSessionManager } from "./playbackSession";
@@ -205,14 +212,7 @@ export class MusicKitService {
       if (storedStorefront) this.storefrontId = storedStorefront;
 
       this.player.setStatus({ key: "preparingDevToken" });
-      if (!this.developerToken) {
-        this.developerToken = storedString(PreferenceKeys.developerToken);
-        if (!this.developerToken) {
-          const token = await fetchDeveloperToken();
-          this.developerToken = token;
-          await preferenceStore.set(PreferenceKeys.developerToken, token);
-        }
-      }
+      await this.obtainDeveloperToken();
       if (!this.developerToken) throw new Error(DEVELOPER_TOKEN_MISSING);
 
       if (this.userToken) {
@@ -279,7 +279,7 @@ export class MusicKitService {
   refreshDeveloperToken(rejected: string): Promise<string> {
     if (this.developerToken && this.developerToken !== rejected) return Promise.resolve(this.developerToken);
     this.tokenRefresh ??= (async () => {
-      const token = await fetchDeveloperToken();
+      const token = (await this.usesOwnKey()) ? await signOwnDeveloperToken() : await fetchDeveloperToken();
       this.developerToken = token;
       await preferenceStore.set(PreferenceKeys.developerToken, token);
       if (this.player.instance) {
@@ -295,6 +295,48 @@ export class MusicKitService {
       this.tokenRefresh = null;
     });
     return this.tokenRefresh;
+  }
+
+  /** Whether the user signs in with a MusicKit key of their own (kept by the host). */
+  private async usesOwnKey(): Promise<boolean> {
+    return isInsideShell() && (await getOwnKey()) !== null;
+  }
+
+  /**
+   * The developer token: with the user's own key, a fresh one the host signs;
+   * else the one in memory or in the store while it has not run out; else one
+   * from the token service. A new token is kept in the store.
+   */
+  private async obtainDeveloperToken(): Promise<void> {
+    let token: string;
+    if (await this.usesOwnKey()) {
+      token = await signOwnDeveloperToken();
+    } else {
+      this.developerToken ??= storedString(PreferenceKeys.developerToken);
+      if (this.developerToken && !developerTokenExpired(this.developerToken)) return;
+      token = await fetchDeveloperToken();
+    }
+    this.developerToken = token;
+    await preferenceStore.set(PreferenceKeys.developerToken, token);
+  }
+
+  /**
+   * After the user set or removed a key of their own: takes the developer
+   * token from its new source and configures the engine with it (or starts
+   * the engine when it did not come up). Rejects with the reason on failure.
+   */
+  async reloadDeveloperToken(): Promise<void> {
+    this.developerToken = null;
+    await preferenceStore.remove(PreferenceKeys.developerToken);
+    if (!this.isReady) {
+      await this.init();
+      if (!this.isReady && this.player.error) throw new Error(this.player.error);
+      return;
+    }
+    await this.obtainDeveloperToken();
+    if (!this.developerToken) throw new Error(DEVELOPER_TOKEN_MISSING);
+    this.player.setInstance(await configureMusicKit(this.developerToken, this.storefrontId, this.userToken));
+    this.notify();
   }
 
   /** With a stored storefront, start-up does not wait for the account's; it is checked afterwards. */
@@ -333,7 +375,10 @@ export class MusicKitService {
 
   async openAuthWindow(language?: string): Promise<void> {
     const lang = language || storedString(PreferenceKeys.language) || "zh-Hans";
-    const url = `${tokenServiceBase()}/login?lang=${encodeURIComponent(lang)}`;
+    // With the user's own key the host serves the same page on 127.0.0.1 for this sign-in.
+    const url = (await this.usesOwnKey())
+      ? await openOwnKeyLogin(lang)
+      : `${tokenServiceBase()}/login?lang=${encodeURIComponent(lang)}`;
     if (isInsideShell()) await openUrl(url);
     else window.open(url, "_blank", "noopener");
   }
@@ -365,6 +410,7 @@ export class MusicKitService {
       this.player.setStatus({ key: "signInFailed", params: { message } });
       throw error;
     }
+    if (isInsideShell()) closeOwnKeyLogin().catch((error: unknown) => console.warn("[Own key sign-in page]", error));
   }
 
   async clearAuth(): Promise<void> {

@@ -67,6 +67,20 @@ export async function fetchDeveloperToken(): Promise<string> {
   return token;
 }
 
+/**
+ * Whether a developer token (a JWT) has run out, or runs out within a minute.
+ * A token whose expiry cannot be read is taken as valid: the web API judges it.
+ */
+export function developerTokenExpired(token: string, nowMs = Date.now()): boolean {
+  try {
+    const claims: unknown = JSON.parse(atob(token.split(".")[1].replace(/-/g, "+").replace(/_/g, "/")));
+    const exp = (claims as { exp?: unknown } | null)?.exp;
+    return typeof exp === "number" && exp * 1000 <= nowMs + 60_000;
+  } catch {
+    return false;
+  }
+}
+
 /** The signed-in account's storefront id. */
 export async function requestUserStorefront(developerToken: string, userToken: string): Promise<string> {
   const response = await apiRequest(`${apiBase()}/me/storefront`, { developerToken, userToken });

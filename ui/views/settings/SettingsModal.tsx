@@ -3,6 +3,7 @@ import {
   AudioLines,
   Check,
   CircleCheck,
+  FileKey,
   Info,
   Languages,
   Loader2,
@@ -16,6 +17,7 @@ import {
   X,
 } from "lucide-react";
 import { detectSystemSampleRate, getSampleRateInfo, openSoundSettings, type SampleRateInfo } from "../../engine/audioService";
+import { OwnKeyPanel } from "../../engine/OwnKeyPanel";
 import { AppPreferences, type ThemeMode } from "../../foundation/appPreferences";
 import { APP_NAME, APP_VERSION } from "../../foundation/config";
 import { applyUpdate, checkForUpdates } from "../../foundation/hostCommands";
@@ -35,6 +37,8 @@ export interface SettingsModalProps {
   onApplyToken: (token: string) => Promise<void>;
   onClearAuth: () => void;
   onOpenAuthWeb: () => void;
+  /** Given inside the shell: the own MusicKit key section, and what makes the engine take its new developer token. */
+  onOwnKeyChanged?: () => Promise<void>;
 }
 
 const UPDATE_ACTIONS = { checkForUpdates, applyUpdate };
@@ -245,6 +249,12 @@ export function SettingsModal(props: SettingsModalProps) {
               </button>
             </div>
           </Card>
+
+          {props.onOwnKeyChanged && (
+            <Card icon={<FileKey className="size-4" />} title={t.ownKey.title}>
+              <OwnKeyPanel onChanged={props.onOwnKeyChanged} />
+            </Card>
+          )}
 
           <Card icon={<AudioLines className="size-4" />} title={t.settings.audioTitle}>
             <div className="rounded-xl border border-divider p-4">
