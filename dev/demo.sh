@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The offline demo: installs what is missing, builds the UI and Fenwa, starts
-# the fake services (dev/fake-services) on 127.0.0.1 at a free port and starts
-# Fenwa pointed at them. While the demo runs, fenwa: links (the fake sign-in
-# page's) start Fenwa with the same settings. The services stop once no copy
-# of Fenwa runs any more.
+# the fake services (dev/fake-services) on 127.0.0.1 at a free port, with
+# fenwa-token-service signing developer tokens with a test key made for the
+# run, and starts Fenwa pointed at them. While the demo runs, fenwa: links
+# (the sign-in page's) start Fenwa with the same settings. The services stop
+# once no copy of Fenwa runs any more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,7 +28,7 @@ stop() {
 }
 trap stop EXIT
 
-node dev/fake-services/server.mjs --port 0 >"$work/services.json" &
+node dev/fake-services/server.mjs --port 0 --token-service "$root/build/host/fenwa-token-service" >"$work/services.json" &
 services_pid=$!
 for _ in $(seq 100); do
   [[ -s $work/services.json ]] && break

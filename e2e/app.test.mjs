@@ -1,7 +1,8 @@
 // The whole application: the real fenwa with its embedded UI under a private
-// Xvfb and D-Bus session, pointed at the fake services, driven through
-// WebKitWebDriver. The cases run in order and build on each other, as one
-// user's session would: start, sign in by deep link, search and play, lyrics,
+// Xvfb and D-Bus session, pointed at the fake services and fenwa-token-service,
+// driven through WebKitWebDriver. The cases run in order and build on each
+// other, as one user's session would: start, sign in on the token service's
+// page in the browser (back by deep link), search and play, lyrics,
 // media keys, like, block, history, update notice, restart. The web view
 // reports an English locale here, so the UI speaks English.
 import assert from "node:assert/strict";
@@ -14,11 +15,11 @@ import { after, before, describe, test } from "node:test";
 import { lyricsFor, LINE_SECONDS } from "../dev/fake-services/fixtures/lyrics.mjs";
 import { startFakeServices } from "../dev/fake-services/server.mjs";
 import { startDesktop, waitUntil } from "../host/tests/window/harness.mjs";
+import { authorizeOnPage, recordOpenedAddresses } from "./browser.mjs";
 import { invoke } from "./fenwa.mjs";
 import { Window } from "./window.mjs";
 
 const ARTEFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "test-results");
-const SIGN_IN_LINK = "fenwa://auth?token=fake-music-user-token";
 const BAR = "[data-testid=player-bar]";
 const TITLE = "[data-testid=player-title]";
 const ALBUM_ROWS = "[data-panel=playlist-detail] [data-testid=track-row]";
@@ -26,6 +27,7 @@ const MPRIS = ["--session", "--dest", "org.mpris.MediaPlayer2.fenwa", "--object-
 
 let services;
 let desktop;
+let nextOpenedAddress;
 let session;
 let page;
 
@@ -89,9 +91,10 @@ async function upcomingTitles() {
 }
 
 before(async () => {
-  services = await startFakeServices();
+  services = await startFakeServices({ tokenService: true });
   Object.assign(process.env, services.env);
   desktop = await startDesktop();
+  nextOpenedAddress = recordOpenedAddresses(desktop);
 });
 after(async () => {
   if (session) await session.end();
@@ -109,8 +112,15 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     await closeWindow();
   });
 
-  test("signs in through the fenwa: link it is started with", async () => {
-    await open([SIGN_IN_LINK]);
+  test("signs in on the token service's page in the browser, back through the fenwa: link", async () => {
+    await open([]);
+    await page.waitFor("the engine", `() => document.body.textContent.includes("Engine ready")`);
+    await page.click("body", "Sign In");
+    const address = await nextOpenedAddress();
+    assert.equal(address, `${services.tokenServiceOrigin}/login?lang=en`);
+    const link = await authorizeOnPage(desktop, address);
+    assert.equal(link, "fenwa:?token=fake-music-user-token");
+    await open([link]);
     await page.waitFor("the main layout", `() => $("[data-testid=app-header]")`);
   });
 

@@ -7,6 +7,7 @@
 #include "host/db/store_commands.h"
 #include "host/desktop/taskbar_commands.h"
 #include "host/desktop/updater_commands.h"
+#include "host/token/own_key_commands.h"
 
 namespace fenwa {
 
@@ -21,6 +22,7 @@ CommandTable build_command_table() {
   add_toggle_devtools_command(table);
   add_taskbar_commands(table);
   add_host_notices_command(table);
+  add_own_key_commands(table);
   return table;
 }
 

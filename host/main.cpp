@@ -9,12 +9,14 @@
 #include "host/invoke.h"
 
 #ifdef FENWA_WITH_SHELL
-#include <gtk/gtk.h>
+#include <memory>
+#include <optional>
 
 #include "host/application.h"
 #include "host/setup.h"
-#include "host/shell/gtk/gtk_shell.h"
 #include "host/shell/paths.h"
+#include "host/shell/platform_shell.h"
+#include "host/shell/window_config.h"
 
 namespace fenwa {
 namespace {
@@ -26,7 +28,7 @@ namespace {
 
 // Builds the application, creates the hidden main window, runs the set-up
 // step and then the event loop, which ends the process.
-[[noreturn]] void run_windowed(const std::vector<std::string>& arguments) {
+void run_windowed(const std::vector<std::string>& arguments) {
   StartOptions options;
   for (const std::string& argument : arguments) {
     if (argument == "--automation") {
@@ -35,18 +37,20 @@ namespace {
       options.arguments.push_back(argument);
     }
   }
-  if (!gtk_init_check(nullptr, nullptr)) fatal("应用启动出错: cannot open the display");
   try {
-    Application app(options);
-    GtkShell shell({app.state().settings, paths::local_data_dir(), options.automation},
-                   [&app](const std::string& caller, const std::string& name, const JsonNode& args, Reply reply) {
-                     app.route(caller, name, args, std::move(reply));
-                   });
-    app.attach(shell);
+    // The window system opens first: without a display nothing else starts.
+    std::optional<Application> app;
+    std::unique_ptr<PlatformShell> shell = make_platform_shell(
+        {Settings::from_environment(), paths::local_data_dir(), options.automation},
+        [&app](const std::string& caller, const std::string& name, const JsonNode& args, Reply reply) {
+          app->route(caller, name, args, std::move(reply));
+        });
+    app.emplace(options);
+    app->attach(*shell);
     const WindowConfig main_window = main_window_config();
-    shell.create_window(main_window);
-    if (std::string error = run_setup(app, main_window); !error.empty()) fatal("Failed to setup app: " + error);
-    shell.run();
+    shell->create_window(main_window);
+    if (std::string error = run_setup(*app, main_window); !error.empty()) fatal("Failed to setup app: " + error);
+    shell->run();
   } catch (const std::exception& error) {
     fatal(std::string("应用启动出错: ") + error.what());
   }

@@ -1,8 +1,12 @@
 // Types of the fake services' start function, for tests written in TypeScript.
+import type { KeyObject } from "node:crypto";
 
 export interface FakeServiceOptions {
   appKeyPattern: RegExp;
-  developerToken: string;
+  /** The application key fenwa-token-service is started with. */
+  appKey: string;
+  /** What the unit tests' token route answers; null: a fresh token signed with the services' own key. */
+  developerToken: string | null;
   musicUserToken: string;
   storefront: string;
   updateVersion: string;
@@ -14,9 +18,16 @@ export interface FakeServices {
   /** FENWA_* settings that point the host and its UI at these services. */
   env: Record<string, string>;
   options: FakeServiceOptions;
+  /** fenwa-token-service's origin when started with `tokenService`, else null. */
+  tokenServiceOrigin: string | null;
+  /** Key id -> public key of every key whose developer tokens the services accept. */
+  acceptedKeys: Map<string, KeyObject>;
+  acceptDeveloperKey(keyId: string, publicKey: KeyObject): void;
   /** Per-server state of the route modules (for example `storefront`). */
   state: Record<string, unknown>;
   failRoute(pattern: string, status: number): void;
+  /** Revokes the developer token (the web API answers 401 to it) and returns the one the token service issues now. */
+  rotateDeveloperToken(): string;
   /** Holds back every later request whose path begins with `prefix` until `release()`. */
   holdRequests(prefix: string): void;
   /** The held requests (path and query), oldest first. */
@@ -28,6 +39,8 @@ export interface FakeServices {
 
 export const defaultOptions: Readonly<FakeServiceOptions>;
 
-export function hostEnvironment(origin: string): Record<string, string>;
+export function hostEnvironment(origin: string, tokenServiceOrigin?: string): Record<string, string>;
 
-export function startFakeServices(options?: { port?: number } & Partial<FakeServiceOptions>): Promise<FakeServices>;
+export function startFakeServices(
+  options?: { port?: number; tokenService?: boolean | string } & Partial<FakeServiceOptions>,
+): Promise<FakeServices>;

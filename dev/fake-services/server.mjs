@@ -1,37 +1,46 @@
 // Fenwa's offline stand-ins for the outside services: the MusicKit script,
-// the token service, generated audio, the web API, the lyrics service and the
-// update feed. Plain Node.js, bound to 127.0.0.1.
+// a token route for unit tests, generated audio, the web API, the lyrics
+// service and the update feed. Plain Node.js, bound to 127.0.0.1.
 //
-//   node dev/fake-services/server.mjs [--port N]
+//   node dev/fake-services/server.mjs [--port N] [--token-service [BINARY]]
 //
 // prints one JSON line {"origin": "...", "port": N, "env": {...}} once it
 // listens (`env`: the settings that point Fenwa at it), and stops on SIGINT or
-// SIGTERM. Tests start it in-process with `startFakeServices({ port })`.
+// SIGTERM. With --token-service it also runs the real fenwa-token-service
+// with a test key the services accept, and `env` points Fenwa at that.
+// Tests start it in-process with `startFakeServices({ port, tokenService })`.
 
+import { mkdtempSync, rmSync } from "node:fs";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { buildRouteTable, findRoute, compilePattern } from "./lib/router.mjs";
 import { sendError } from "./lib/respond.mjs";
 import { FEED_PATH } from "./routes/update-feed.mjs";
+import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken, writeKeyFile } from "./lib/developer-tokens.mjs";
+import { findTokenServiceBinary, startTokenService } from "./lib/token-service.mjs";
 
 export const defaultOptions = Object.freeze({
-  /** Accepted "X-Fenwa-App-Key" values; by default any key of the right form. */
+  /** Accepted "X-Fenwa-App-Key" values of the unit tests' token route; by default any key of the right form. */
   appKeyPattern: /^fenwa_client_prod_[0-9a-f]{12}$/,
-  developerToken: "fake-developer-token",
+  /** The application key the UI ships with: fenwa-token-service's FENWA_TS_APP_KEY. */
+  appKey: "fenwa_client_prod_5c1e09b7d4a2",
+  /** What the unit tests' token route answers; null: a fresh token signed with the services' own key. */
+  developerToken: null,
   musicUserToken: "fake-music-user-token",
   storefront: "us",
   /** The version the update feed offers. */
   updateVersion: "0.0.62",
 });
 
-/** The environment that points the host and its UI at the services at `origin`. */
-export function hostEnvironment(origin) {
+/** The environment that points the host and its UI at the services at `origin` (and the token service at `tokenServiceOrigin`). */
+export function hostEnvironment(origin, tokenServiceOrigin = origin) {
   return {
     FENWA_LYRICS_BASE: origin,
     FENWA_LYRICS_API_BASE: origin,
     FENWA_UPDATE_FEED_BASE: `${origin}${FEED_PATH}`,
-    FENWA_TOKEN_SERVICE_BASE: origin,
+    FENWA_TOKEN_SERVICE_BASE: tokenServiceOrigin,
     FENWA_API_BASE: `${origin}/v1`,
     FENWA_MUSICKIT_SCRIPT_URL: `${origin}/musickit/v3/musickit.js`,
   };
@@ -61,13 +70,15 @@ function allowCrossOrigin(req, res) {
 
 /**
  * Starts the fake services on 127.0.0.1. `port` 0 (the default) picks a free
- * port. Resolves to { origin, port, env, options, state, failRoute, holdRequests,
- * heldRequests, release, reset, close }.
+ * port. `tokenService`: true (or the binary's path) also runs fenwa-token-service
+ * with a test key. Resolves to { origin, port, env, options, state, tokenServiceOrigin,
+ * acceptedKeys, acceptDeveloperKey, failRoute, holdRequests, heldRequests, release, reset, close }.
  */
-export async function startFakeServices({ port = 0, ...overrides } = {}) {
+export async function startFakeServices({ port = 0, tokenService = false, ...overrides } = {}) {
   const table = buildRouteTable();
   const options = { ...defaultOptions, ...overrides };
   const state = { failures: [] };
+  const issuedToken = options.developerToken;
   // Requests whose path begins with `prefix` wait in `waiting` until released.
   const hold = { prefix: null, waiting: [] };
   const services = {
@@ -76,10 +87,27 @@ export async function startFakeServices({ port = 0, ...overrides } = {}) {
     env: {},
     options,
     state,
+    tokenServiceOrigin: null,
+    /** Key id -> public key of every key whose developer tokens the web API and the stand-in accept. */
+    acceptedKeys: new Map([[fakeDeveloperKey.keyId, fakeDeveloperKey.publicKey]]),
+    acceptDeveloperKey(keyId, publicKey) {
+      services.acceptedKeys.set(keyId, publicKey);
+    },
     /** Makes every request whose path matches `pattern` answer `status`. */
     failRoute(pattern, status) {
       state.failures = state.failures.filter((f) => f.pattern !== pattern);
       state.failures.push({ pattern, status, match: compilePattern(pattern) });
+    },
+    /**
+     * Revokes the developer token: the web API answers 401 to it from now on,
+     * and the token service issues the new one it returns.
+     */
+    rotateDeveloperToken() {
+      // A new key under the services' key id: tokens signed before are refused from now on.
+      const key = makeDeveloperKey(fakeDeveloperKey.keyId, fakeDeveloperKey.teamId);
+      services.acceptedKeys.set(key.keyId, key.publicKey);
+      options.developerToken = signDeveloperToken(key);
+      return options.developerToken;
     },
     /** Holds back every later request whose path begins with `prefix` until `release()`. */
     holdRequests(prefix) {
@@ -94,9 +122,11 @@ export async function startFakeServices({ port = 0, ...overrides } = {}) {
       hold.prefix = null;
       for (const request of hold.waiting.splice(0)) request.resume();
     },
-    /** Clears the failure switches, releases held requests and clears every route module's state. */
+    /** Clears the failure switches, releases held requests, reissues the first token and clears every route module's state. */
     reset() {
       services.release();
+      options.developerToken = issuedToken;
+      services.acceptedKeys.set(fakeDeveloperKey.keyId, fakeDeveloperKey.publicKey);
       for (const key of Object.keys(state)) delete state[key];
       state.failures = [];
     },
@@ -147,14 +177,40 @@ export async function startFakeServices({ port = 0, ...overrides } = {}) {
   });
   services.port = server.address().port;
   services.origin = `http://127.0.0.1:${services.port}`;
-  services.env = hostEnvironment(services.origin);
+  let tokenServiceProcess = null;
+  let keyFolder = null;
+  if (tokenService) {
+    const binary = typeof tokenService === "string" ? tokenService : findTokenServiceBinary();
+    if (!binary) throw new Error("fenwa-token-service is not built (set FENWA_TOKEN_SERVICE_BINARY or build the host)");
+    keyFolder = mkdtempSync(path.join(os.tmpdir(), "fenwa-test-key-"));
+    tokenServiceProcess = await startTokenService({
+      binary,
+      keyFile: writeKeyFile(fakeDeveloperKey, keyFolder),
+      keyId: fakeDeveloperKey.keyId,
+      teamId: fakeDeveloperKey.teamId,
+      appKey: options.appKey,
+      scriptUrl: `${services.origin}/musickit/v3/musickit.js`,
+    });
+    services.tokenServiceOrigin = tokenServiceProcess.origin;
+  }
+  services.env = hostEnvironment(services.origin, services.tokenServiceOrigin ?? services.origin);
   const close = services.close;
-  services.close = () => {
+  services.close = async () => {
     services.release();
+    await tokenServiceProcess?.stop();
+    if (keyFolder) rmSync(keyFolder, { recursive: true, force: true });
     server.closeAllConnections();
     return close();
   };
   return services;
+}
+
+/** --token-service [BINARY]: true, the binary's path, or false. */
+function parseTokenService(argv) {
+  const i = argv.indexOf("--token-service");
+  if (i < 0) return false;
+  const next = argv[i + 1];
+  return next && !next.startsWith("--") ? next : true;
 }
 
 function parsePort(argv) {
@@ -168,7 +224,8 @@ function parsePort(argv) {
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
-  const services = await startFakeServices({ port: parsePort(process.argv.slice(2)) });
+  const argv = process.argv.slice(2);
+  const services = await startFakeServices({ port: parsePort(argv), tokenService: parseTokenService(argv) });
   process.stdout.write(`${JSON.stringify({ origin: services.origin, port: services.port, env: services.env })}\n`);
   const stop = () => services.close().then(() => process.exit(0));
   process.on("SIGINT", stop);

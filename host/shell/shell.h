@@ -1,7 +1,9 @@
 #pragma once
 // The platform seam as the rest of the host sees it. Each backend (GTK +
 // WebKitGTK on Linux, a headless one for --invoke and tests) implements it;
-// nothing above this interface knows which one runs.
+// nothing above this interface knows which one runs. A window backend also
+// implements PlatformShell and is made by make_platform_shell
+// (platform_shell.h).
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -20,6 +22,8 @@ struct WindowPosition {
   int x = 0;
   int y = 0;
 };
+
+struct WindowConfig;  // window_config.h
 
 enum class WindowEvent { Resized, Moved, CloseRequested, Destroyed };
 
@@ -58,6 +62,16 @@ class Shell {
 
   // A native message box with `text`; returns at once, without waiting for it to close.
   virtual void message(const std::string& text) = 0;
+};
+
+// The shell of a window backend: it also creates the windows and runs the
+// main thread's event loop.
+class PlatformShell : public Shell {
+ public:
+  // Creates a window with its web view loading the configured entry page.
+  virtual void create_window(const WindowConfig& config) = 0;
+  // Runs the event loop until the process ends.
+  [[noreturn]] virtual void run() = 0;
 };
 
 }  // namespace fenwa

@@ -96,10 +96,19 @@ export interface ApiRequestInit {
   body?: unknown;
 }
 
-/** Sends one request with the token headers. Rejects only when no answer came. */
-export function apiRequest(url: string, auth: ApiAuth, init: ApiRequestInit = {}): Promise<Response> {
-  const headers: Record<string, string> = { Authorization: `Bearer ${auth.developerToken}` };
-  if (auth.userToken) headers["Music-User-Token"] = auth.userToken;
+/** Given the developer token the API refused, resolves to a new one. */
+export type DeveloperTokenRefresher = (rejected: string) => Promise<string>;
+
+let refreshDeveloperToken: DeveloperTokenRefresher | null = null;
+
+/** Registers who obtains a new developer token when the API answers 401 (the engine service). */
+export function setDeveloperTokenRefresher(refresher: DeveloperTokenRefresher | null): void {
+  refreshDeveloperToken = refresher;
+}
+
+function send(url: string, developerToken: string, userToken: string | null | undefined, init: ApiRequestInit): Promise<Response> {
+  const headers: Record<string, string> = { Authorization: `Bearer ${developerToken}` };
+  if (userToken) headers["Music-User-Token"] = userToken;
   const method = init.method ?? "GET";
   if (method !== "GET") headers["Content-Type"] = "application/json";
   return fetch(url, {
@@ -107,6 +116,24 @@ export function apiRequest(url: string, auth: ApiAuth, init: ApiRequestInit = {}
     headers,
     body: init.body === undefined ? undefined : JSON.stringify(init.body),
   });
+}
+
+/**
+ * Sends one request with the token headers. A 401 means the developer token
+ * expired or was revoked: a new one is obtained once and the request sent
+ * once more with it. Rejects only when no answer came.
+ */
+export async function apiRequest(url: string, auth: ApiAuth, init: ApiRequestInit = {}): Promise<Response> {
+  const response = await send(url, auth.developerToken, auth.userToken, init);
+  if (response.status !== 401 || !refreshDeveloperToken) return response;
+  let fresh: string;
+  try {
+    fresh = await refreshDeveloperToken(auth.developerToken);
+  } catch (error) {
+    console.warn("[Developer token refresh]", error);
+    return response;
+  }
+  return send(url, fresh, auth.userToken, init);
 }
 
 /**

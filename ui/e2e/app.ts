@@ -6,17 +6,19 @@ export const SCREENSHOTS = "test-results/screenshots";
 
 function origins() {
   const services = process.env.FENWA_E2E_SERVICES;
+  const tokenService = process.env.FENWA_E2E_TOKEN_SERVICE;
   const site = process.env.FENWA_E2E_SITE;
-  if (!services || !site) throw new Error("the global set-up did not start the servers");
-  return { services, site };
+  if (!services || !tokenService || !site) throw new Error("the global set-up did not start the servers");
+  return { services, tokenService, site };
 }
 
 export class App {
   constructor(readonly page: Page) {}
 
   async open(): Promise<void> {
-    const { services, site } = origins();
-    await this.page.goto(`${site}/e2e/harness.html?services=${encodeURIComponent(services)}`);
+    const { services, tokenService, site } = origins();
+    const query = `services=${encodeURIComponent(services)}&tokenService=${encodeURIComponent(tokenService)}`;
+    await this.page.goto(`${site}/e2e/harness.html?${query}`);
   }
 
   /** Signs in on the sign-in screen with the token the fake services accept. */

@@ -110,3 +110,48 @@ test("opens the lyrics, follows playback and seeks by clicking a line", async ({
   await page.keyboard.press("Escape");
   await expect(lyrics).toHaveAttribute("aria-hidden", "true");
 });
+
+test("in shuffle a clicked Up Next row plays, and a blocked next song is skipped", async ({ app, page }) => {
+  await app.signIn();
+  await app.panel("browse").getByRole("button", { name: "今日热门" }).click();
+  const detail = app.panel("playlist-detail");
+  await detail.getByRole("button", { name: "播放全部" }).click();
+  const bar = page.getByTestId("player-bar");
+  // Paused while the queue is read and edited, so no song ends meanwhile (the fake songs are short).
+  await pauseWhenPlaying(app);
+  await bar.getByRole("button", { name: "列表循环" }).click();
+  await expect(bar.getByRole("button", { name: "随机播放" })).toBeVisible();
+
+  await bar.getByRole("button", { name: "播放队列" }).click();
+  const rows = page.getByTestId("queue-upcoming").locator("li");
+  await expect(rows).toHaveCount(5);
+  const titles = await rows.locator("p:first-child").allTextContents();
+  const [third, next, afterNext] = titles.slice(2);
+  await rows.nth(2).click();
+  await expect(app.playerTitle()).toHaveText(third);
+  await pauseWhenPlaying(app);
+  await expect(rows.first()).toContainText(next);
+
+  await page.keyboard.press("Escape");
+  const blocked = app.row("playlist-detail", next);
+  await blocked.hover();
+  await blocked.getByRole("button", { name: "屏蔽此歌曲" }).click();
+  await page.getByRole("dialog").getByRole("button", { name: "屏蔽此歌曲" }).click();
+  await expect(blocked).toHaveAttribute("data-blocked", "true");
+  // The engine itself no longer holds the blocked song after the playing one.
+  await expect
+    .poll(() =>
+      page.evaluate(() => {
+        const engine = window.MusicKit!.getInstance()!;
+        return engine.queue!.items.slice((engine.nowPlayingItemIndex ?? 0) + 1).map((item) => item.title);
+      }),
+    )
+    .not.toContain(next);
+
+  // Play on to the end of the song: the one after the blocked song follows.
+  await bar.getByRole("button", { name: "播放", exact: true }).click();
+  await expect(bar.getByRole("button", { name: "暂停" })).toBeVisible();
+  await page.getByLabel("progress").focus();
+  await page.keyboard.press("End");
+  await expect(app.playerTitle()).toHaveText(afterNext, { timeout: 20_000 });
+});

@@ -2,7 +2,7 @@
 // sign-in button that opens the token service's page, and a form for pasting
 // a music user token by hand.
 
-import { ChevronDown, KeyRound, Loader2, Lock, Music2 } from "lucide-react";
+import { ChevronDown, FileKey, KeyRound, Loader2, Lock, Music2 } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { currentWindow } from "../foundation/bridge";
 import { APP_NAME } from "../foundation/config";
@@ -17,6 +17,8 @@ export interface SignInScreenProps {
   statusText: string;
   /** The window buttons of the title bar (none on macOS). */
   windowControls?: ReactNode;
+  /** The own-key settings, behind a toggle of their own (only inside the shell). */
+  ownKey?: ReactNode;
 }
 
 function AppIcon({ size }: { size: "sm" | "lg" }) {
@@ -34,9 +36,10 @@ function startWindowDrag(event: React.MouseEvent) {
   currentWindow.startDrag().catch(() => undefined);
 }
 
-export function SignInScreen({ onSignIn, onSubmitToken, statusText, windowControls }: SignInScreenProps) {
+export function SignInScreen({ onSignIn, onSubmitToken, statusText, windowControls, ownKey }: SignInScreenProps) {
   const { t } = useLocale();
   const [manualOpen, setManualOpen] = useState(false);
+  const [ownKeyOpen, setOwnKeyOpen] = useState(false);
   const [token, setToken] = useState("");
   const [submitting, setSubmitting] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -135,6 +138,22 @@ export function SignInScreen({ onSignIn, onSubmitToken, statusText, windowContro
                 </p>
               )}
             </form>
+          )}
+
+          {ownKey && (
+            <>
+              <button
+                type="button"
+                onClick={() => setOwnKeyOpen((open) => !open)}
+                aria-expanded={ownKeyOpen}
+                className="text-fg-muted hover:text-fg mx-auto mt-3 flex items-center gap-1.5 text-xs transition-colors"
+              >
+                <FileKey size={13} aria-hidden />
+                {ownKeyOpen ? t.ownKey.collapse : t.ownKey.toggle}
+                <ChevronDown size={13} aria-hidden className={`transition-transform duration-300 ${ownKeyOpen ? "rotate-180" : ""}`} />
+              </button>
+              {ownKeyOpen && <div className="mt-4">{ownKey}</div>}
+            </>
           )}
 
           <p className="text-fg-muted mt-6 flex items-center justify-center gap-1.5 text-[11px]">

@@ -2,6 +2,11 @@
 // first batch of 100 and the rest in chunks), dropping songs the catalogue can
 // no longer resolve, and keeping the engine's repeat setting in step with the
 // session's mode.
+//
+// The engine never repeats a list by itself: it may hold only part of the
+// session's queue (a long list started past its first hundred songs, a queue
+// whose upcoming part was rebuilt after a re-order), so its own wrap-around
+// would go to the wrong song. The controller wraps from the session instead.
 
 import { applyStorefront } from "./musicKitSetup";
 import type { MusicKitInstance, MusicKitQueueDescriptor } from "./musicKitTypes";
@@ -49,9 +54,10 @@ export function parseUnresolvedIds(text: string): string[] {
     .filter((id) => id !== "");
 }
 
-export function applyModeToEngine(instance: MusicKitInstance | null, mode: PlaybackMode, trackCount?: number): void {
+/** Repeat-one repeats in the engine; everything else is the session's (see above). Engine shuffle stays off. */
+export function applyModeToEngine(instance: MusicKitInstance | null, mode: PlaybackMode): void {
   if (!instance) return;
-  instance.repeatMode = mode === "repeat-one" ? 1 : trackCount === 1 ? 0 : 2;
+  instance.repeatMode = mode === "repeat-one" ? 1 : 0;
   instance.shuffle = 0;
 }
 
@@ -103,11 +109,12 @@ export async function appendInChunks(
   instance: MusicKitInstance,
   ids: readonly string[],
   isLatest: () => boolean,
+  firstDelayMs = APPEND_FIRST_DELAY_MS,
 ): Promise<void> {
   if (ids.length === 0) return;
   if (typeof instance.playLater !== "function") throw new Error("底层播放引擎不支持 playLater 队列追加能力");
   const playLater = instance.playLater.bind(instance);
-  await sleep(APPEND_FIRST_DELAY_MS);
+  if (firstDelayMs > 0) await sleep(firstDelayMs);
   for (let from = 0; from < ids.length; from += APPEND_CHUNK_SIZE) {
     if (!isLatest()) return;
     const chunk = ids.slice(from, from + APPEND_CHUNK_SIZE);
@@ -132,10 +139,9 @@ export async function startSong(
   songId: string,
 ): Promise<void> {
   applyStorefront(instance, storefront);
-  session.isStation = false;
-  session.sourceTracks = [];
-  session.queueTracks = [];
-  applyModeToEngine(instance, session.mode, 1);
+  session.initialize([], undefined, session.mode);
+  session.followsEngine = true;
+  applyModeToEngine(instance, session.mode);
   await setQueueAndPlay(instance, { song: songId });
 }
 
@@ -147,9 +153,10 @@ async function startCollection(
   start: number,
 ): Promise<void> {
   applyStorefront(instance, storefront);
-  session.isStation = false;
+  const context = "album" in descriptor ? { type: "album" as const, id: descriptor.album } : { type: "playlist" as const, id: descriptor.playlist };
+  session.initialize([], undefined, session.mode, context);
+  session.followsEngine = true;
   applyModeToEngine(instance, session.mode);
-  session.currentIndex = start;
   await setQueueAndPlay(instance, { ...descriptor, startPosition: start });
 }
 
@@ -188,10 +195,16 @@ export async function startStation(
 
 export interface QueueRequest {
   isLatest: () => boolean;
+  /** Whether the background append may go on (the request is the latest and the queue was not rebuilt). */
+  stillAppending: () => boolean;
   onAppendFailure: (error: unknown) => void;
 }
 
-/** Starts an explicit list: the first batch at once, the rest appended in the background. */
+/**
+ * Starts an explicit list: the first batch at once, the rest appended in the
+ * background; resolves once playback started, with the running append (if any).
+ * (The append is wrapped in an object so that awaiting the start does not wait for it.)
+ */
 export async function startQueue(
   instance: MusicKitInstance,
   session: PlaybackSessionManager,
@@ -199,12 +212,12 @@ export async function startQueue(
   ids: readonly string[],
   start: number,
   request: QueueRequest,
-): Promise<void> {
+): Promise<{ append: Promise<void> | null }> {
   applyStorefront(instance, storefront);
   session.isStation = false;
   const count = ids.length;
   const c = Math.min(Math.max(0, start), count - 1);
-  applyModeToEngine(instance, session.mode, count);
+  applyModeToEngine(instance, session.mode);
   let batch: string[];
   let batchStart: number;
   let rest: string[];
@@ -215,18 +228,20 @@ export async function startQueue(
   } else {
     [batch, batchStart, rest] = [ids.slice(c, c + FIRST_BATCH_SIZE), 0, ids.slice(c + FIRST_BATCH_SIZE)];
   }
-  const { position } = await setQueueSafely(instance, session, batch, batchStart);
-  if (!request.isLatest()) return;
-  session.currentIndex = position;
+  const started = await setQueueSafely(instance, session, batch, batchStart);
+  if (!request.isLatest()) return { append: null };
+  // The session position of the song the engine started with, found by id:
+  // the engine's position counts from its first batch, not from the list.
+  const index = session.indexOfSong(started.ids[started.position], c);
+  if (index >= 0) session.currentIndex = index;
   if (!instance.isPlaying) {
     try {
       await instance.play();
     } catch (error) {
-      if (isBenignPlaybackInterruption(error) || !request.isLatest()) return;
+      if (isBenignPlaybackInterruption(error) || !request.isLatest()) return { append: null };
       throw error;
     }
   }
-  if (rest.length > 0) {
-    appendInChunks(instance, rest, request.isLatest).catch(request.onAppendFailure);
-  }
+  if (rest.length === 0) return { append: null };
+  return { append: appendInChunks(instance, rest, request.stillAppending).catch(request.onAppendFailure) };
 }

@@ -4,6 +4,12 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { createInterface } from "node:readline";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import {
+  fakeDeveloperKey,
+  fakeDeveloperToken,
+  makeDeveloperKey,
+  signDeveloperToken,
+} from "../../dev/fake-services/lib/developer-tokens.mjs";
 import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
 
 let services: FakeServices;
@@ -18,21 +24,49 @@ afterAll(async () => {
 
 const get = (path: string, headers: Record<string, string> = {}) => fetch(`${services.origin}${path}`, { headers });
 
-describe("token service", () => {
+describe("token route and developer-token checks", () => {
   it.each([
-    { headers: {}, status: 401 },
-    { headers: { "X-Fenwa-App-Key": "someone_else" }, status: 401 },
+    { headers: {}, status: 403 },
+    { headers: { "X-Fenwa-App-Key": "someone_else" }, status: 403 },
     { headers: KEY, status: 200 },
   ] as Array<{ headers: Record<string, string>; status: number }>)("answers $status to the application key $headers", async ({ headers, status }) => {
     const response = await get("/api/token", headers);
     expect(response.status).toBe(status);
-    if (status === 200) expect(await response.json()).toEqual({ token: "fake-developer-token" });
+    if (status === 200) {
+      const { token } = (await response.json()) as { token: string };
+      expect((await get("/fake-musickit/developer-token", { Authorization: `Bearer ${token}` })).status).toBe(204);
+    }
   });
 
-  it("offers a fenwa: link carrying the user token on the login page", async () => {
-    const page = await (await get("/login?lang=en")).text();
-    expect(page).toContain('href="fenwa://auth?token=fake-music-user-token"');
-    expect(page).toContain("Sign in to Fenwa");
+  const now = Math.floor(Date.now() / 1000);
+  const stranger = makeDeveloperKey("STRANGER01");
+  it.each([
+    { name: "a token of the services' key", token: () => fakeDeveloperToken(), status: 204 },
+    { name: "a token of an unknown key", token: () => signDeveloperToken(stranger), status: 401 },
+    {
+      name: "a token of an unknown key under a known key id",
+      token: () => signDeveloperToken({ ...stranger, keyId: fakeDeveloperKey.keyId }),
+      status: 401,
+    },
+    { name: "an expired token", token: () => signDeveloperToken(fakeDeveloperKey, { now: now - 7200, validity: 3600 }), status: 401 },
+    { name: "a token valid for too long", token: () => signDeveloperToken(fakeDeveloperKey, { validity: 15_777_001 }), status: 401 },
+    { name: "no JWT", token: () => "fake-developer-token", status: 401 },
+  ])("the stand-in's configure check answers $status to $name, the web API alike", async ({ token, status }) => {
+    const authorization = { Authorization: `Bearer ${token()}` };
+    expect((await get("/fake-musickit/developer-token", authorization)).status).toBe(status);
+    const storefront = await get("/v1/me/storefront", { ...authorization, "Music-User-Token": "fake-music-user-token" });
+    expect(storefront.status).toBe(status === 204 ? 200 : 401);
+  });
+
+  it("accepts a key registered later, and authorizes with the account's user token", async () => {
+    const own = makeDeveloperKey("OWNKEY0001");
+    const authorization = { Authorization: `Bearer ${signDeveloperToken(own)}` };
+    expect((await get("/fake-musickit/developer-token", authorization)).status).toBe(401);
+    services.acceptDeveloperKey(own.keyId, own.publicKey);
+    expect((await get("/fake-musickit/developer-token", authorization)).status).toBe(204);
+    const answer = await fetch(`${services.origin}/fake-musickit/authorize`, { method: "POST", headers: authorization });
+    expect(await answer.json()).toEqual({ musicUserToken: "fake-music-user-token" });
+    services.acceptedKeys.delete(own.keyId);
   });
 
   it("fails a switched route until reset, also when switched over HTTP", async () => {
@@ -57,7 +91,7 @@ describe("token service", () => {
     let answered = false;
     void token.then(() => (answered = true));
     await expect.poll(held).toEqual(["/api/token"]);
-    expect((await get("/login?lang=en")).status).toBe(200); // outside the prefix: answered at once
+    expect((await get("/musickit/v3/musickit.js")).status).toBe(200); // outside the prefix: answered at once
     expect(answered).toBe(false);
     await post("/__fake/release");
     expect((await token).status).toBe(200);
@@ -89,7 +123,7 @@ describe("media for the MusicKit stand-in", () => {
 
   it("resolves known ids for the stand-in and lists the unknown ones", async () => {
     const answer = await (
-      await get("/fake-musickit/resolve?songs=1000000001,404", { Authorization: "Bearer fake-developer-token" })
+      await get("/fake-musickit/resolve?songs=1000000001,404", { Authorization: `Bearer ${fakeDeveloperToken()}` })
     ).json();
     expect(answer.data.map((d: { id: string }) => d.id)).toEqual(["1000000001"]);
     expect(answer.data[0].assetURL).toBe(`${services.origin}/fake-media/songs/1000000001.wav`);

@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { DEV, USER, setUpWebApiHarness } from "../data/testing/webApiHarness";
+import { installFakeHost } from "../foundation/testing/fakeHost";
 import { MusicKitService } from "./musicKitService";
 import { PlaybackSessionManager } from "./playbackSession";
 import { memoryStore } from "./testing/fixtures";
@@ -8,7 +9,7 @@ const api = setUpWebApiHarness();
 
 let service: MusicKitService;
 beforeEach(() => {
-  service = new MusicKitService(new PlaybackSessionManager(memoryStore()));
+  service = new MusicKitService(new PlaybackSessionManager(memoryStore()), { initRetryFirstMs: 600_000 });
 });
 
 function signIn() {
@@ -17,15 +18,21 @@ function signIn() {
 }
 
 describe("catalogue operations", () => {
-  it("guard every call by the tokens", async () => {
+  it("guard every call by the tokens; without a developer token they start the engine and name why it failed", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    installFakeHost({ settings: { apiBase: `${api.services.origin}/v1`, tokenServiceBase: api.services.origin } });
+    api.services.failRoute("/api/token", 503);
     expect(await service.searchCatalog("room")).toMatchObject({ songs: [], hasMoreSongs: false, nextOffset: 0 });
     expect(await service.fetchSearchSuggestions("mi")).toEqual([]);
     expect(await service.revalidatePlaylist("pl.fenwa-fake-evening", false, null)).toBeNull();
     expect(await service.fetchUserPlaylists()).toEqual([]);
-    await expect(service.fetchAlbumDetails("1500000001")).rejects.toThrow("开发者凭据正在初始化中，请稍后刷新");
-    await expect(service.fetchArtistSongs("1400000001")).rejects.toThrow("开发者凭据正在初始化中，请稍后刷新");
-    await expect(service.fetchDualFlagships()).rejects.toThrow("开发者凭据正在初始化中，请稍后刷新");
-    await expect(service.fetchFullPlaylist("pl.fenwa-fake-evening")).rejects.toThrow("开发者凭据未就绪");
+    const failed = "开发者凭据未就绪: 获取 Developer Token 失败: HTTP 503";
+    await expect(service.fetchAlbumDetails("1500000001")).rejects.toThrow(failed);
+    await expect(service.fetchArtistSongs("1400000001")).rejects.toThrow(failed);
+    await expect(service.fetchDualFlagships()).rejects.toThrow(failed);
+    await expect(service.fetchFullPlaylist("pl.fenwa-fake-evening")).rejects.toThrow(failed);
+    expect(new Set(api.requests())).toEqual(new Set(["GET /api/token"]));
+    api.fetch.mockClear();
     service.developerToken = DEV;
     expect(await service.fetchUserPlaylists()).toEqual([]);
     await expect(service.fetchSongRating("1000000001")).rejects.toThrow("用户未登录或凭据未就绪");

@@ -1,4 +1,5 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken } from "../../dev/fake-services/lib/developer-tokens.mjs";
 import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
 import type { StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
@@ -26,8 +27,8 @@ function recoveryEnv(storage = new Map<string, string>()): RecoveryEnvironment {
   return { storage: () => store, reload: vi.fn(), now: () => Date.now() };
 }
 
-function createService(env = recoveryEnv()) {
-  const service = new MusicKitService(new PlaybackSessionManager(memoryStore()), { recovery: env });
+function createService(env = recoveryEnv(), initRetryFirstMs = 60_000) {
+  const service = new MusicKitService(new PlaybackSessionManager(memoryStore()), { recovery: env, initRetryFirstMs });
   const statuses: StatusDescriptor[] = [];
   service.subscribe(() => {
     const last = statuses[statuses.length - 1];
@@ -81,7 +82,7 @@ describe("init", () => {
     ]);
     expect(service.isReady).toBe(true);
     expect(service.isAuthorized).toBe(false);
-    expect(preferenceStore.get(PreferenceKeys.developerToken)).toBe("fake-developer-token");
+    expect(preferenceStore.get(PreferenceKeys.developerToken)).toMatch(/^eyJ[\w-]+\.[\w-]+\.[\w-]+$/);
     expect(window.MusicKit?.getInstance()).toBe(engine);
     expect(engine.volume).toBeCloseTo(0.5 * 0.89125);
   });
@@ -124,6 +125,25 @@ describe("init", () => {
       key: "initFailed",
       params: { message: "MusicKit.js 脚本加载超时，请检查网络连接" },
     });
+  });
+
+  it("retries a failed start after 2, 4, 8 ... seconds, at most a minute apart", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    delete window.MusicKit;
+    await preferenceStore.set(PreferenceKeys.developerToken, "stored-token");
+    vi.useFakeTimers();
+    const { service, statuses } = createService(recoveryEnv(), 2000);
+    const attempts = () => statuses.filter((s) => typeof s === "object" && s.key === "initializingEngine").length;
+    const first = service.init();
+    await vi.advanceTimersByTimeAsync(6100); // the SDK never loads
+    await first;
+    const waits = [2000, 4000, 8000, 16_000, 32_000, 60_000, 60_000];
+    for (const [i, wait] of waits.entries()) {
+      await vi.advanceTimersByTimeAsync(wait - 1);
+      expect(attempts()).toBe(i + 1);
+      await vi.advanceTimersByTimeAsync(1 + 6100); // the retry starts, and fails again
+    }
+    expect(attempts()).toBe(waits.length + 1);
   });
 
   it("with a stored account does not wait for the storefront, and adopts a changed one afterwards", async () => {
@@ -231,12 +251,15 @@ describe("signing in and out", () => {
     expect(localStorage.getItem(PreferenceKeys.musicUserToken)).toBeNull();
   });
 
-  it("rejects a token the web API refuses but keeps it stored", async () => {
+  it("rejects a token the web API refuses, stays signed out and says why", async () => {
     const { service } = createService();
     await service.init();
-    await expect(service.setUserToken("bogus")).rejects.toThrow("探测用户 Storefront 失败: HTTP 403");
-    expect(service.isAuthorized).toBe(true);
-    expect(preferenceStore.get(PreferenceKeys.musicUserToken)).toBe("bogus");
+    const message = "探测用户 Storefront 失败: HTTP 403";
+    await expect(service.setUserToken("bogus")).rejects.toThrow(message);
+    expect(service.isAuthorized).toBe(false);
+    expect(service.userToken).toBeNull();
+    expect(preferenceStore.get(PreferenceKeys.musicUserToken)).toBeNull();
+    expect(service.statusDescriptor).toEqual({ key: "signInFailed", params: { message } });
   });
 
   it("signs out: storefront back to us, the SDK signed out, the sign-in screen due", async () => {
@@ -268,13 +291,72 @@ describe("signing in and out", () => {
   });
 });
 
+describe("the user's own MusicKit key", () => {
+  // The host signs with the user's key, which the fake web API accepts here.
+  const ownKey = makeDeveloperKey("OWNKEY0001", "TEAM000001");
+  const OWN_TOKEN = signDeveloperToken(ownKey);
+  const useOwnKey = () => {
+    host.ownKey = { keyId: ownKey.keyId, teamId: ownKey.teamId };
+    host.handle("musickit_developer_token", () => OWN_TOKEN);
+  };
+  beforeAll(() => services.acceptDeveloperKey(ownKey.keyId, ownKey.publicKey));
+
+  it("takes the developer token from the host, not the token service, also over a stored one", async () => {
+    useOwnKey();
+    await preferenceStore.set(PreferenceKeys.developerToken, "token-service-token");
+    const { service } = createService();
+    await service.init();
+    expect(service.developerToken).toBe(OWN_TOKEN);
+    expect(preferenceStore.get(PreferenceKeys.developerToken)).toBe(OWN_TOKEN);
+    expect(host.callsTo("musickit_developer_token")).toHaveLength(1);
+  });
+
+  it("signs in on the host's own page on 127.0.0.1, which closes once signed in", async () => {
+    useOwnKey();
+    const { service } = createService();
+    await service.init();
+    await service.openAuthWindow("en");
+    expect(host.openedUrls).toEqual(["http://127.0.0.1:49152/login?lang=en"]);
+    expect(host.ownKeyLoginOpen).toBe(true);
+    await service.setUserToken(USER_TOKEN);
+    expect(host.ownKeyLoginOpen).toBe(false);
+  });
+
+  it("after a key change reconfigures the running engine with the token of the new source", async () => {
+    const sdk = installMusicKitGlobal(engine);
+    const { service } = createService();
+    await service.init();
+    const fromService = service.developerToken;
+    useOwnKey();
+    await service.reloadDeveloperToken();
+    expect(sdk.configurations.at(-1)).toMatchObject({ developerToken: OWN_TOKEN });
+    host.ownKey = null;
+    host.handle("musickit_developer_token", () => {
+      throw new Error("no MusicKit key of your own is set");
+    });
+    await service.reloadDeveloperToken();
+    expect(service.developerToken).not.toBe(OWN_TOKEN);
+    expect(service.developerToken).toMatch(/^eyJ/);
+    expect(fromService).toMatch(/^eyJ/);
+  });
+
+  it("replaces a stored developer token that has run out", async () => {
+    const expired = signDeveloperToken(fakeDeveloperKey, { now: Math.floor(Date.now() / 1000) - 7200, validity: 3600 });
+    await preferenceStore.set(PreferenceKeys.developerToken, expired);
+    const { service } = createService();
+    await service.init();
+    expect(service.isReady).toBe(true);
+    expect(service.developerToken).not.toBe(expired);
+    expect(preferenceStore.get(PreferenceKeys.developerToken)).toBe(service.developerToken);
+  });
+});
+
 describe("guards, stations and DRM errors", () => {
   it("guards the catalogue calls by the tokens", async () => {
     const { service } = createService();
-    expect(() => service.requireDeveloperToken()).toThrow("开发者凭据正在初始化中，请稍后刷新");
     expect(() => service.requireUserTokens()).toThrow("用户未登录或凭据未就绪");
     await preferenceStore.set(PreferenceKeys.developerToken, "dev");
-    expect(service.requireDeveloperToken()).toBe("dev");
+    expect(await service.developerTokenForRequest()).toBe("dev");
   });
 
   it("reads local stations, naming discovery ones, and caches them", async () => {
@@ -339,5 +421,46 @@ describe("playing playlists", () => {
     await service.playPlaylist("pl.unknown", true, undefined, true);
     expect(engine.callsTo("setQueue")).toEqual([[{ playlist: "pl.unknown", startPosition: 0, startPlaying: true }]]);
     expect(service.playbackMode).toBe("shuffle");
+  });
+});
+
+describe("developer token failures", () => {
+  const HARBOUR = "1500000001";
+
+  it.each([
+    { name: "a catalogue request", request: (s: MusicKitService) => s.fetchAlbumDetails(HARBOUR).then((d) => d.name) },
+    { name: "the storefront check of a sign-in", request: (s: MusicKitService) => s.setUserToken(USER_TOKEN).then(() => s.storefrontId) },
+  ])("a 401 to $name fetches a new developer token once and retries once", async ({ request }) => {
+    const { service } = createService();
+    await service.init();
+    const fresh = services.rotateDeveloperToken();
+    const configured = (window.MusicKit as unknown as { configurations: Array<{ developerToken: string }> }).configurations;
+    await expect(request(service)).resolves.toBeTruthy();
+    expect(service.developerToken).toBe(fresh);
+    expect(preferenceStore.get(PreferenceKeys.developerToken)).toBe(fresh);
+    expect(configured.at(-1)?.developerToken).toBe(fresh);
+  });
+
+  it("gives up after one new token when the API still refuses", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const { service } = createService();
+    await service.init();
+    services.rotateDeveloperToken();
+    services.failRoute("/api/token", 503);
+    await expect(service.fetchAlbumDetails(HARBOUR)).rejects.toThrow("HTTP 401");
+  });
+
+  it("a start that failed on the network is retried by itself and by the next request, naming the cause", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    services.failRoute("/api/token", 503);
+    const { service } = createService(recoveryEnv(), 50);
+    await service.init();
+    const cause = "获取 Developer Token 失败: HTTP 503";
+    expect(service.statusDescriptor).toEqual({ key: "initFailed", params: { message: cause } });
+    // A view's Retry while the service still fails: the text names the cause.
+    await expect(service.fetchAlbumDetails(HARBOUR)).rejects.toThrow(`开发者凭据未就绪: ${cause}`);
+    services.reset();
+    await vi.waitFor(() => expect(service.isReady).toBe(true), { timeout: 3000 });
+    expect((await service.fetchAlbumDetails(HARBOUR)).name).toBe("Harbour Lights");
   });
 });

@@ -13,13 +13,21 @@ import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "../data
 import { apiFetchSearchSuggestions, apiSearchCatalog, emptySearchResults } from "../data/search";
 import { apiFetchPersonalStations, isDiscoveryStationName } from "../data/stations";
 import { apiFetchUserPlaylists } from "../data/userPlaylists";
+import { setDeveloperTokenRefresher } from "../data/webApi";
 import { dbGetPlaylists } from "../foundation/db";
 import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { prewarmPlayReady, setDrmErrorReporter, type DrmErrorRecord } from "./drm";
 import { errorText } from "./engineQueue";
-import { applyStorefront, configureMusicKit, fetchDeveloperToken, requestUserStorefront } from "./musicKitSetup";
+import { closeOwnKeyLogin, getOwnKey, openOwnKeyLogin, signOwnDeveloperToken } from "../foundation/ownKeyCommands";
+import {
+  applyStorefront,
+  configureMusicKit,
+  developerTokenExpired,
+  fetchDeveloperToken,
+  requestUserStorefront,
+} from "./musicKitSetup";
 import type { MusicKitInstance } from "./musicKitTypes";
 import { MusicPlayerController } from "./musicPlayerController";
 import type { PlaybackSessionManager } from "./playbackSession";
@@ -27,8 +35,10 @@ import { browserRecoveryEnvironment, takeRecoverySnapshot, type RecoveryEnvironm
 import type { PlaybackMode, Station, Track } from "./types";
 
 export const DEVELOPER_TOKEN_MISSING = "开发者凭据未就绪";
-export const DEVELOPER_TOKEN_LOADING = "开发者凭据正在初始化中，请稍后刷新";
 export const USER_NOT_SIGNED_IN = "用户未登录或凭据未就绪";
+/** The first wait before a failed `init` is tried again; it doubles each time up to the cap. */
+export const INIT_RETRY_FIRST_MS = 2000;
+export const INIT_RETRY_MAX_MS = 60_000;
 
 function storedString(key: string): string | null {
   const value = preferenceStore.get(key);
@@ -54,6 +64,8 @@ function stationType(name: string): Station["type"] {
 
 export interface ServiceOptions {
   recovery?: RecoveryEnvironment;
+  /** The first retry delay of a failed `init` (tests shorten it). */
+  initRetryFirstMs?: number;
   /** Shows a recognised DRM failure to the user. */
   showDrmError?: (record: DrmErrorRecord) => void;
 }
@@ -75,9 +87,19 @@ export class MusicKitService {
   keySystem: string | null | undefined = undefined;
 
   private readonly recovery: RecoveryEnvironment;
+  private initRun: Promise<void> | null = null;
+  /** Why the last `init` failed, shown with the calls that needed it. */
+  private initError: string | null = null;
+  private initRetryTimer: ReturnType<typeof setTimeout> | null = null;
+  private initRetryDelay: number;
+  private readonly initRetryFirstMs: number;
+  private tokenRefresh: Promise<string> | null = null;
 
   constructor(session: PlaybackSessionManager, options: ServiceOptions = {}) {
     this.recovery = options.recovery ?? browserRecoveryEnvironment;
+    this.initRetryFirstMs = options.initRetryFirstMs ?? INIT_RETRY_FIRST_MS;
+    this.initRetryDelay = this.initRetryFirstMs;
+    setDeveloperTokenRefresher((rejected) => this.refreshDeveloperToken(rejected));
     this.player = new MusicPlayerController(this.notify, session, { recovery: this.recovery });
     setDrmErrorReporter((record) => {
       this.player.isPlaying = false;
@@ -161,8 +183,22 @@ export class MusicKitService {
     return { key: this.isAuthorized ? "engineReadyAuth" : "engineReadyWaitAuth", params: { storefront } };
   }
 
-  async init(): Promise<void> {
-    if (this.isReady || this.isInitializing) return;
+  /**
+   * Starts the engine; never throws. While it runs, a second call shares it.
+   * A failure is retried by itself after a delay that doubles each time (up
+   * to a minute), and at once by the next call (a view's Retry).
+   */
+  init(): Promise<void> {
+    if (this.isReady) return Promise.resolve();
+    if (this.initRetryTimer !== null) clearTimeout(this.initRetryTimer);
+    this.initRetryTimer = null;
+    this.initRun ??= this.runInit().finally(() => {
+      this.initRun = null;
+    });
+    return this.initRun;
+  }
+
+  private async runInit(): Promise<void> {
     this.isInitializing = true;
     try {
       if (!this.userToken) {
@@ -176,14 +212,7 @@ export class MusicKitService {
       if (storedStorefront) this.storefrontId = storedStorefront;
 
       this.player.setStatus({ key: "preparingDevToken" });
-      if (!this.developerToken) {
-        this.developerToken = storedString(PreferenceKeys.developerToken);
-        if (!this.developerToken) {
-          const token = await fetchDeveloperToken();
-          this.developerToken = token;
-          await preferenceStore.set(PreferenceKeys.developerToken, token);
-        }
-      }
+      await this.obtainDeveloperToken();
       if (!this.developerToken) throw new Error(DEVELOPER_TOKEN_MISSING);
 
       if (this.userToken) {
@@ -207,15 +236,107 @@ export class MusicKitService {
 
       this.isReady = true;
       this.isInitializing = false;
+      this.initError = null;
+      this.initRetryDelay = this.initRetryFirstMs;
       this.player.setStatus(this.readyStatus());
       this.resumeEarlierPlayback();
     } catch (error) {
       this.isInitializing = false;
       const message = errorText(error);
+      this.initError = message;
       this.player.error = message;
       this.player.setStatus({ key: "initFailed", params: { message } });
       console.error("[MusicKitService init]", error);
+      const delay = this.initRetryDelay;
+      this.initRetryDelay = Math.min(delay * 2, INIT_RETRY_MAX_MS);
+      this.initRetryTimer = setTimeout(() => void this.init(), delay);
     }
+  }
+
+  /** Runs `init` when it is not under way (the Retry of a failed start) and waits for it. */
+  private async whenReady(): Promise<void> {
+    if (!this.isReady) await this.init();
+  }
+
+  /**
+   * The developer token for a request; without one, starts (or waits for)
+   * `init`. Fails naming the cause of the failed start.
+   */
+  async developerTokenForRequest(): Promise<string> {
+    this.developerToken ??= storedString(PreferenceKeys.developerToken);
+    if (!this.developerToken) await this.whenReady();
+    if (!this.developerToken) {
+      throw new Error(this.initError ? `${DEVELOPER_TOKEN_MISSING}: ${this.initError}` : DEVELOPER_TOKEN_MISSING);
+    }
+    return this.developerToken;
+  }
+
+  /**
+   * The web API refused `rejected` (expired or revoked): fetch a new
+   * developer token from the token service, store it and give it to the
+   * engine. Requests refused at the same time share one fetch.
+   */
+  refreshDeveloperToken(rejected: string): Promise<string> {
+    if (this.developerToken && this.developerToken !== rejected) return Promise.resolve(this.developerToken);
+    this.tokenRefresh ??= (async () => {
+      const token = (await this.usesOwnKey()) ? await signOwnDeveloperToken() : await fetchDeveloperToken();
+      this.developerToken = token;
+      await preferenceStore.set(PreferenceKeys.developerToken, token);
+      if (this.player.instance) {
+        try {
+          this.player.setInstance(await configureMusicKit(token, this.storefrontId, this.userToken));
+        } catch (error) {
+          console.warn("[Developer token refresh]", error);
+        }
+      }
+      this.notify();
+      return token;
+    })().finally(() => {
+      this.tokenRefresh = null;
+    });
+    return this.tokenRefresh;
+  }
+
+  /** Whether the user signs in with a MusicKit key of their own (kept by the host). */
+  private async usesOwnKey(): Promise<boolean> {
+    return isInsideShell() && (await getOwnKey()) !== null;
+  }
+
+  /**
+   * The developer token: with the user's own key, a fresh one the host signs;
+   * else the one in memory or in the store while it has not run out; else one
+   * from the token service. A new token is kept in the store.
+   */
+  private async obtainDeveloperToken(): Promise<void> {
+    let token: string;
+    if (await this.usesOwnKey()) {
+      token = await signOwnDeveloperToken();
+    } else {
+      this.developerToken ??= storedString(PreferenceKeys.developerToken);
+      if (this.developerToken && !developerTokenExpired(this.developerToken)) return;
+      token = await fetchDeveloperToken();
+    }
+    this.developerToken = token;
+    await preferenceStore.set(PreferenceKeys.developerToken, token);
+  }
+
+  /**
+   * After the user set or removed a key of their own: takes the developer
+   * token from its new source and configures the engine with it (or starts
+   * the engine when it did not come up). Rejects with the reason on failure.
+   */
+  async reloadDeveloperToken(): Promise<void> {
+    this.developerToken = null;
+    await preferenceStore.remove(PreferenceKeys.developerToken);
+    if (!this.isReady) {
+      await this.init();
+      if (!this.isReady && this.player.error) throw new Error(this.player.error);
+      return;
+    }
+    await this.obtainDeveloperToken();
+    if (!this.developerToken) throw new Error(DEVELOPER_TOKEN_MISSING);
+    this.player.setInstance(await configureMusicKit(this.developerToken, this.storefrontId, this.userToken));
+    this.notify();
   }
 
   /** With a stored storefront, start-up does not wait for the account's; it is checked afterwards. */
@@ -254,27 +375,42 @@ export class MusicKitService {
 
   async openAuthWindow(language?: string): Promise<void> {
     const lang = language || storedString(PreferenceKeys.language) || "zh-Hans";
-    const url = `${tokenServiceBase()}/login?lang=${encodeURIComponent(lang)}`;
+    // With the user's own key the host serves the same page on 127.0.0.1 for this sign-in.
+    const url = (await this.usesOwnKey())
+      ? await openOwnKeyLogin(lang)
+      : `${tokenServiceBase()}/login?lang=${encodeURIComponent(lang)}`;
     if (isInsideShell()) await openUrl(url);
     else window.open(url, "_blank", "noopener");
   }
 
+  /**
+   * Signs in with a music user token. The token is checked first (the
+   * account's storefront is asked with it); only a token the web API accepts
+   * is stored and signs the user in. A failure leaves the sign-in state as it
+   * was, sets the status `signInFailed` with the cause and rejects.
+   */
   async setUserToken(token: string): Promise<void> {
     const trimmed = token.trim();
     if (!trimmed) return;
-    this.userToken = trimmed;
-    this.isAuthorized = true;
-    this.notify();
-    await preferenceStore.set(PreferenceKeys.musicUserToken, trimmed);
-    const storefront = await this.fetchUserStorefront();
-    this.storefrontId = storefront;
-    await preferenceStore.set(PreferenceKeys.userStorefront, storefront);
-    this.player.setStatus({ key: "syncingAccount" });
-    if (this.developerToken) {
-      this.player.setInstance(await configureMusicKit(this.developerToken, storefront, trimmed));
+    try {
+      this.player.setStatus({ key: "syncingAccount" });
+      const developerToken = await this.developerTokenForRequest();
+      const storefront = await requestUserStorefront(developerToken, trimmed);
+      const instance = await configureMusicKit(this.developerToken ?? developerToken, storefront, trimmed);
+      await preferenceStore.set(PreferenceKeys.musicUserToken, trimmed);
+      await preferenceStore.set(PreferenceKeys.userStorefront, storefront);
+      this.player.setInstance(instance);
+      this.userToken = trimmed;
+      this.storefrontId = storefront;
+      this.isAuthorized = true;
+      this.player.error = null;
+      this.player.setStatus({ key: "accountAuthorized", params: { storefront: storefront.toUpperCase() } });
+    } catch (error) {
+      const message = errorText(error);
+      this.player.setStatus({ key: "signInFailed", params: { message } });
+      throw error;
     }
-    this.player.error = null;
-    this.player.setStatus({ key: "accountAuthorized", params: { storefront: storefront.toUpperCase() } });
+    if (isInsideShell()) closeOwnKeyLogin().catch((error: unknown) => console.warn("[Own key sign-in page]", error));
   }
 
   async clearAuth(): Promise<void> {
@@ -291,13 +427,6 @@ export class MusicKitService {
       this.player.setInstance(instance);
     }
     this.player.setStatus({ key: "engineReadyWaitAuth", params: { storefront: "US" } });
-  }
-
-  /** Guard of the catalogue calls that need the developer token. */
-  requireDeveloperToken(): string {
-    this.developerToken ??= storedString(PreferenceKeys.developerToken);
-    if (!this.developerToken) throw new Error(DEVELOPER_TOKEN_LOADING);
-    return this.developerToken;
   }
 
   /** Guard of the catalogue calls that act for the signed-in user. */
@@ -344,18 +473,19 @@ export class MusicKitService {
   }
 
   async fetchAlbumDetails(albumId: string): Promise<PlaylistDetails> {
-    return apiFetchAlbumDetails(this.requireDeveloperToken(), this.storefrontId, albumId);
+    return apiFetchAlbumDetails(await this.developerTokenForRequest(), this.storefrontId, albumId);
   }
 
   async fetchArtistSongs(artistId: string, offset = 0, limit = 25): Promise<ArtistSongsPage> {
-    return apiFetchArtistSongs(this.requireDeveloperToken(), this.storefrontId, artistId, limit, offset);
+    return apiFetchArtistSongs(await this.developerTokenForRequest(), this.storefrontId, artistId, limit, offset);
   }
 
   /** The featured pair, fetched once per storefront. */
   async fetchDualFlagships(): Promise<DualFlagships> {
     if (this.cachedDualFlagships?.storefrontId === this.storefrontId) return this.cachedDualFlagships.data;
+    const developerToken = await this.developerTokenForRequest();
     const storefrontId = this.storefrontId;
-    const data = await apiFetchDualFlagships(this.requireDeveloperToken(), storefrontId);
+    const data = await apiFetchDualFlagships(developerToken, storefrontId);
     this.cachedDualFlagships = { storefrontId, data };
     return data;
   }
@@ -365,8 +495,8 @@ export class MusicKitService {
   }
 
   async fetchFullPlaylist(playlistId: string, isLibrary = false): Promise<PlaylistDetails> {
-    if (!this.developerToken) throw new Error(DEVELOPER_TOKEN_MISSING);
-    return apiFetchAndCacheFullPlaylist(this.developerToken, this.storefrontId, playlistId, isLibrary, this.userToken);
+    const developerToken = await this.developerTokenForRequest();
+    return apiFetchAndCacheFullPlaylist(developerToken, this.storefrontId, playlistId, isLibrary, this.userToken);
   }
 
   async revalidatePlaylist(
@@ -414,14 +544,33 @@ export class MusicKitService {
     return this.player.playSong(songId, this.storefrontId);
   }
 
-  playAlbum(albumId: string, start = 0, tracks?: Track[]): Promise<void> {
-    this.player.setPlaybackMode("order");
+  /** Gives the engine the session's queue (built just before) from its current entry. */
+  private playSessionQueue(): Promise<void> {
     const session = this.player.session;
-    if (tracks && tracks.length > 0) {
-      session.initialize(tracks, start, "order", { type: "album", id: albumId });
-      if (session.queueTracks.length > 0) {
-        return this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
-      }
+    return this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
+  }
+
+  /**
+   * Without a track list (the search view's play button) the album's tracks
+   * are fetched first, so the queue panel lists them and blocked songs are
+   * left out; only when that fails is the album played by id.
+   */
+  async playAlbum(albumId: string, start = 0, tracks?: Track[]): Promise<void> {
+    this.player.setPlaybackMode("order");
+    let list = tracks ?? [];
+    if (list.length === 0) {
+      list = await this.fetchAlbumDetails(albumId).then(
+        (details) => details.tracks,
+        (error: unknown) => {
+          console.warn("[playAlbum tracks]", error);
+          return [];
+        },
+      );
+    }
+    const session = this.player.session;
+    if (list.length > 0) {
+      session.initialize(list, start, "order", { type: "album", id: albumId });
+      if (session.queueTracks.length > 0) return this.playSessionQueue();
     }
     return this.player.playAlbum(albumId, this.storefrontId, start);
   }
@@ -434,15 +583,30 @@ export class MusicKitService {
     const session = this.player.session;
     session.initialize(list, start, mode, { type: "playlist", id: playlistId, isLibrary });
     if (list.length > 0 && session.queueTracks.length > 0) {
-      await this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
+      await this.playSessionQueue();
       return;
     }
     this.player.setPlaybackMode(mode);
     await this.player.playPlaylist(playlistId, this.storefrontId, start ?? 0);
   }
 
-  playQueue(songIds: readonly string[], start = 0): Promise<void> {
-    return this.player.playQueue(songIds, this.storefrontId, start);
+  /**
+   * Plays a list of songs (the artist page's songs). With their tracks the
+   * queue is built from them like an album; with bare ids the blocked ones
+   * are left out and the queue takes the engine's list as it arrives.
+   */
+  playQueue(songIds: readonly string[], start = 0, tracks?: Track[]): Promise<void> {
+    const session = this.player.session;
+    if (tracks && tracks.length > 0) {
+      session.initialize(tracks, start, session.mode);
+      if (session.queueTracks.length === 0) return Promise.resolve();
+      return this.playSessionQueue();
+    }
+    const requested = songIds[start];
+    const ids = songIds.filter((id) => !session.isBlacklisted(id));
+    session.initialize([], undefined, session.mode);
+    session.followsEngine = true;
+    return this.player.playQueue(ids, this.storefrontId, Math.max(0, requested ? ids.indexOf(requested) : 0));
   }
 
   playStation(station: Station): Promise<void> {

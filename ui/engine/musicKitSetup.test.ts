@@ -46,9 +46,10 @@ describe("requestUserStorefront", () => {
     const answer = requestUserStorefront("dev", "user");
     if (error) await expect(answer).rejects.toThrow(error);
     else await expect(answer).resolves.toBe(result);
-    expect(fetchMock).toHaveBeenCalledWith("https://api.example/v1/me/storefront", {
-      headers: { Authorization: "Bearer dev", "Music-User-Token": "user" },
-    });
+    expect(fetchMock).toHaveBeenCalledWith(
+      "https://api.example/v1/me/storefront",
+      expect.objectContaining({ headers: { Authorization: "Bearer dev", "Music-User-Token": "user" } }),
+    );
   });
 });
 

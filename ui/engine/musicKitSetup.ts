@@ -2,6 +2,7 @@
 // needs, its configuration and the storefront applied before every play.
 
 import { apiBase, APP_NAME, APP_VERSION, appKey, MEDIA_HOSTS, musicKitScriptUrl, tokenServiceBase } from "../foundation/config";
+import { apiRequest } from "../data/webApi";
 import type { MusicKitConfiguration, MusicKitGlobal, MusicKitInstance } from "./musicKitTypes";
 
 export const MUSICKIT_POLL_MS = 100;
@@ -66,11 +67,23 @@ export async function fetchDeveloperToken(): Promise<string> {
   return token;
 }
 
+/**
+ * Whether a developer token (a JWT) has run out, or runs out within a minute.
+ * A token whose expiry cannot be read is taken as valid: the web API judges it.
+ */
+export function developerTokenExpired(token: string, nowMs = Date.now()): boolean {
+  try {
+    const claims: unknown = JSON.parse(atob(token.split(".")[1].replace(/-/g, "+").replace(/_/g, "/")));
+    const exp = (claims as { exp?: unknown } | null)?.exp;
+    return typeof exp === "number" && exp * 1000 <= nowMs + 60_000;
+  } catch {
+    return false;
+  }
+}
+
 /** The signed-in account's storefront id. */
 export async function requestUserStorefront(developerToken: string, userToken: string): Promise<string> {
-  const response = await fetch(`${apiBase()}/me/storefront`, {
-    headers: { Authorization: `Bearer ${developerToken}`, "Music-User-Token": userToken },
-  });
+  const response = await apiRequest(`${apiBase()}/me/storefront`, { developerToken, userToken });
   if (!response.ok) throw new Error(`探测用户 Storefront 失败: HTTP ${response.status}`);
   const body: unknown = await response.json().catch(() => null);
   const id = (body as { data?: Array<{ id?: unknown }> } | null)?.data?.[0]?.id;

@@ -48,6 +48,8 @@ export interface MusicKitInstance {
   readonly playbackState: number;
   readonly isPlaying: boolean;
   readonly nowPlayingItem?: MusicKitMediaItem | null;
+  /** The now-playing item's position in the queue. */
+  readonly nowPlayingItemIndex?: number;
   /** Seconds. */
   readonly currentPlaybackTime?: number;
   /** Seconds. */

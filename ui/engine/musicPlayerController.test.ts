@@ -234,14 +234,15 @@ describe("skipping, modes and resuming", () => {
 
   it.each([
     { mode: "repeat-one", count: 3, repeat: 1 },
-    { mode: "shuffle", count: 3, repeat: 2 },
-    { mode: "order", count: 3, repeat: 2 },
-  ] as const)("tells the engine repeat $repeat for $mode without interrupting playback", ({ mode, repeat }) => {
-    const before = engine.calls.length;
+    { mode: "shuffle", count: 3, repeat: 0 },
+    { mode: "order", count: 3, repeat: 0 },
+  ] as const)("tells the engine repeat $repeat for $mode without interrupting playback", async ({ mode, repeat }) => {
     player.setPlaybackMode(mode);
     expect(engine.repeatMode).toBe(repeat);
     expect(engine.shuffle).toBe(0);
-    expect(engine.calls.length).toBe(before);
+    await vi.runAllTimersAsync();
+    expect(engine.callsTo("setQueue")).toHaveLength(1);
+    expect(engine.callsTo("play")).toHaveLength(0);
     expect(player.currentTrack?.id).toBe("b");
   });
 

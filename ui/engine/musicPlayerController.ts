@@ -1,10 +1,19 @@
 // Turns play requests into engine calls and keeps the playback state the UI
 // shows: playing flag, current track, position, duration, status and error.
 // Every play request takes a number; only the latest may change the state.
+//
+// The session (the queue panel's list) is the one truth of what plays next.
+// The engine follows it: every move (next, previous, a queue row, a blocked
+// song) picks its target in the session and finds that song in the engine's
+// queue by id, never by position; when the engine does not hold it, the
+// engine is given the session's queue from there. Every edit of the order
+// (mode, block, remove) rebuilds the engine's upcoming items to the session's
+// upcoming list, so a song that ends leads to the session's next song too.
 
 import type { StatusDescriptor } from "../foundation/i18n/formatStatus";
-import { findInEngineQueue } from "./engineItems";
+import { engineQueuePosition, findInEngineQueue, itemTrackId } from "./engineItems";
 import {
+  appendInChunks,
   applyModeToEngine,
   errorText,
   startAlbum,
@@ -14,7 +23,7 @@ import {
   startStation,
 } from "./engineQueue";
 import type { MusicKitInstance } from "./musicKitTypes";
-import type { PlaybackSessionManager } from "./playbackSession";
+import { blockIdentity, type PlaybackSessionManager } from "./playbackSession";
 import { firstAudioElement, isAudioElementDead, PlayerEvents } from "./playerEvents";
 import {
   browserRecoveryEnvironment,
@@ -33,7 +42,7 @@ const RESUME_THRESHOLD_S = 2;
 const LONG_QUEUE = 100;
 
 function catalogIdsOf(tracks: readonly Track[]): string[] {
-  return tracks.map((t) => t.catalogId || t.id).filter((id) => id !== "");
+  return tracks.map(blockIdentity).filter((id) => id !== "");
 }
 
 export interface ControllerOptions {
@@ -59,6 +68,11 @@ export class MusicPlayerController {
 
   private track: Track | null = null;
   private readonly recovery: RecoveryEnvironment;
+  /** Counts changes of what the engine should hold; an older queue rebuild or append stops. */
+  private engineGeneration = 0;
+  /** The play request under way and the background append of a long list: a rebuild waits for both. */
+  private engineBusy: Promise<unknown> = Promise.resolve();
+  private alignment: Promise<void> = Promise.resolve();
 
   constructor(notify: () => void, session: PlaybackSessionManager, options: ControllerOptions = {}) {
     this.notifyStateChange = notify;
@@ -94,7 +108,8 @@ export class MusicPlayerController {
 
   set playbackMode(mode: PlaybackMode) {
     this.session.setMode(mode);
-    applyModeToEngine(this.instance, mode, this.session.queueTracks.length);
+    applyModeToEngine(this.instance, mode);
+    void this.alignEngineQueue();
   }
 
   get isStation(): boolean {
@@ -141,10 +156,13 @@ export class MusicPlayerController {
     const instance = this.instance;
     if (!instance) throw new Error(ENGINE_NOT_READY);
     const request = ++this.playbackSessionId;
+    this.engineGeneration += 1;
     this.error = null;
     this.setStatus(status);
+    const started = action(instance, request);
+    this.engineBusy = started.catch(() => undefined);
     try {
-      await action(instance, request);
+      await started;
       if (this.isLatest(request)) this.markPlaying();
     } catch (error) {
       if (this.isLatest(request)) this.reportPlaybackError(error);
@@ -186,12 +204,15 @@ export class MusicPlayerController {
   async playQueue(ids: readonly string[], storefront: string, start = 0): Promise<void> {
     this.storefrontId = storefront;
     if (ids.length === 0) return;
-    await this.runPlaybackAction({ key: "loadingQueue", params: { count: ids.length } }, (instance, request) =>
-      startQueue(instance, this.session, storefront, ids, start, {
+    await this.runPlaybackAction({ key: "loadingQueue", params: { count: ids.length } }, async (instance, request) => {
+      const generation = this.engineGeneration;
+      const { append } = await startQueue(instance, this.session, storefront, ids, start, {
         isLatest: () => this.isLatest(request),
+        stillAppending: () => this.isLatest(request) && generation === this.engineGeneration,
         onAppendFailure: (error) => this.reportPlaybackError(error),
-      }),
-    );
+      });
+      if (append) this.engineBusy = append;
+    });
   }
 
   async pause(): Promise<void> {
@@ -245,20 +266,24 @@ export class MusicPlayerController {
     }
   }
 
-  /** Goes to the engine queue entry of a session track, or lets the engine step. */
-  private async goToSessionTrack(target: Track, step: () => Promise<unknown>): Promise<void> {
-    const instance = this.instance as MusicKitInstance;
-    const index = findInEngineQueue(instance, target);
-    if (index >= 0) {
-      await this.switchToMediaIndex(index);
+  /**
+   * Plays the session entry at `index`: the engine's copy of that song when
+   * its queue holds one, else the session's queue given to the engine from
+   * that entry on (a restored queue, a long list past its first batch, the
+   * wrap from the last song to the first).
+   */
+  private async playSessionEntry(index: number): Promise<void> {
+    const instance = this.instance;
+    const target = this.session.queueTracks[index];
+    if (!instance || !target) return;
+    this.session.currentIndex = index;
+    this.session.persistDebounced();
+    const engineIndex = findInEngineQueue(instance, target);
+    if (engineIndex >= 0) {
+      await this.switchToMediaIndex(engineIndex);
       return;
     }
-    try {
-      await step();
-      this.markPlaying();
-    } catch (error) {
-      this.reportPlaybackError(error);
-    }
+    await this.playQueue(catalogIdsOf(this.session.queueTracks), this.storefrontId, index);
   }
 
   async skipToNextItem(): Promise<void> {
@@ -276,7 +301,7 @@ export class MusicPlayerController {
     if (this.session.queueTracks.length <= 1 && this.session.mode !== "repeat-one") return;
     const { track } = this.session.advanceToNext();
     if (!track) return;
-    await this.goToSessionTrack(track, () => instance.skipToNextItem());
+    await this.playSessionEntry(this.session.currentIndex);
   }
 
   async skipToPreviousItem(): Promise<void> {
@@ -288,7 +313,26 @@ export class MusicPlayerController {
       await this.resume();
       return;
     }
-    await this.goToSessionTrack(track, () => instance.skipToPreviousItem());
+    await this.playSessionEntry(this.session.currentIndex);
+  }
+
+  /**
+   * The engine reached a blocked song (one it resolved itself, or blocked
+   * elsewhere meanwhile): go on to the first song after it that is not
+   * blocked, else to the session's next.
+   */
+  async skipBlockedItem(): Promise<void> {
+    const instance = this.instance;
+    if (!instance) return;
+    const items = instance.queue?.items ?? [];
+    for (let i = engineQueuePosition(instance) + 1; i < items.length; i += 1) {
+      if (!this.session.isBlacklisted(itemTrackId(items[i]))) {
+        await this.switchToMediaIndex(i);
+        return;
+      }
+    }
+    if (this.session.queueTracks.length === 0) await this.handlePlaybackCompleted();
+    else await this.playSessionEntry(this.session.currentIndex);
   }
 
   async switchToMediaIndex(index: number): Promise<void> {
@@ -302,29 +346,73 @@ export class MusicPlayerController {
     }
   }
 
+  /** A click on a queue row: `position` is the session's, the engine's copy is found by id. */
   async changeToQueueIndex(position: number): Promise<void> {
     if (position === this.session.currentIndex) {
       if (!this.isPlaying) await this.resume();
       return;
     }
-    await this.switchToMediaIndex(position);
+    await this.playSessionEntry(position);
   }
 
   async removeQueueItem(position: number): Promise<void> {
-    const queue = this.instance?.queue;
-    if (!queue) return;
-    if (typeof queue.remove === "function" && queue.items.length > 0) {
-      try {
-        await queue.remove(position);
-      } catch (error) {
-        console.warn("[MusicKit removeQueueItem]", error);
-      }
-    }
     this.session.removeTrack(position);
     this.notifyStateChange();
+    await this.alignEngineQueue();
+  }
+
+  /**
+   * Makes the engine's items after its now-playing item the session's
+   * upcoming songs, in order: the engine's items that do not lead on to the
+   * session's order are removed and the missing songs appended. Requests are
+   * run one after another; each works from the state it finds, and a newer
+   * request or play request makes an older one stop.
+   */
+  alignEngineQueue(): Promise<void> {
+    const generation = ++this.engineGeneration;
+    this.alignment = this.alignment
+      .then(() => this.engineSettled())
+      .then(() => this.alignNow(generation))
+      .catch((error: unknown) => console.warn("[MusicKit queue sync]", error));
+    return this.alignment;
+  }
+
+  /** Waits for the play request under way and its background append, including ones started meanwhile. */
+  private async engineSettled(): Promise<void> {
+    let busy: Promise<unknown>;
+    do {
+      busy = this.engineBusy;
+      await busy;
+    } while (busy !== this.engineBusy);
+  }
+
+  private async alignNow(generation: number): Promise<void> {
+    const instance = this.instance;
+    const queue = instance?.queue;
+    const session = this.session;
+    const current = () => generation === this.engineGeneration;
+    if (!instance || !queue || session.isStation || !current()) return;
+    const position = engineQueuePosition(instance);
+    if (position < 0) return; // nothing given to the engine yet: the next move gives it the session's queue
+    const want = catalogIdsOf(session.queueTracks.slice(session.currentIndex + 1));
+    const have = queue.items.slice(position + 1).map(itemTrackId);
+    // Keep the engine's items that follow the wanted order; remove the others.
+    const removals: number[] = [];
+    let kept = 0;
+    have.forEach((id, i) => {
+      if (kept < want.length && id === want[kept]) kept += 1;
+      else removals.push(position + 1 + i);
+    });
+    if (removals.length > 0 && typeof queue.remove !== "function") return;
+    for (const index of removals.reverse()) {
+      if (!current()) return;
+      await instance.queue?.remove?.(index);
+    }
+    if (kept < want.length) await appendInChunks(instance, want.slice(kept), current, 0);
   }
 
   async clearQueue(): Promise<void> {
+    this.engineGeneration += 1;
     const instance = this.instance;
     if (instance?.clearQueue) {
       try {
@@ -334,6 +422,11 @@ export class MusicPlayerController {
       }
     }
     this.session.clearQueue(false);
+    // A queue restored at start-up was never given to the engine, so no event clears its song.
+    if (!instance?.nowPlayingItem) {
+      this.currentTrack = null;
+      this.isPlaying = false;
+    }
     this.notifyStateChange();
   }
 
@@ -371,8 +464,9 @@ export class MusicPlayerController {
 
   cyclePlaybackMode(): void {
     const mode = this.session.cycleMode();
-    applyModeToEngine(this.instance, mode, this.session.queueTracks.length);
+    applyModeToEngine(this.instance, mode);
     this.notifyStateChange();
+    void this.alignEngineQueue();
   }
 
   setPlaybackMode(mode: PlaybackMode): void {
@@ -405,28 +499,16 @@ export class MusicPlayerController {
     }
     if (!wasCurrent) {
       this.notifyStateChange();
+      await this.alignEngineQueue();
       return;
     }
-    const next = this.session.getCurrentTrack();
-    if (!next || this.session.queueTracks.length === 0) {
+    if (this.session.queueTracks.length === 0 || !this.session.getCurrentTrack()) {
       await this.handlePlaybackCompleted();
       return;
     }
-    const instance = this.instance;
-    const index = instance ? findInEngineQueue(instance, next) : -1;
-    if (instance?.changeToMediaAtIndex && index >= 0) {
-      try {
-        await instance.changeToMediaAtIndex(index);
-        await instance.play();
-        this.markPlaying();
-      } catch (error) {
-        this.reportPlaybackError(error);
-      }
-      return;
-    }
-    const remaining = this.session.getRemainingCatalogIds();
-    if (remaining.length > 0) await this.playQueue(remaining, this.storefrontId, 0);
-    else await this.playSong(next.id, this.storefrontId);
+    // The following song has moved into the blocked one's place.
+    await this.playSessionEntry(this.session.currentIndex);
+    await this.alignEngineQueue();
   }
 
   reportPlaybackError(error: unknown): void {

@@ -202,14 +202,17 @@ describe("persistence", () => {
     expect(JSON.parse(store.writes[0])).toMatchObject({ currentIndex: 0, mode: "order", context: { type: "custom" } });
   });
 
-  it("keeps the last non-empty record when the queue is cleared", async () => {
+  it("stores a cleared queue as cleared, so the earlier one is not restored", async () => {
     const { s, store } = session();
     s.initialize(tracks("a", "b"), 1);
     await vi.advanceTimersByTimeAsync(500);
     s.clearQueue();
     await vi.advanceTimersByTimeAsync(500);
-    expect(store.writes).toHaveLength(1);
-    expect(ids(JSON.parse(store.data.get(PLAYBACK_SESSION_KEY)!).queueTracks)).toEqual(["a", "b"]);
+    expect(store.writes).toHaveLength(2);
+    expect(JSON.parse(store.data.get(PLAYBACK_SESSION_KEY)!).queueTracks).toEqual([]);
+    const next = new PlaybackSessionManager(store);
+    expect(await next.restore()).toBeNull();
+    expect(next.queueTracks).toEqual([]);
   });
 
   it("rewrites the position at most every five seconds while only the time moves", async () => {

@@ -1,8 +1,10 @@
 // The UI's own model of the play queue: the list the user started (without
 // blocked songs), the same list in play order, the current position, the
-// playback mode, the blocked-song set and where the queue came from. It does
-// no engine calls; every change ends with a debounced write of the session
-// record to the local store, so the last queue survives a restart.
+// playback mode, the blocked-song set and where the queue came from. It is the
+// one truth of what plays next: the player controller makes the engine follow
+// it. It does no engine calls; every change ends with a debounced write of the
+// session record to the local store, so the last queue (or the fact that it
+// was cleared) survives a restart.
 
 import type { PlaybackContext, PlaybackMode, QueueDisplaySlices, Track } from "./types";
 
@@ -86,6 +88,12 @@ export class PlaybackSessionManager {
   currentIndex = 0;
   playbackTime = 0;
   blacklistedIds = new Set<string>();
+  /**
+   * Set while the queue is one the engine resolved itself (a song, an album or
+   * playlist started by id, a station): the engine's list is then taken over
+   * as it arrives. Any start from a track list or any edit ends it.
+   */
+  followsEngine = false;
 
   private persistTimer: ReturnType<typeof setTimeout> | null = null;
   private lastPersistAt = 0;
@@ -113,6 +121,7 @@ export class PlaybackSessionManager {
     this.context = context;
     this.isStation = context.type === "station";
     this.mode = mode;
+    this.followsEngine = false;
     const filtered = this.filterBlacklisted([...tracks]);
     this.sourceTracks = filtered;
     if (filtered.length === 0) {
@@ -150,6 +159,7 @@ export class PlaybackSessionManager {
   setMode(mode: PlaybackMode): void {
     if (this.isStation) return;
     const unchanged = mode === this.mode;
+    this.followsEngine = false;
     this.mode = mode;
     const current = this.getCurrentTrack();
     const base = this.filterBlacklisted(this.sourceTracks.length > 0 ? this.sourceTracks : this.queueTracks);
@@ -169,11 +179,48 @@ export class PlaybackSessionManager {
     this.persistDebounced();
   }
 
+  /**
+   * Makes the entry with the track's id current. The search starts at the
+   * current entry and goes forward (wrapping), so with a song listed twice
+   * the entry that playback has reached is chosen.
+   */
   syncNowPlaying(track: Track | null): void {
-    if (!track?.id || this.queueTracks.length === 0) return;
-    const index = this.queueTracks.findIndex((t) => t.id === track.id);
-    if (index < 0) return;
-    this.currentIndex = index;
+    if (!track?.id) return;
+    const index = this.indexOfSong(track.id, this.currentIndex);
+    if (index >= 0 && index !== this.currentIndex) {
+      this.currentIndex = index;
+      this.persistDebounced();
+    }
+  }
+
+  /**
+   * The queue position of a song, by its id or catalogue id, searching from
+   * `from` forward and wrapping; -1 when it is not queued.
+   */
+  indexOfSong(songId: string, from = 0): number {
+    const n = this.queueTracks.length;
+    if (!songId || n === 0) return -1;
+    const start = clamp(from, 0, n - 1);
+    for (let step = 0; step < n; step += 1) {
+      const index = (start + step) % n;
+      const t = this.queueTracks[index];
+      if (t.id === songId || blockIdentity(t) === songId) return index;
+    }
+    return -1;
+  }
+
+  /**
+   * Takes over the list the engine resolved (while `followsEngine`, or for a
+   * station), without blocked songs (a station skips them when it reaches
+   * them); the entry with the
+   * id of the engine's now-playing item becomes current.
+   */
+  adoptEngineQueue(tracks: Track[], nowPlayingId: string | undefined): void {
+    if (tracks.length === 0) return;
+    this.queueTracks = this.filterBlacklisted(tracks);
+    if (!this.isStation) this.sourceTracks = [...this.queueTracks];
+    const index = nowPlayingId ? this.indexOfSong(nowPlayingId, this.currentIndex) : -1;
+    this.currentIndex = index >= 0 ? index : clamp(this.currentIndex, 0, Math.max(0, this.queueTracks.length - 1));
     this.persistDebounced();
   }
 
@@ -233,6 +280,7 @@ export class PlaybackSessionManager {
 
   removeTrack(position: number): void {
     if (!Number.isInteger(position) || position < 0 || position >= this.queueTracks.length) return;
+    this.followsEngine = false;
     const [removed] = this.queueTracks.splice(position, 1);
     const sourceIndex = this.sourceTracks.findIndex((t) => t.id === removed.id);
     if (sourceIndex >= 0) this.sourceTracks.splice(sourceIndex, 1);
@@ -249,6 +297,7 @@ export class PlaybackSessionManager {
     this.queueTracks = current ? [current] : [];
     this.sourceTracks = current ? [current] : [];
     this.currentIndex = 0;
+    this.followsEngine = false;
     this.persistDebounced();
   }
 
@@ -272,6 +321,7 @@ export class PlaybackSessionManager {
 
   removeTrackFromActiveSession(catalogId: string): void {
     this.blacklistedIds.add(catalogId);
+    this.followsEngine = false;
     const current = this.getCurrentTrack();
     const currentRemoved = current !== null && blockIdentity(current) === catalogId;
     const keep = (t: Track) => blockIdentity(t) !== catalogId;
@@ -307,8 +357,8 @@ export class PlaybackSessionManager {
     }, PERSIST_DEBOUNCE_MS);
   }
 
+  /** Writes the session; an emptied queue is written too, so a cleared queue stays cleared. */
   async persist(): Promise<void> {
-    if (this.queueTracks.length === 0) return;
     const record: PlaybackSessionRecord = {
       context: this.context,
       mode: this.mode,
@@ -337,16 +387,28 @@ export class PlaybackSessionManager {
       const parsed: unknown = JSON.parse(text);
       if (typeof parsed !== "object" || parsed === null) return null;
       const raw = parsed as Partial<Record<keyof PlaybackSessionRecord, unknown>>;
-      const queueTracks = tracksOf(raw.queueTracks);
-      if (queueTracks.length === 0 || !canApply()) return null;
+      const stored = tracksOf(raw.queueTracks);
+      if (stored.length === 0 || !canApply()) return null;
       const context =
         typeof raw.context === "object" && raw.context !== null ? (raw.context as PlaybackContext) : { type: "custom" as const };
       const mode = MODES.includes(raw.mode as PlaybackMode) ? (raw.mode as PlaybackMode) : "order";
-      const index = typeof raw.currentIndex === "number" && Number.isFinite(raw.currentIndex) ? Math.trunc(raw.currentIndex) : 0;
+      const storedIndex = clamp(
+        typeof raw.currentIndex === "number" && Number.isFinite(raw.currentIndex) ? Math.trunc(raw.currentIndex) : 0,
+        0,
+        stored.length - 1,
+      );
+      // Songs blocked since the record was written are left out; when the
+      // current one is among them, the next one takes its place.
+      const queueTracks = this.filterBlacklisted(stored);
+      if (queueTracks.length === 0) return null;
+      const storedCurrent = stored[storedIndex];
+      const index = this.isBlacklisted(blockIdentity(storedCurrent))
+        ? stored.slice(0, storedIndex).filter((t) => !this.isBlacklisted(blockIdentity(t))).length
+        : queueTracks.indexOf(storedCurrent);
       const time = typeof raw.playbackTime === "number" && Number.isFinite(raw.playbackTime) ? raw.playbackTime : 0;
       this.context = context;
       this.mode = mode;
-      this.sourceTracks = tracksOf(raw.sourceTracks);
+      this.sourceTracks = this.filterBlacklisted(tracksOf(raw.sourceTracks));
       this.queueTracks = queueTracks;
       this.currentIndex = clamp(index, 0, queueTracks.length - 1);
       this.playbackTime = time;

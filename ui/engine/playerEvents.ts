@@ -3,7 +3,7 @@
 // play-history record; and the detection of a dead audio pipeline.
 
 import { dbRecordPlay } from "../foundation/db";
-import { itemCatalogId, itemToTrack } from "./engineItems";
+import { itemToTrack, itemTrackId } from "./engineItems";
 import { applyModeToEngine } from "./engineQueue";
 import type { MusicKitInstance, MusicKitMediaItem } from "./musicKitTypes";
 import type { MusicPlayerController } from "./musicPlayerController";
@@ -150,13 +150,10 @@ export class PlayerEvents {
     const item = instance.nowPlayingItem;
     if (item) {
       const track = itemToTrack(item);
-      if (
-        player.session.isStation &&
-        player.session.isBlacklisted(track.id) &&
-        this.consecutiveBlacklistSkips < MAX_BLOCKED_STATION_SKIPS
-      ) {
+      if (player.session.isBlacklisted(track.id) && this.consecutiveBlacklistSkips < MAX_BLOCKED_STATION_SKIPS) {
+        // A blocked song never plays: a station skips it, a queue goes on to its next song.
         this.consecutiveBlacklistSkips += 1;
-        void player.skipToNextItem();
+        void (player.session.isStation ? player.skipToNextItem() : player.skipBlockedItem());
         return;
       }
       this.consecutiveBlacklistSkips = 0;
@@ -201,21 +198,22 @@ export class PlayerEvents {
     const session = player.session;
     const items = instance.queue?.items;
     if (!items) return;
-    const tracks = items
-      .filter(
-        (item): item is MusicKitMediaItem =>
-          Boolean(item) && item.type !== "stations" && item.type !== "station" && Boolean(item.title || item.attributes?.name),
-      )
-      .map(itemToTrack);
-    if (session.sourceTracks.length <= 1 && tracks.length > 0) {
-      session.queueTracks = tracks;
-      if (!session.isStation) session.sourceTracks = [...tracks];
-    }
     const now = instance.nowPlayingItem;
-    const nowId = now ? itemCatalogId(now) ?? now.id : undefined;
-    const index = nowId ? session.queueTracks.findIndex((t) => t.id === nowId) : -1;
-    if (index >= 0) session.currentIndex = index;
-    applyModeToEngine(instance, session.mode, session.queueTracks.length);
+    const nowId = now ? itemTrackId(now) : undefined;
+    if (session.isStation || session.followsEngine) {
+      // The engine resolved this list itself (station, or a start by id): take it over.
+      const tracks = items
+        .filter(
+          (item): item is MusicKitMediaItem =>
+            Boolean(item) && item.type !== "stations" && item.type !== "station" && Boolean(item.title || item.attributes?.name),
+        )
+        .map(itemToTrack);
+      session.adoptEngineQueue(tracks, nowId);
+      if (!session.isStation && tracks.some((t) => session.isBlacklisted(t.id))) void player.alignEngineQueue();
+    } else if (now) {
+      session.syncNowPlaying(itemToTrack(now));
+    }
+    applyModeToEngine(instance, session.mode);
     player.notifyStateChange();
   }
 }

@@ -40,11 +40,13 @@ afterEach(() => {
 it("on mount syncs the taskbar, signs in from the start-up link, and follows engine changes and taskbar presses", async () => {
   render(<Probe />);
   expect(host.callsTo("update_taskbar_playback_state")[0]).toEqual({ isPlaying: false, hasTrack: false });
-  // The start-up link's token reaches setUserToken (the storefront lookup then fails without services).
-  await vi.waitFor(() => expect(screen.getByTestId("authorized")).toHaveTextContent("true"));
-  expect(preferenceStore.get("musicUserToken")).toBe("from-link");
-
+  // The start-up link's token reaches setUserToken; without services it cannot be checked, so the
+  // user stays signed out and the status says why.
   const service = startEngine();
+  await vi.waitFor(() => expect(service.statusDescriptor).toMatchObject({ key: "signInFailed" }));
+  expect(screen.getByTestId("authorized")).toHaveTextContent("false");
+  expect(preferenceStore.get("musicUserToken")).toBeNull();
+
   act(() => {
     service.player.currentTrack = { id: "1", title: "Morning Tide", artist: "Mira Solen", duration: 14 };
     service.player.isPlaying = true;

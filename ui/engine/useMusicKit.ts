@@ -44,6 +44,7 @@ function actionsOf(service: MusicKitService) {
     setHeadroomProtection: (enabled: boolean) => service.setHeadroomProtection(enabled),
     setUserToken: (token: string) => service.setUserToken(token),
     clearAuth: () => service.clearAuth(),
+    reloadDeveloperToken: () => service.reloadDeveloperToken(),
   };
 }
 

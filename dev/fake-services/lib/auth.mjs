@@ -1,12 +1,18 @@
 // Token checks of the fake web API, as Apple's answers them: 401 for a
-// missing or wrong developer token, 403 for a missing or wrong user token.
+// missing, badly signed, unknown-key or expired developer token, 403 for a
+// missing or wrong user token.
 
+import { checkDeveloperToken } from "./developer-tokens.mjs";
 import { sendError } from "./respond.mjs";
 
-/** True when the request carries the issued developer token; else answers 401. */
+/** True when the request carries a developer token signed by an accepted key; else answers 401. */
 export function requireDeveloperToken(req, res, ctx) {
-  if (req.headers.authorization === `Bearer ${ctx.options.developerToken}`) return true;
-  sendError(res, 401, "Unauthorized");
+  const authorization = req.headers.authorization ?? "";
+  const refused = authorization.startsWith("Bearer ")
+    ? checkDeveloperToken(authorization.slice(7), ctx.services.acceptedKeys)
+    : "no developer token";
+  if (refused === null) return true;
+  sendError(res, 401, `Unauthorized: ${refused}`);
   return false;
 }
 

@@ -346,6 +346,24 @@
     return Promise.resolve(this.queue);
   };
 
+  // Apple's sign-in in the stand-in: the user agrees at once and the
+  // services hand out the account's music user token for this developer token.
+  Player.prototype.authorize = function () {
+    var player = this;
+    return fetch(new URL("/fake-musickit/authorize", serviceOrigin).href, {
+      method: "POST",
+      headers: { Authorization: "Bearer " + this.developerToken },
+    })
+      .then(function (response) {
+        if (!response.ok) throw mkError("AUTHORIZATION_ERROR", "Authorization refused: HTTP " + response.status);
+        return response.json();
+      })
+      .then(function (body) {
+        player.musicUserToken = body.musicUserToken;
+        return body.musicUserToken;
+      });
+  };
+
   Player.prototype.unauthorize = function () {
     this.musicUserToken = null;
     return Promise.resolve();
@@ -357,12 +375,18 @@
     if (!options || typeof options.developerToken !== "string" || options.developerToken === "") {
       return Promise.reject(mkError("CONFIGURATION_ERROR", "A developer token is required"));
     }
-    if (!instance) instance = new Player();
-    instance.developerToken = options.developerToken;
-    if (options.musicUserToken) instance.musicUserToken = options.musicUserToken;
-    if (options.storefrontId) instance.storefrontId = options.storefrontId;
-    instance.app = options.app || {};
-    return Promise.resolve(instance);
+    // Like the SDK, a developer token the service refuses fails the configuration.
+    return fetch(new URL("/fake-musickit/developer-token", serviceOrigin).href, {
+      headers: { Authorization: "Bearer " + options.developerToken },
+    }).then(function (response) {
+      if (!response.ok) throw mkError("UNAUTHORIZED", "Developer token refused: HTTP " + response.status);
+      if (!instance) instance = new Player();
+      instance.developerToken = options.developerToken;
+      if (options.musicUserToken) instance.musicUserToken = options.musicUserToken;
+      if (options.storefrontId) instance.storefrontId = options.storefrontId;
+      instance.app = options.app || {};
+      return instance;
+    });
   }
 
   window.MusicKit = Object.freeze({

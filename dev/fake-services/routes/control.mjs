@@ -2,7 +2,9 @@
 // process: POST /__fake/fail {"path": "/api/token", "status": 500} makes
 // matching requests fail; POST /__fake/hold {"prefix": "/v1/"} holds back
 // every request under the prefix (GET /__fake/held lists them) until
-// POST /__fake/release; POST /__fake/reset clears every switch and state.
+// POST /__fake/release; POST /__fake/rotate-token revokes the developer token
+// (the web API answers 401 to it; the token service issues a new one);
+// POST /__fake/reset clears every switch and state.
 
 import { sendError, sendJson } from "../lib/respond.mjs";
 
@@ -54,6 +56,13 @@ export const routes = [
     handle(req, res, ctx) {
       ctx.services.release();
       sendJson(res, 200, { ok: true });
+    },
+  },
+  {
+    method: "POST",
+    path: "/__fake/rotate-token",
+    handle(req, res, ctx) {
+      sendJson(res, 200, { token: ctx.services.rotateDeveloperToken() });
     },
   },
   {

@@ -1,5 +1,7 @@
-// The MusicKit stand-in: the script at the SDK's path, and the lookup it uses
-// to turn song, album, playlist and station ids into playable items.
+// The MusicKit stand-in: the script at the SDK's path, the check of the
+// developer token it is configured with, its authorisation (Apple's sign-in
+// page's part: it hands out the music user token), and the lookup it uses to
+// turn song, album, playlist and station ids into playable items.
 
 import { readFile } from "node:fs/promises";
 import path from "node:path";
@@ -29,6 +31,25 @@ export const routes = [
     path: "/musickit/v3/musickit.js",
     async handle(req, res) {
       sendText(res, 200, await readFile(scriptFile, "utf8"), "text/javascript; charset=utf-8");
+    },
+  },
+  {
+    // configure(): 204 for a developer token the service accepts, else 401.
+    method: "GET",
+    path: "/fake-musickit/developer-token",
+    handle(req, res, ctx) {
+      if (!requireDeveloperToken(req, res, ctx)) return;
+      res.writeHead(204);
+      res.end();
+    },
+  },
+  {
+    // authorize(): the user agrees at once; answers the account's music user token.
+    method: "POST",
+    path: "/fake-musickit/authorize",
+    handle(req, res, ctx) {
+      if (!requireDeveloperToken(req, res, ctx)) return;
+      sendJson(res, 200, { musicUserToken: ctx.options.musicUserToken });
     },
   },
   {

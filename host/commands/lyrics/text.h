@@ -1,6 +1,6 @@
 #pragma once
 // Text helpers of the lyrics lookup. "Lowercase" is full Unicode lowercasing
-// (GLib); "ASCII" helpers fold only the letters A-Z. Text that is not valid
+// (shell/unicode_case.h); "ASCII" helpers fold only the letters A-Z. Text that is not valid
 // UTF-8 is treated as its valid form (bad bytes become U+FFFD) when lowercased.
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "host/shell/gtk/gtk_shell.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "host/app_info.h"
 #include "host/command_table.h"
@@ -53,7 +54,7 @@ void disable_page_media_session(WebKitSettings* settings) {
 
 }  // namespace
 
-GtkShell::GtkShell(GtkShellOptions options, CallRouter router)
+GtkShell::GtkShell(ShellOptions options, CallRouter router)
     : options_(std::move(options)), router_(std::move(router)) {
   const std::string nonce = new_script_nonce();
   scheme_content_ = {embedded_ui(), content_security_policy(kAppOrigin, nonce, options_.settings), nonce};
@@ -276,6 +277,11 @@ void GtkShell::on_window_event(const std::string& label, std::function<void(Wind
 void GtkShell::message(const std::string& text) {
   Window* main = find("main");
   show_message(main ? main->window : nullptr, text);
+}
+
+std::unique_ptr<PlatformShell> make_platform_shell(ShellOptions options, CallRouter router) {
+  if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
+  return std::make_unique<GtkShell>(std::move(options), std::move(router));
 }
 
 }  // namespace fenwa

@@ -10,34 +10,21 @@
 #include <memory>
 #include <vector>
 
-#include "host/config/settings.h"
 #include "host/shell/gtk/app_scheme.h"
 #include "host/shell/gtk/bridge.h"
-#include "host/shell/shell.h"
+#include "host/shell/platform_shell.h"
 #include "host/shell/window_config.h"
 
 namespace fenwa {
 
-struct GtkShellOptions {
-  Settings settings;                    // the services the page may reach; handed to the page
-  std::filesystem::path data_dir;       // web view data: storage, caches
-  bool automation = false;              // allow WebDriver to drive the main window
-};
-
-// Routes one call from the web view labelled `caller`.
-using CallRouter = std::function<void(const std::string& caller, const std::string& name,
-                                      const JsonNode& args, Reply reply)>;
-
-class GtkShell : public Shell {
+class GtkShell : public PlatformShell {
  public:
-  // gtk_init must have run.
-  GtkShell(GtkShellOptions options, CallRouter router);
+  // gtk_init must have run (make_platform_shell runs it).
+  GtkShell(ShellOptions options, CallRouter router);
   ~GtkShell() override;
 
-  // Creates a window with its web view loading the configured entry page.
-  void create_window(const WindowConfig& config);
-  // Runs the event loop until the process ends.
-  [[noreturn]] void run();
+  void create_window(const WindowConfig& config) override;
+  [[noreturn]] void run() override;
 
   void emit(const std::string& event, const nlohmann::json& payload) override;
   void post_to_main(std::function<void()> task) override;
@@ -68,7 +55,7 @@ class GtkShell : public Shell {
   Window* find(const std::string& label) const;
   static void notify(Window& window, WindowEvent event);
 
-  GtkShellOptions options_;
+  ShellOptions options_;
   AppSchemeContent scheme_content_;
   WebKitWebContext* context_ = nullptr;
   CallRouter router_;

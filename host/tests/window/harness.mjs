@@ -10,6 +10,8 @@ import os from "node:os";
 import path from "node:path";
 
 export const binary = path.resolve(process.env.FENWA_BINARY ?? "build/host/fenwa");
+// WebKitGTK's own small browser: the "system browser" of the sign-in tests.
+const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -109,6 +111,26 @@ export async function startDesktop() {
       } finally {
         await session.end();
       }
+    },
+    // Opens `url` in WebKit's MiniBrowser on the same display, through a
+    // WebDriver of its own (one driver runs one session); answers its session,
+    // whose end() also stops that driver.
+    async browse(url) {
+      const browserPort = await freePort();
+      const browserDriver = spawn("WebKitWebDriver", [`--port=${browserPort}`], { env, stdio: "ignore" });
+      const browserBase = `http://127.0.0.1:${browserPort}`;
+      await waitForStatus(browserBase);
+      const created = await request(browserBase, "POST", "/session", {
+        capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: MINIBROWSER, args: ["--automation"] } } },
+      });
+      const session = new Session(browserBase, created.sessionId);
+      const end = session.end.bind(session);
+      session.end = async () => {
+        await end();
+        browserDriver.kill();
+      };
+      await session.call("POST", "/url", { url });
+      return session;
     },
     // Starts fenwa without WebDriver, as a desktop launcher would.
     launch(args = []) {

@@ -5,10 +5,12 @@
  * cleared after each test.
  */
 import { afterAll, afterEach, beforeAll, beforeEach, vi, type MockInstance } from "vitest";
+import { fakeDeveloperToken } from "../../../dev/fake-services/lib/developer-tokens.mjs";
 import { startFakeServices, type FakeServices } from "../../../dev/fake-services/server.mjs";
 import { installFakeHost, type FakeHost } from "../../foundation/testing/fakeHost";
 
-export const DEV = "fake-developer-token";
+/** A developer token the fake web API accepts (signed with the fake services' own key). */
+export const DEV = fakeDeveloperToken();
 export const USER = "fake-music-user-token";
 
 export interface WebApiHarness {

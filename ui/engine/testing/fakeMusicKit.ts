@@ -1,6 +1,9 @@
 // A scripted, in-memory MusicKit instance for the engine's tests: it records
 // every call, resolves song ids from a catalogue of known ids, emits the SDK's
-// events, and lets a test hold a call open or drive the playback state.
+// events, and lets a test hold a call open or drive the playback state. Its
+// queue behaves like the SDK's (and the fake services' stand-in): removing the
+// now-playing item is refused, a song that ends leads to the next item, and
+// only repeat mode 2 wraps to the first.
 
 import type { MusicKitGlobal, MusicKitInstance, MusicKitMediaItem, MusicKitQueueDescriptor } from "../musicKitTypes";
 
@@ -48,6 +51,8 @@ export class FakeMusicKit implements MusicKitInstance {
   readonly unresolvable = new Set<string>();
   /** Station id -> song ids it plays. */
   readonly stations = new Map<string, string[]>();
+  /** Album or playlist id -> its song ids (others resolve to a1, a2, a3). */
+  readonly collections = new Map<string, string[]>();
   /** When set, setQueue waits for it before doing anything. */
   gate: Promise<void> | null = null;
 
@@ -60,10 +65,40 @@ export class FakeMusicKit implements MusicKitInstance {
       items: this.items.slice(),
       remove: (index: number) => {
         this.calls.push({ method: "queue.remove", args: [index] });
+        if (index === this.position || index < 0 || index >= this.items.length) {
+          throw new Error(`INVALID_ARGUMENTS: cannot remove item ${index}`);
+        }
         this.items.splice(index, 1);
         if (index < this.position) this.position -= 1;
+        this.emit("queueItemsDidChange");
       },
     };
+  }
+
+  get nowPlayingItemIndex(): number {
+    return this.position;
+  }
+
+  /** The ids of the items after the now-playing one. */
+  upcomingIds(): string[] {
+    return this.items.slice(this.position + 1).map((item) => item.id);
+  }
+
+  /** The now-playing song comes to its end, as the SDK handles it. */
+  finishCurrent(): void {
+    this.setState(State.ended);
+    if (this.repeatMode === 1) {
+      this.moveTo(this.position);
+      this.setState(State.playing);
+    } else if (this.position + 1 < this.items.length) {
+      this.moveTo(this.position + 1);
+      this.setState(State.playing);
+    } else if (this.repeatMode === 2 && this.items.length > 0) {
+      this.moveTo(0);
+      this.setState(State.playing);
+    } else {
+      this.setState(State.completed);
+    }
   }
 
   get isPlaying(): boolean {
@@ -109,9 +144,14 @@ export class FakeMusicKit implements MusicKitInstance {
   async setQueue(descriptor: MusicKitQueueDescriptor): Promise<unknown> {
     this.calls.push({ method: "setQueue", args: [descriptor] });
     if (this.gate) await this.gate;
+    const collection = descriptor.album ?? descriptor.playlist;
     const ids =
       descriptor.songs ??
-      (descriptor.song ? [descriptor.song] : descriptor.station ? (this.stations.get(descriptor.station) ?? []) : ["a1", "a2", "a3"]);
+      (descriptor.song
+        ? [descriptor.song]
+        : descriptor.station
+          ? (this.stations.get(descriptor.station) ?? [])
+          : ((collection ? this.collections.get(collection) : undefined) ?? ["a1", "a2", "a3"]));
     const failure = this.unresolved(ids);
     if (failure) throw failure;
     this.items = ids.map((id) => fakeItem(id));

@@ -154,6 +154,19 @@ export const en: TranslationTable = {
     securityNote: "Official secure authorization. Credentials stored locally only.",
     ready: "Ready",
   },
+  ownKey: {
+    toggle: "Use my own MusicKit key",
+    collapse: "Hide MusicKit key settings",
+    title: "My own MusicKit key",
+    desc: "Sign developer tokens on this computer with the MusicKit private key (.p8 file) from your Apple Developer account, instead of Fenwa's token service. The key is stored protected on this computer and used only inside Fenwa's host process, never in the page.",
+    keyFile: "Key file path (.p8)",
+    keyId: "Key ID",
+    teamId: "Team ID",
+    save: "Use This Key",
+    inUse: "Using your own key",
+    remove: "Stop Using This Key",
+    failed: "The key could not be used. Check the file and the IDs.",
+  },
   update: {
     title: "Update Available",
     desc: "An update is ready to install. Restarting will apply the update. You can also dismiss this to continue using the current version.",
@@ -214,5 +227,6 @@ export const en: TranslationTable = {
     resumingPlayback: "Resuming playback...",
     playbackError: "Playback failed: {message}",
     initFailed: "Initialization failed: {message}",
+    signInFailed: "Sign-in failed: {message}",
   },
 };

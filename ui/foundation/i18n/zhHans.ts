@@ -152,6 +152,19 @@ export const zhHans = {
     securityNote: "官方安全授权，凭证仅保存在本机",
     ready: "就绪",
   },
+  ownKey: {
+    toggle: "使用我自己的 MusicKit 密钥",
+    collapse: "收起 MusicKit 密钥设置",
+    title: "我自己的 MusicKit 密钥",
+    desc: "用你在 Apple 开发者账号中创建的 MusicKit 私钥（.p8 文件）在本机签发开发者凭据，不经过 Fenwa 的授权服务。私钥受保护地保存在本机，只在 Fenwa 主程序内使用，不会进入页面。",
+    keyFile: "密钥文件路径（.p8）",
+    keyId: "密钥 ID",
+    teamId: "团队 ID",
+    save: "使用此密钥",
+    inUse: "正在使用你自己的密钥",
+    remove: "停止使用此密钥",
+    failed: "密钥未能生效，请检查文件与 ID",
+  },
   update: {
     title: "发现新版本",
     desc: "更新完全自愿，可随时手动升级。确认后将下载增量差分包并重启应用；若忽略则继续稳定运行当前版本。",
@@ -212,6 +225,7 @@ export const zhHans = {
     resumingPlayback: "正在恢复播放...",
     playbackError: "播放失败: {message}",
     initFailed: "初始化失败: {message}",
+    signInFailed: "登录失败: {message}",
   },
 } satisfies Record<string, Record<string, string>>;
 

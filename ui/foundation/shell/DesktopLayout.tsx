@@ -2,6 +2,7 @@ import { useCallback, useEffect, useEffectEvent, useReducer, useState, type Reac
 import type { PlaylistSummary } from "../../data/catalogTypes";
 import { loadUserPlaylists, useSongBlacklist, useSongLike } from "../../data/librarySync";
 import { playbackSession } from "../../engine/engine";
+import { OwnKeyPanel } from "../../engine/OwnKeyPanel";
 import { SignInScreen } from "../../engine/SignInScreen";
 import { useMusicKit } from "../../engine/useMusicKit";
 import { BrowseView } from "../../views/browse/BrowseView";
@@ -161,6 +162,7 @@ export function DesktopLayout() {
         onSubmitToken={mk.setUserToken}
         statusText={statusText}
         windowControls={showsWindowControls() ? <WindowControls /> : undefined}
+        ownKey={isInsideShell() ? <OwnKeyPanel onChanged={mk.reloadDeveloperToken} /> : undefined}
       />
     );
   }
@@ -377,6 +379,7 @@ export function DesktopLayout() {
         onApplyToken={mk.setUserToken}
         onClearAuth={mk.clearAuth}
         onOpenAuthWeb={signIn}
+        onOwnKeyChanged={isInsideShell() ? mk.reloadDeveloperToken : undefined}
       />
     </div>
   );

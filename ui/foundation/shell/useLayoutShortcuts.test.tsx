@@ -15,10 +15,15 @@ function setup(open: Partial<Pick<LayoutShortcuts, "lyricsOpen" | "queueOpen" | 
   };
   function Probe() {
     useLayoutShortcuts(shortcuts);
-    return <input aria-label="field" />;
+    return (
+      <>
+        <input aria-label="field" />
+        <input type="range" aria-label="slider" />
+      </>
+    );
   }
   const view = render(<Probe />);
-  return { shortcuts, input: view.getByLabelText("field") };
+  return { shortcuts, input: view.getByLabelText("field"), slider: view.getByLabelText("slider") };
 }
 
 describe("useLayoutShortcuts", () => {
@@ -44,5 +49,13 @@ describe("useLayoutShortcuts", () => {
     fireEvent.keyDown(window, { key: "l", ctrlKey: true });
     fireEvent.keyDown(input, { key: "l" });
     expect(shortcuts.toggleLyrics).toHaveBeenCalledTimes(1);
+  });
+
+  it("works while a slider has the focus (a slider is not a text field)", () => {
+    const { shortcuts, slider } = setup({ queueOpen: true });
+    fireEvent.keyDown(slider, { key: "l" });
+    fireEvent.keyDown(slider, { key: "Escape" });
+    expect(shortcuts.toggleLyrics).toHaveBeenCalledTimes(1);
+    expect(shortcuts.closeQueue).toHaveBeenCalledTimes(1);
   });
 });

@@ -1,5 +1,5 @@
 import { useEffect, useEffectEvent } from "react";
-import { isEditable } from "./browserGuard";
+import { wantsEditMenu } from "./browserGuard";
 
 export interface LayoutShortcuts {
   lyricsOpen: boolean;
@@ -11,18 +11,14 @@ export interface LayoutShortcuts {
   closeSettings: () => void;
 }
 
-function typingInto(target: EventTarget | null): boolean {
-  if (!(target instanceof HTMLElement)) return false;
-  return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || isEditable(target);
-}
-
 /**
  * The layout's keys: L toggles the lyrics; Escape closes the lyrics, else the
- * queue, else the settings. Ignored while typing into a field.
+ * queue, else the settings. Ignored while typing into a text field (a slider,
+ * a switch or a button with the focus is not one).
  */
 export function useLayoutShortcuts(shortcuts: LayoutShortcuts): void {
   const onKeyDown = useEffectEvent((e: KeyboardEvent) => {
-    if (typingInto(e.target)) return;
+    if (wantsEditMenu(e.target)) return;
     if ((e.key === "l" || e.key === "L") && !e.ctrlKey && !e.metaKey && !e.altKey) {
       e.preventDefault();
       shortcuts.toggleLyrics();

@@ -44,6 +44,9 @@ export class FakeHost {
   availableUpdate: string | null = null;
   /** Answered once by take_host_notices. */
   hostNotices: string[] = [];
+  /** The user's own MusicKit key as the host would keep it (ids only), and whether its sign-in page runs. */
+  ownKey: { keyId: string; teamId: string } | null = null;
+  ownKeyLoginOpen = false;
   updateApplied = false;
   startupDeepLinks: string[] | null;
 
@@ -179,6 +182,7 @@ export class FakeHost {
           return null;
         },
       },
+      ...ownKeyCommandsOf(this),
       shell_window_show: none(() => {
         this.window.visible = true;
         this.window.minimized = false;
@@ -218,6 +222,55 @@ export class FakeHost {
       },
     };
   }
+}
+
+const APPLE_ID = /^[A-Z0-9]{10}$/;
+
+/** The own-key commands: any key file ending in ".p8" passes for a key; ids are checked like the host's. */
+function ownKeyCommandsOf(host: FakeHost): Record<string, FakeCommand> {
+  const none = (run: () => Json): FakeCommand => ({ params: [], run });
+  const requireKey = () => {
+    if (!host.ownKey) throw new CommandError("MusicKit 密钥签名失败: no MusicKit key of your own is set");
+    return host.ownKey;
+  };
+  return {
+    musickit_key_get: none(() => clone(host.ownKey)),
+    musickit_key_set: {
+      params: [
+        { key: "keyFile", check: arg.string() },
+        { key: "keyId", check: arg.string() },
+        { key: "teamId", check: arg.string() },
+      ],
+      run: ({ keyFile, keyId, teamId }) => {
+        if (!APPLE_ID.test(keyId as string) || !APPLE_ID.test(teamId as string)) {
+          throw new CommandError("无法使用这个 MusicKit 密钥: the key id must be the 10 letters and digits Apple shows with the key");
+        }
+        if (!(keyFile as string).endsWith(".p8")) {
+          throw new CommandError(`无法使用这个 MusicKit 密钥: cannot read the key file "${keyFile as string}"`);
+        }
+        host.ownKey = { keyId: keyId as string, teamId: teamId as string };
+        return clone(host.ownKey);
+      },
+    },
+    musickit_key_clear: none(() => {
+      host.ownKey = null;
+      host.ownKeyLoginOpen = false;
+      return null;
+    }),
+    musickit_developer_token: none(() => `own-developer-token-${requireKey().keyId}`),
+    musickit_login_open: {
+      params: [{ key: "lang", check: arg.string() }],
+      run: ({ lang }) => {
+        requireKey();
+        host.ownKeyLoginOpen = true;
+        return `http://127.0.0.1:49152/login?lang=${lang === "en" ? "en" : "zh-Hans"}`;
+      },
+    },
+    musickit_login_close: none(() => {
+      host.ownKeyLoginOpen = false;
+      return null;
+    }),
+  };
 }
 
 function clone<T>(value: T): T {

@@ -23,7 +23,8 @@ export interface ArtistDetailViewProps {
   artworkUrl?: string;
   genreNames?: string[];
   onBack: () => void;
-  onPlayQueue: (songIds: string[], startIndex: number) => void;
+  /** Plays the loaded songs from `startIndex`; their tracks let the queue list them at once. */
+  onPlayQueue: (songIds: string[], startIndex: number, tracks: Track[]) => void;
   fetchArtistSongs: (artistId: string, offset: number, limit: number) => Promise<ArtistSongsPage>;
   currentTrackId: string | null;
   isPlaying: boolean;
@@ -87,7 +88,7 @@ export function ArtistDetailView(props: ArtistDetailViewProps) {
   };
 
   const ids = tracks.map((track) => track.id);
-  const playFrom = (index: number) => props.onPlayQueue(ids, index);
+  const playFrom = (index: number) => props.onPlayQueue(ids, index, tracks);
 
   return (
     <ViewScroll testId="artist-detail-view" onScroll={onScroll}>

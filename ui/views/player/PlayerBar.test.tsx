@@ -2,6 +2,7 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Track } from "../../engine/types";
 import { useLanguage } from "../testing/language";
+import { formatTime } from "./formatTime";
 import { PlayerBar, type PlayerBarProps } from "./PlayerBar";
 
 const track: Track = { id: "1000000001", title: "Morning Tide", artist: "Mira Solen", duration: 180 };
@@ -92,5 +93,31 @@ describe("PlayerBar", () => {
     renderBar({ playbackMode: "shuffle", playbackDuration: 0 });
     expect(screen.getByRole("button", { name: "随机播放" })).toBeEnabled();
     expect(screen.getByTestId("time-total")).toHaveTextContent("3:00");
+  });
+
+  it.each([
+    { key: "ArrowRight", seek: 65 },
+    { key: "ArrowLeft", seek: 55 },
+    { key: "PageUp", seek: 90 },
+    { key: "PageDown", seek: 30 },
+    { key: "End", seek: 180 },
+  ])("$key on the progress bar seeks to $seek s and the time keeps running", ({ key, seek }) => {
+    const { props, rerender } = renderBar({ playbackTime: 60 });
+    fireEvent.keyDown(screen.getByLabelText("progress"), { key });
+    expect(props.onSeek).toHaveBeenCalledExactlyOnceWith(seek);
+    rerender(<PlayerBar {...props} playbackTime={seek + 1} />);
+    expect(screen.getByTestId("time-elapsed")).toHaveTextContent(formatTime(seek + 1));
+  });
+
+  it.each([
+    { key: "ArrowUp", volume: 0.75 },
+    { key: "ArrowLeft", volume: 0.65 },
+    { key: "PageDown", volume: 0.6 },
+    { key: "Home", volume: 0 },
+  ])("$key on the volume slider sets and stores $volume", ({ key, volume }) => {
+    const { props } = renderBar();
+    fireEvent.keyDown(screen.getByLabelText("volume"), { key });
+    expect(props.onVolumeChange).toHaveBeenCalledExactlyOnceWith(volume);
+    expect(props.onVolumeCommit).toHaveBeenCalledExactlyOnceWith(volume);
   });
 });

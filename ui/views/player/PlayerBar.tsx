@@ -1,4 +1,4 @@
-import { useState, type PointerEvent, type ReactNode } from "react";
+import { useState, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
 import {
   Ban,
   ChevronUp,
@@ -19,6 +19,7 @@ import type { PlaybackMode, Track } from "../../engine/types";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
 import { formatTime } from "./formatTime";
+import { SEEK_KEY_STEPS, sliderKeyTarget, VOLUME_KEY_STEPS } from "./sliderKeys";
 
 export interface PlayerBarProps {
   currentTrack: Track | null;
@@ -115,9 +116,25 @@ export function PlayerBar(props: PlayerBarProps) {
     props.onSeek(target);
   };
 
+  // Keys on the progress bar seek at once; only a pointer drag holds the shown time.
+  const seekByKey = (e: KeyboardEvent<HTMLInputElement>) => {
+    const target = sliderKeyTarget(e.key, shown, total, SEEK_KEY_STEPS);
+    if (target === null || !hasTrack) return;
+    e.preventDefault();
+    props.onSeek(target);
+  };
+
   const changeVolume = (value: number) => {
     if (value > 0) setLastVolume(value);
     props.onVolumeChange(value);
+  };
+
+  const changeVolumeByKey = (e: KeyboardEvent<HTMLInputElement>) => {
+    const target = sliderKeyTarget(e.key, volume, 1, VOLUME_KEY_STEPS);
+    if (target === null) return;
+    e.preventDefault();
+    changeVolume(target);
+    props.onVolumeCommit(target);
   };
 
   const toggleMute = () => {
@@ -219,6 +236,7 @@ export function PlayerBar(props: PlayerBarProps) {
               }}
               onChange={(e) => setDragValue(Number(e.currentTarget.value))}
               onPointerUp={releaseSeek}
+              onKeyDown={seekByKey}
               className="absolute -inset-y-2 inset-x-0 w-full cursor-pointer opacity-0"
             />
           </div>
@@ -290,7 +308,7 @@ export function PlayerBar(props: PlayerBarProps) {
               setVolumeDragging(false);
               props.onVolumeCommit(Number(e.currentTarget.value));
             }}
-            onKeyUp={(e) => props.onVolumeCommit(Number(e.currentTarget.value))}
+            onKeyDown={changeVolumeByKey}
             className="h-1 w-full cursor-pointer accent-[#dd3558]"
           />
         </div>

@@ -80,4 +80,23 @@ describe("SettingsModal", () => {
     expect(screen.getByRole("switch", { name: "调试模式" })).toHaveAttribute("aria-checked", "true");
     expect(window.localStorage.getItem("app_debug_mode_enabled")).toBe("true");
   });
+
+  it("opens one audio context per opening, update state or language, none per re-render", async () => {
+    let opened = 0;
+    vi.stubGlobal("AudioContext", function CountingContext() {
+      opened += 1;
+      return { sampleRate: 48000, close: async () => {} };
+    });
+    const { rerender, props } = renderModal();
+    expect(screen.getByText("48.0 kHz (存在重采样)")).toBeInTheDocument();
+    for (let tick = 0; tick < 5; tick += 1) rerender(<SettingsModal {...props} headroomEnabled={tick % 2 === 0} />);
+    expect(opened).toBe(1);
+    fireEvent.click(screen.getByRole("button", { name: "English" }));
+    expect(screen.getByText("48.0 kHz (Resampling Active)")).toBeInTheDocument();
+    expect(opened).toBe(2);
+    rerender(<SettingsModal {...props} isOpen={false} />);
+    rerender(<SettingsModal {...props} />);
+    expect(opened).toBe(3);
+    vi.unstubAllGlobals();
+  });
 });

@@ -3,6 +3,7 @@ import {
   AudioLines,
   Check,
   CircleCheck,
+  FileKey,
   Info,
   Languages,
   Loader2,
@@ -15,7 +16,8 @@ import {
   UserRound,
   X,
 } from "lucide-react";
-import { detectSystemSampleRate, getSampleRateInfo, openSoundSettings } from "../../engine/audioService";
+import { detectSystemSampleRate, getSampleRateInfo, openSoundSettings, type SampleRateInfo } from "../../engine/audioService";
+import { OwnKeyPanel } from "../../engine/OwnKeyPanel";
 import { AppPreferences, type ThemeMode } from "../../foundation/appPreferences";
 import { APP_NAME, APP_VERSION } from "../../foundation/config";
 import { applyUpdate, checkForUpdates } from "../../foundation/hostCommands";
@@ -35,6 +37,8 @@ export interface SettingsModalProps {
   onApplyToken: (token: string) => Promise<void>;
   onClearAuth: () => void;
   onOpenAuthWeb: () => void;
+  /** Given inside the shell: the own MusicKit key section, and what makes the engine take its new developer token. */
+  onOwnKeyChanged?: () => Promise<void>;
 }
 
 const UPDATE_ACTIONS = { checkForUpdates, applyUpdate };
@@ -86,6 +90,14 @@ export function SettingsModal(props: SettingsModalProps) {
   const [theme, setTheme] = useState<ThemeMode>(AppPreferences.getThemeMode);
   const [debug, setDebug] = useState(AppPreferences.isDebugMode);
   const [wasOpen, setWasOpen] = useState(isOpen);
+  // The sample-rate report (detecting opens an audio context) is built when
+  // the dialog opens and again when the update state or the language
+  // changes; the layout re-renders on every playback tick meanwhile.
+  const reportKey = isOpen ? `${update.state}|${language}` : null;
+  const [report, setReport] = useState<{ key: string | null; info: SampleRateInfo | null }>({ key: null, info: null });
+  if (report.key !== reportKey) {
+    setReport({ key: reportKey, info: reportKey === null ? null : getSampleRateInfo(detectSystemSampleRate(), language) });
+  }
 
   // Opening re-reads what the dialog shows from the preferences; closing empties the token field.
   if (isOpen !== wasOpen) {
@@ -104,9 +116,8 @@ export function SettingsModal(props: SettingsModalProps) {
     if (!isOpen) resetUpdate();
   }, [isOpen, resetUpdate]);
 
-  if (!isOpen) return null;
-
-  const sampleRate = getSampleRateInfo(detectSystemSampleRate(), language);
+  const sampleRate = report.info;
+  if (!isOpen || !sampleRate) return null;
 
   const chooseTheme = (mode: ThemeMode) => {
     setTheme(mode);
@@ -238,6 +249,12 @@ export function SettingsModal(props: SettingsModalProps) {
               </button>
             </div>
           </Card>
+
+          {props.onOwnKeyChanged && (
+            <Card icon={<FileKey className="size-4" />} title={t.ownKey.title}>
+              <OwnKeyPanel onChanged={props.onOwnKeyChanged} />
+            </Card>
+          )}
 
           <Card icon={<AudioLines className="size-4" />} title={t.settings.audioTitle}>
             <div className="rounded-xl border border-divider p-4">

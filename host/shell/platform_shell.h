@@ -1,0 +1,30 @@
+#pragma once
+// The factory of the window backend this build links (one per backend folder,
+// host/shell/<backend>/): the only way the start-up reaches a window system.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/command_table.h"
+#include "host/config/settings.h"
+#include "host/json_document.h"
+#include "host/shell/shell.h"
+
+namespace fenwa {
+
+struct ShellOptions {
+  Settings settings;                    // the services the page may reach; handed to the page
+  std::filesystem::path data_dir;       // web view data: storage, caches
+  bool automation = false;              // allow WebDriver to drive the main window
+};
+
+// Routes one call from the web view labelled `caller`.
+using CallRouter = std::function<void(const std::string& caller, const std::string& name,
+                                      const JsonNode& args, Reply reply)>;
+
+// Opens the window system and makes the backend's shell, without windows yet.
+// Throws std::runtime_error when the window system cannot be opened (no display).
+std::unique_ptr<PlatformShell> make_platform_shell(ShellOptions options, CallRouter router);
+
+}  // namespace fenwa

@@ -1,0 +1,83 @@
+#include "host/token/own_key_store.h"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "host/shell/atomic_file.h"
+#include "host/token/developer_token.h"
+
+namespace fenwa {
+namespace {
+
+constexpr const char* kScope = "musickit_key.json/privateKey";
+
+// Apple's key ids and team ids: ten capital letters or digits.
+bool is_apple_id(const std::string& id) {
+  return id.size() == 10 && std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// Wipes a string that held the key once it goes out of scope.
+struct Wiped {
+  std::string text;
+  ~Wiped() { OPENSSL_cleanse(text.data(), text.size()); }
+};
+
+}  // namespace
+
+OwnKeyStore::OwnKeyStore(std::filesystem::path file, std::function<CredentialProtector&()> protector)
+    : file_(std::move(file)), protector_(std::move(protector)) {}
+
+std::optional<OwnKeyInfo> OwnKeyStore::info() const {
+  std::ifstream in(file_);
+  if (!in) return std::nullopt;
+  const nlohmann::json stored = nlohmann::json::parse(in, nullptr, false);
+  if (!stored.is_object() || !stored.value("keyId", nlohmann::json()).is_string() ||
+      !stored.value("teamId", nlohmann::json()).is_string() || !stored.value("privateKey", nlohmann::json()).is_string()) {
+    return std::nullopt;
+  }
+  return OwnKeyInfo{stored["keyId"], stored["teamId"]};
+}
+
+OwnKeyInfo OwnKeyStore::save(const std::filesystem::path& key_file, const std::string& key_id, const std::string& team_id) {
+  if (!is_apple_id(key_id)) throw KeyError("the key id must be the 10 letters and digits Apple shows with the key");
+  if (!is_apple_id(team_id)) throw KeyError("the team id must be the 10 letters and digits of the Apple developer team");
+  Wiped pem{read_private_key_file(key_file)};
+  try {
+    Es256Key::from_pem(pem.text);
+  } catch (const KeyError& error) {
+    throw KeyError("the key file \"" + key_file.string() + "\": " + error.what());
+  }
+  std::string protected_form;
+  try {
+    protected_form = protector_().protect(kScope, pem.text);
+  } catch (const std::exception& error) {
+    throw KeyError(std::string("the key cannot be stored protected: ") + error.what());
+  }
+  const nlohmann::json stored = {{"keyId", key_id}, {"teamId", team_id}, {"privateKey", protected_form}};
+  write_file_atomically(file_, stored.dump(2));
+  return {key_id, team_id};
+}
+
+void OwnKeyStore::clear() {
+  std::error_code ignored;
+  std::filesystem::remove(file_, ignored);
+}
+
+std::string OwnKeyStore::sign_developer_token(std::int64_t now) const {
+  std::ifstream in(file_);
+  const nlohmann::json stored = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+  if (!info()) throw KeyError("no MusicKit key of your own is set");
+  Wiped pem;
+  try {
+    pem.text = protector_().unprotect(kScope, stored["privateKey"]);
+  } catch (const std::exception&) {
+    throw KeyError("the stored MusicKit key can no longer be read; choose the key file again");
+  }
+  const Es256Key key = Es256Key::from_pem(pem.text);
+  return fenwa::sign_developer_token(key, {stored["keyId"], stored["teamId"], now, now + kOwnKeyTokenValidity, {}});
+}
+
+}  // namespace fenwa
