@@ -106,9 +106,10 @@ fuzz_run() {  # fuzz_run TARGET SEEDS [libFuzzer options]
   rm -rf "$corpus" "$corpus.log"
 }
 if CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFENWA_FUZZ=ON -DFENWA_TESTS=OFF -DFENWA_SHELL=OFF >/dev/null &&
-   cmake --build build-fuzz -j"$jobs" --target fenwa_lyrics_fuzz fenwa_command_fuzz; then
+   cmake --build build-fuzz -j"$jobs" --target fenwa_lyrics_fuzz fenwa_command_fuzz fenwa_bridge_fuzz; then
   fuzz_run fenwa_lyrics_fuzz host/fuzz/lyrics_seeds
   fuzz_run fenwa_command_fuzz host/fuzz/seeds -dict=host/fuzz/command_args.dict
+  fuzz_run fenwa_bridge_fuzz host/fuzz/bridge_seeds -dict=host/fuzz/command_args.dict
 else
   broken "fuzz build"
 fi

@@ -3,6 +3,7 @@
 // the asynchronous runtime and the local library store. Lives for the whole process.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/config/settings.h"
 #include "host/db/library_store.h"
@@ -17,6 +18,8 @@ struct AppState {
   Runtime* runtime = nullptr;  // never null while commands run
   // Opened by the start-up step (open_library_store) before any command runs.
   std::unique_ptr<LibraryStore> store{};
+  // What the UI is told once, through take_host_notices (main thread only).
+  std::vector<std::string> notices{};
 };
 
 // What a command knows about its call.

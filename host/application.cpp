@@ -17,8 +17,8 @@ Application::Application(const StartOptions& options)
   if (options.automation) add_automation_commands(table_);
 }
 
-void Application::route(const std::string& caller, const std::string& name, Json args, Reply reply) {
-  table_.dispatch(name, std::move(args), CallContext{state_, caller}, std::move(reply));
+void Application::route(const std::string& caller, const std::string& name, const JsonNode& args, Reply reply) {
+  table_.dispatch_parsed(name, args, CallContext{state_, caller}, std::move(reply));
 }
 
 }  // namespace fenwa

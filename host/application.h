@@ -28,7 +28,7 @@ class Application {
   // Connects the platform seam; must happen before the first call.
   void attach(Shell& shell) { state_.shell = &shell; }
   // Carries one call from the web view labelled `caller`.
-  void route(const std::string& caller, const std::string& name, Json args, Reply reply);
+  void route(const std::string& caller, const std::string& name, const JsonNode& args, Reply reply);
 
   AppState& state() { return state_; }
   const ShellComponents& components() const { return components_; }

@@ -1,5 +1,6 @@
 #include "host/command_list.h"
 
+#include "host/commands/host_notices.h"
 #include "host/commands/lyrics/command.h"
 #include "host/commands/system.h"
 #include "host/config/config_commands.h"
@@ -20,6 +21,7 @@ CommandTable build_command_table() {
   add_update_commands(table);
   add_toggle_devtools_command(table);
   add_taskbar_commands(table);
+  add_host_notices_command(table);
   add_own_key_commands(table);
   return table;
 }

@@ -3,6 +3,8 @@
 #include <exception>
 #include <future>
 
+#include "host/json_document.h"
+
 namespace fenwa {
 
 Json checked_args(const Command& command, Json given) {
@@ -34,14 +36,19 @@ Json checked_args(const Command& command, Json given) {
 
 namespace {
 
-Answer run_body(const Command& command, const Json& args, CallContext& context) {
+template <typename Body>
+Answer run_guarded(Body&& body) {
   try {
-    return Answer::success(command.handler(args, context));
+    return Answer::success(body());
   } catch (const CommandError& error) {
     return Answer::failure(error.what());
   } catch (const std::exception& error) {
     return Answer::failure(std::string("task failed: ") + error.what());
   }
+}
+
+Answer run_body(const Command& command, const Json& args, CallContext& context) {
+  return run_guarded([&] { return command.handler(args, context); });
 }
 
 }  // namespace
@@ -87,11 +94,42 @@ void CommandTable::dispatch(std::string_view name, Json args, CallContext contex
       });
 }
 
-Answer CommandTable::call(std::string_view name, Json args, CallContext context) const {
+void CommandTable::dispatch_parsed(std::string_view name, const JsonNode& args, CallContext context,
+                                   Reply reply) const {
+  const Command* command = find(name);
+  if (command && command->direct && command->runs == Runs::Main) {
+    std::optional<Json> direct_answer;
+    Answer answer = run_guarded([&]() -> Json {
+      direct_answer = command->direct(args, context);
+      return nullptr;
+    });
+    if (!answer.ok || direct_answer) {
+      reply(answer.ok ? Answer::success(std::move(*direct_answer)) : std::move(answer));
+      return;
+    }
+  }
+  dispatch(name, to_json(args), std::move(context), std::move(reply));
+}
+
+namespace {
+
+// Runs `dispatch` (given a reply) and waits for the reply.
+template <typename Dispatch>
+Answer call_and_wait(Dispatch&& dispatch) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
-  dispatch(name, std::move(args), std::move(context), [promise](Answer answer) { promise->set_value(std::move(answer)); });
+  dispatch([promise](Answer answer) { promise->set_value(std::move(answer)); });
   return future.get();
+}
+
+}  // namespace
+
+Answer CommandTable::call_parsed(std::string_view name, const JsonNode& args, CallContext context) const {
+  return call_and_wait([&](Reply reply) { dispatch_parsed(name, args, std::move(context), std::move(reply)); });
+}
+
+Answer CommandTable::call(std::string_view name, Json args, CallContext context) const {
+  return call_and_wait([&](Reply reply) { dispatch(name, std::move(args), std::move(context), std::move(reply)); });
 }
 
 }  // namespace fenwa

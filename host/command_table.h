@@ -2,6 +2,7 @@
 // The table of commands the UI may call: each command's name, where it runs,
 // its parameters and its handler, and the dispatch of one call.
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,11 +31,20 @@ struct Param {
 // already checked; a missing optional parameter is null.
 using Handler = std::function<Json(const Json& args, CallContext& context)>;
 
+struct JsonNode;  // host/json_document.h
+// A bulk command's fast way in: reads the arguments straight out of the
+// parsed call into its records and runs the body, with no Json tree between.
+// Answers nullopt, having done nothing, when the arguments are not in the
+// plain well-typed form it reads; the call then goes the checked way, which
+// accepts or refuses them with the usual texts.
+using DirectHandler = std::function<std::optional<Json>(const JsonNode& args, CallContext& context)>;
+
 struct Command {
   std::string name;
   Runs runs = Runs::Main;
   std::vector<Param> params;
   Handler handler;
+  DirectHandler direct{};  // main commands only; optional
 };
 
 // One call's outcome: a JSON value, or an error text.
@@ -59,9 +69,13 @@ class CommandTable {
   // returns; an async command runs on the runtime and replies from a worker
   // thread when it ends.
   void dispatch(std::string_view name, Json args, CallContext context, Reply reply) const;
+  // The same for arguments still in their parsed document (the page's calls,
+  // `--invoke`), which lets a bulk command read them directly.
+  void dispatch_parsed(std::string_view name, const JsonNode& args, CallContext context, Reply reply) const;
 
   // Runs one call to the end, waiting for an async command.
   Answer call(std::string_view name, Json args, CallContext context) const;
+  Answer call_parsed(std::string_view name, const JsonNode& args, CallContext context) const;
 
  private:
   std::vector<Command> commands_;

@@ -1,8 +1,10 @@
 #include "host/invoke.h"
 
 #include <iostream>
+#include <memory>
 
 #include "host/command_list.h"
+#include "host/json_document.h"
 #include "host/shell/headless_shell.h"
 
 namespace fenwa {
@@ -12,13 +14,13 @@ int run_invoke(int argc, char** argv) {
     std::cerr << "usage: fenwa --invoke NAME ['JSON-ARGS']\n";
     return 2;
   }
-  Json args = Json::object();
-  if (argc == 4) {
-    args = Json::parse(argv[3], nullptr, false);
-    if (args.is_discarded()) {
-      std::cerr << "the arguments are not valid JSON\n";
-      return 2;
-    }
+  // Read through the host's one JSON reader (nesting depth and UTF-8 checked).
+  std::unique_ptr<JsonDocument> args;
+  try {
+    args = std::make_unique<JsonDocument>(argc == 4 ? std::string_view(argv[3]) : std::string_view("{}"));
+  } catch (const JsonReadError& error) {
+    std::cerr << "the arguments are not valid JSON: " << error.what() << '\n';
+    return 2;
   }
   HeadlessShell shell;
   Runtime runtime;
@@ -30,13 +32,13 @@ int run_invoke(int argc, char** argv) {
     return 1;
   }
   const CommandTable table = build_command_table();
-  Answer answer = table.call(argv[2], args, CallContext{app, ""});
+  Answer answer = table.call_parsed(argv[2], args->root(), CallContext{app, ""});
   shell.drain();
   if (!answer.ok) {
     std::cerr << answer.error() << '\n';
     return 1;
   }
-  std::cout << answer.value.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  std::cout << json_text(answer.value) << '\n';
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace fenwa {
@@ -18,6 +19,14 @@ Json or_null(const std::optional<T>& value) {
 template <typename T>
 Json or_null(std::optional<T>&& value) {
   return value ? Json(std::move(*value)) : Json(nullptr);
+}
+
+// The JSON text of `value`, for everything that leaves the host (answers,
+// events, files). Strings that are not valid UTF-8 (SQLite hands stored bytes
+// back as they are) get U+FFFD for each bad sequence instead of failing.
+template <typename BasicJson>
+std::string json_text(const BasicJson& value, int indent = -1, bool ascii_only = false) {
+  return value.dump(indent, ' ', ascii_only, BasicJson::error_handler_t::replace);
 }
 
 namespace detail {

@@ -1,6 +1,5 @@
 #include <unistd.h>
 
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -43,8 +42,8 @@ void run_windowed(const std::vector<std::string>& arguments) {
     std::optional<Application> app;
     std::unique_ptr<PlatformShell> shell = make_platform_shell(
         {Settings::from_environment(), paths::local_data_dir(), options.automation},
-        [&app](const std::string& caller, const std::string& name, Json args, Reply reply) {
-          app->route(caller, name, std::move(args), std::move(reply));
+        [&app](const std::string& caller, const std::string& name, const JsonNode& args, Reply reply) {
+          app->route(caller, name, args, std::move(reply));
         });
     app.emplace(options);
     app->attach(*shell);
@@ -62,8 +61,8 @@ void run_windowed(const std::vector<std::string>& arguments) {
 #endif
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--invoke") == 0) return fenwa::run_invoke(argc, argv);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (fenwa::is_headless_run(arguments)) return fenwa::run_invoke(argc, argv);
   if (fenwa::is_installer_hook_call(arguments)) return 0;
   fenwa::terminate_previous_instances();
 #ifdef FENWA_WITH_SHELL

@@ -1,18 +1,39 @@
 #include "host/setup.h"
 
+#include "host/commands/host_notices.h"
 #include "host/db/library_store.h"
 #include "host/desktop/taskbar.h"
 #include "host/desktop/updater.h"
 #include "host/main_window_events.h"
+#include "host/shell/atomic_file.h"
 #include "host/shell/deep_link.h"
+#include "host/shell/paths.h"
 
 namespace fenwa {
+
+namespace {
+
+// Temporary files of writes a crash interrupted, in every folder the host writes.
+void clear_interrupted_writes() {
+  try {
+    for (const auto& folder : {paths::roaming_config_dir(), paths::local_data_dir(), paths::local_data_dir() / "lyrics"}) {
+      remove_stale_temporary_files(folder);
+    }
+  } catch (const std::exception&) {
+    // A folder that cannot be resolved holds nothing to remove.
+  }
+}
+
+}  // namespace
 
 std::string run_setup(Application& app, const WindowConfig& main_window) {
   AppState& state = app.state();
   Shell& shell = *state.shell;
+  clear_interrupted_writes();
   try {
-    state.store = open_library_store();
+    bool reset = false;
+    state.store = open_library_store(&reset);
+    if (reset) state.notices.push_back(kLocalCacheResetNotice);
   } catch (const std::exception& error) {
     return error.what();
   }

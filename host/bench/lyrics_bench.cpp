@@ -13,6 +13,7 @@
 
 #include "host/command_list.h"
 #include "host/commands/lyrics/cache.h"
+#include "host/json_reader.h"
 #include "host/commands/lyrics/matching.h"
 #include "host/shell/headless_shell.h"
 
@@ -117,7 +118,7 @@ void MatchDesktopAnswer(benchmark::State& state) {
   const std::string body = desktop_answer();
   for (auto _ : state) {
     const LyricMatchProfile profile = build_profile("Song", "Artist A & Artist B");
-    const nlohmann::json answer = nlohmann::json::parse(body);
+    const Json answer = read_json(body);
     auto accepted = accepted_in_order(profile, read_candidates(*song_list(answer, SearchKind::Desktop),
                                                                SearchKind::Desktop),
                                       SearchKind::Desktop, 200.0);

@@ -1,6 +1,7 @@
-// Store commands through the command table (JSON text in, JSON text out)
-// against the same SQL run as a raw SQLite prepared-statement loop, each on a
-// fresh file in this process; and the cost of dispatching a no-op command.
+// Store commands through the command table (JSON text in, read as the page's
+// calls are read, JSON text out) against the same SQL run as a raw SQLite
+// prepared-statement loop, each on a fresh file in this process; and the
+// cost of dispatching a no-op command.
 // Prints the figures and their ratios; asserts nothing.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "host/command_list.h"
+#include "host/db/record_reader.h"
 #include "host/db/schema.h"
+#include "host/json_document.h"
 #include "host/shell/headless_shell.h"
 
 namespace {
@@ -77,9 +80,10 @@ struct CommandSide {
     app.store = LibraryStore::open(bench_root() / name);
   }
   std::string call(const char* command, const std::string& args_text) {
-    Answer answer = table.call(command, Json::parse(args_text), CallContext{app, ""});
+    const JsonDocument args(args_text);
+    Answer answer = table.call_parsed(command, args.root(), CallContext{app, ""});
     if (!answer.ok) std::abort();
-    return answer.value.dump();
+    return json_text(answer.value);
   }
 };
 
@@ -132,10 +136,13 @@ void BM_SaveTracks_Command(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(side.call("db_save_tracks", args));
 }
 
-// The JSON reading alone, part of the command's figure above.
+// The JSON reading alone (the text into records), part of the command's figure above.
 void BM_SaveTracks_ParseArguments(benchmark::State& state) {
   const std::string args = save_args_text(songs());
-  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(args));
+  for (auto _ : state) {
+    const JsonDocument document(args);
+    benchmark::DoNotOptimize(read_track_records(*member_of(document.root(), "tracks")));
+  }
 }
 
 void BM_SaveTracks_RawSqlite(benchmark::State& state) {

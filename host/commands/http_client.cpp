@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -47,9 +48,27 @@ std::string with_query(const std::string& url, const HttpClient::Fields& query) 
   return joined;
 }
 
+struct BodySink {
+  std::string* body;
+  std::size_t limit;
+  bool over_limit = false;
+};
+
+// Stops the transfer (a short count fails it) once the body would pass its limit.
 size_t append_body(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<BodySink*>(target);
+  const std::size_t bytes = size * count;
+  if (bytes > sink->limit - sink->body->size()) {
+    sink->over_limit = true;
+    return 0;
+  }
+  sink->body->append(data, bytes);
+  return bytes;
+}
+
+std::string size_text(std::size_t bytes) {
+  if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
 }
 
 }  // namespace
@@ -62,15 +81,26 @@ HttpClient::HttpClient(Options options) : options_(std::move(options)) {
 
 HttpClient::~HttpClient() { curl_easy_cleanup(static_cast<CURL*>(handle_)); }
 
-HttpResponse HttpClient::get(const std::string& url, const Fields& query, const Fields& headers) {
-  return perform(with_query(url, query), headers, nullptr);
+HttpResponse HttpClient::get(const std::string& url, const Fields& query, const Fields& headers,
+                             std::size_t body_limit) {
+  return perform(with_query(url, query), headers, nullptr, body_limit);
 }
 
-HttpResponse HttpClient::post(const std::string& url, std::string_view body, const Fields& headers) {
-  return perform(url, headers, &body);
+HttpResponse HttpClient::post(const std::string& url, std::string_view body, const Fields& headers,
+                              std::size_t body_limit) {
+  return perform(url, headers, &body, body_limit);
 }
 
-HttpResponse HttpClient::perform(const std::string& url, const Fields& headers, const std::string_view* post_body) {
+HttpResponse HttpClient::perform(const std::string& url, const Fields& headers, const std::string_view* post_body,
+                                 std::size_t body_limit) {
+  using std::chrono::milliseconds;
+  milliseconds total = options_.total_timeout;
+  if (options_.deadline) {
+    const auto left = std::chrono::duration_cast<milliseconds>(*options_.deadline - std::chrono::steady_clock::now());
+    if (left <= milliseconds(0)) throw HttpError("the task's time limit has passed");
+    total = std::min(total, left);
+  }
+  const milliseconds connect = std::min(options_.connect_timeout, total);
   CURL* curl = static_cast<CURL*>(handle_);
   // Reset clears the previous request's options but keeps open connections.
   curl_easy_reset(curl);
@@ -93,12 +123,13 @@ HttpResponse HttpClient::perform(const std::string& url, const Fields& headers, 
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.user_agent.c_str());
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.total_timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect.count()));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(total.count()));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list.get());
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+  BodySink sink{&response.body, body_limit};
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   if (post_body) {
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body->size()));
@@ -107,6 +138,7 @@ HttpResponse HttpClient::perform(const std::string& url, const Fields& headers, 
 
   const CURLcode code = curl_easy_perform(curl);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  if (sink.over_limit) throw HttpError("the answer is larger than " + size_text(body_limit));
   if (code != CURLE_OK) {
     throw HttpError(error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(code)));
   }

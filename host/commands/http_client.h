@@ -1,8 +1,12 @@
 #pragma once
 // A small blocking HTTP client on libcurl, one per task: every request carries
-// the client's User-Agent and runs under a connect and a total time limit, so a
-// dead service cannot hang the task. Not for use by two threads at once.
+// the client's User-Agent and runs under a connect and a total time limit, and
+// all of the client's requests under its deadline, so a dead or hostile
+// service cannot hang the task; a request may cap the size of its answer, so
+// it cannot exhaust memory either. Not for use by two threads at once.
 #include <chrono>
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,7 +36,12 @@ class HttpClient {
     std::string user_agent;
     std::chrono::milliseconds connect_timeout{8000};
     std::chrono::milliseconds total_timeout{15000};
+    // When set, no request runs past it (one time limit for a whole task).
+    std::optional<std::chrono::steady_clock::time_point> deadline{};
   };
+
+  // An answer body larger than this fails the request with HttpError.
+  static constexpr std::size_t kNoBodyLimit = static_cast<std::size_t>(-1);
 
   // Throws HttpError when libcurl cannot give a handle.
   explicit HttpClient(Options options);
@@ -41,12 +50,15 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   // GET on `url` with `query` appended form-encoded ("a+b", "%26"...).
-  HttpResponse get(const std::string& url, const Fields& query = {}, const Fields& headers = {});
+  HttpResponse get(const std::string& url, const Fields& query = {}, const Fields& headers = {},
+                   std::size_t body_limit = kNoBodyLimit);
   // POST of `body` as it stands; the caller names its Content-Type in `headers`.
-  HttpResponse post(const std::string& url, std::string_view body, const Fields& headers = {});
+  HttpResponse post(const std::string& url, std::string_view body, const Fields& headers = {},
+                    std::size_t body_limit = kNoBodyLimit);
 
  private:
-  HttpResponse perform(const std::string& url, const Fields& headers, const std::string_view* post_body);
+  HttpResponse perform(const std::string& url, const Fields& headers, const std::string_view* post_body,
+                       std::size_t body_limit);
 
   Options options_;
   void* handle_;  // CURL*

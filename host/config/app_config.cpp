@@ -2,14 +2,14 @@
 
 #include <fstream>
 #include <limits>
-#include <set>
 #include <sstream>
 #include <system_error>
-#include <vector>
 
 #include "host/config/device_id.h"
+#include "host/json_reader.h"
 #include "host/shell/atomic_file.h"
 #include "host/shell/paths.h"
+#include "host/shell/set_aside.h"
 
 namespace fenwa {
 namespace {
@@ -40,6 +40,22 @@ std::filesystem::path config_path() {
   return folder / kFileName;
 }
 
+namespace {
+
+// The file's bytes, or nothing when it is missing, not a regular file or cannot be read.
+std::optional<std::string> file_bytes(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  if (file.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+}  // namespace
+
 AppConfig read_config() {
   std::filesystem::path path;
   try {
@@ -47,16 +63,21 @@ AppConfig read_config() {
   } catch (const ConfigError&) {
     return {};
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return {};
-  return parse_config_file(bytes.str()).value_or(AppConfig{});
+  const std::optional<std::string> bytes = file_bytes(path);
+  if (!bytes) return {};
+  return parse_config_file(*bytes).value_or(AppConfig{});
 }
 
 void write_config(const AppConfig& config) {
   const std::filesystem::path path = config_path();
+  // A file that does not read is the user's data all the same: kept aside, not replaced.
+  if (const auto bytes = file_bytes(path); bytes && !parse_config_file(*bytes)) {
+    try {
+      set_aside(path);
+    } catch (const std::exception& error) {
+      throw ConfigError(std::string("写入配置文件失败: ") + error.what());
+    }
+  }
   std::string bytes;
   try {
     bytes = config_file_text(config);
@@ -110,25 +131,12 @@ AppConfig config_from_json(const Json& value) {
 std::string config_file_text(const AppConfig& config) { return config_to_json(config).dump(2); }
 
 std::optional<AppConfig> parse_config_file(std::string_view text) {
-  // The parser keeps the last of two equal keys; track the keys of every open
-  // object to refuse such a file instead.
-  std::vector<std::set<std::string>> open_objects;
-  bool duplicate_key = false;
-  const Json value = Json::parse(
-      text.begin(), text.end(),
-      [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-          case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
-          case Json::parse_event_t::object_end: open_objects.pop_back(); break;
-          case Json::parse_event_t::key:
-            if (!open_objects.back().insert(parsed.get<std::string>()).second) duplicate_key = true;
-            break;
-          default: break;
-        }
-        return true;
-      },
-      /*allow_exceptions=*/false);
-  if (value.is_discarded() || duplicate_key) return std::nullopt;
+  Json value;
+  try {
+    value = read_json(text, JsonReadOptions{.unique_keys = true});
+  } catch (const JsonReadError&) {
+    return std::nullopt;
+  }
   if (!config_check()(value).empty()) return std::nullopt;
   return config_from_json(value);
 }

@@ -2,12 +2,26 @@
 
 #include "host/db/schema.h"
 #include "host/shell/paths.h"
+#include "host/shell/set_aside.h"
 
 namespace fenwa {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kFileName = "fenwa.db";
+
+// Whether SQLite finds the file is not a database, or a damaged one (as
+// opposed to a folder it cannot write, a lock, a full disk).
+bool is_unusable_database(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  int code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (code == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    code = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  return (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
+}
 
 }  // namespace
 
@@ -38,12 +52,28 @@ std::unique_ptr<LibraryStore> LibraryStore::open(const std::filesystem::path& fi
 
 LibraryStore::~LibraryStore() { sqlite3_close_v2(db_); }
 
-std::unique_ptr<LibraryStore> open_library_store() {
+std::unique_ptr<LibraryStore> open_library_store(bool* reset) {
   const std::filesystem::path folder = paths::local_data_dir();
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw StoreError(error.message());
-  return LibraryStore::open(folder / kFileName);
+  const std::filesystem::path file = folder / kFileName;
+  if (reset) *reset = false;
+  try {
+    return LibraryStore::open(file);
+  } catch (const StoreError&) {
+    if (!is_unusable_database(file)) throw;
+  }
+  try {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      const std::filesystem::path part = file.string() + suffix;
+      if (std::filesystem::exists(std::filesystem::symlink_status(part))) set_aside(part);
+    }
+  } catch (const std::filesystem::filesystem_error& failure) {
+    throw StoreError(failure.code().message());
+  }
+  if (reset) *reset = true;
+  return LibraryStore::open(file);
 }
 
 }  // namespace fenwa

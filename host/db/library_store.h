@@ -57,8 +57,10 @@ class LibraryStore {
 };
 
 // The application's store: fenwa.db in the local data folder, creating the
-// folder when missing. Throws StoreError with the failure's text (the
+// folder when missing. A file that is not a database, or a damaged one, is
+// set aside (with its journal files) and a new empty store made; `reset`
+// then becomes true. Throws StoreError with the failure's text (the
 // operating system's for the folder, SQLite's for the file).
-std::unique_ptr<LibraryStore> open_library_store();
+std::unique_ptr<LibraryStore> open_library_store(bool* reset = nullptr);
 
 }  // namespace fenwa

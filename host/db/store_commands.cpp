@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "host/db/personal_lists.h"
+#include "host/db/record_reader.h"
+#include "host/json_document.h"
 #include "host/db/track_cache.h"
 
 namespace fenwa {
@@ -10,19 +12,51 @@ namespace {
 
 using StoreBody = std::function<Json(const Json& args, LibraryStore& store)>;
 
-// A main command that works on the application's store; a database failure
-// answers SQLite's message text.
+// Runs `body` on the application's store; a database failure answers
+// SQLite's message text.
+template <typename Body>
+Json on_store(CallContext& context, Body&& body) {
+  LibraryStore* store = context.app.store.get();
+  if (!store) throw CommandError("本地数据库未打开");
+  try {
+    return body(*store);
+  } catch (const StoreError& error) {
+    throw CommandError(error.what());
+  }
+}
+
+// A main command that works on the application's store.
 Command store_command(std::string name, std::vector<Param> params, StoreBody body) {
   return {std::move(name), Runs::Main, std::move(params),
           [body = std::move(body)](const Json& args, CallContext& context) -> Json {
-            LibraryStore* store = context.app.store.get();
-            if (!store) throw CommandError("本地数据库未打开");
-            try {
-              return body(args, *store);
-            } catch (const StoreError& error) {
-              throw CommandError(error.what());
-            }
+            return on_store(context, [&](LibraryStore& store) { return body(args, store); });
           }};
+}
+
+// The same with a direct reading of its one bulk argument `key` (a list).
+template <typename Item>
+Command bulk_store_command(std::string name, std::string key, ArgCheck check,
+                           std::optional<std::vector<Item>> (*read)(const JsonNode&),
+                           std::function<Json(std::vector<Item>, LibraryStore&)> body) {
+  Command command = store_command(std::move(name), {{key, std::move(check)}},
+                                  [key, body](const Json& args, LibraryStore& store) {
+                                    return body(args.at(key).get<std::vector<Item>>(), store);
+                                  });
+  command.direct = [key, read, body](const JsonNode& args, CallContext& context) -> std::optional<Json> {
+    const std::optional<JsonNode> list = member_of(args, key);
+    if (!list) return std::nullopt;
+    std::optional<std::vector<Item>> items = read(*list);
+    if (!items) return std::nullopt;
+    return on_store(context, [&](LibraryStore& store) { return body(std::move(*items), store); });
+  };
+  return command;
+}
+
+Json tracks_answer(std::vector<TrackRecord> tracks) {
+  Json answer = Json::array();
+  answer.get_ref<Json::array_t&>().reserve(tracks.size());
+  for (TrackRecord& track : tracks) answer.push_back(track_json(std::move(track)));
+  return answer;
 }
 
 Param limit_param() { return {"limit", arg::integer(0, std::numeric_limits<std::uint32_t>::max()), true}; }
@@ -39,23 +73,19 @@ std::string text_arg(const Json& args, const char* key) { return args.at(key).ge
 
 void add_store_commands(CommandTable& table) {
   // Cache of songs and playlists.
-  table.add(store_command("db_save_tracks", {{"tracks", arg::array_of(arg::track_record())}},
-                          [](const Json& args, LibraryStore& store) -> Json {
-                            save_tracks(store, args.at("tracks").get<std::vector<TrackRecord>>());
-                            return nullptr;
-                          }));
+  table.add(bulk_store_command<TrackRecord>("db_save_tracks", "tracks", arg::array_of(arg::track_record()),
+                                            read_track_records,
+                                            [](std::vector<TrackRecord> tracks, LibraryStore& store) -> Json {
+                                              save_tracks(store, tracks);
+                                              return nullptr;
+                                            }));
   table.add(store_command("db_get_track", {{"id", arg::string()}}, [](const Json& args, LibraryStore& store) {
     return or_null(get_track(store, text_arg(args, "id")));
   }));
-  table.add(store_command("db_get_tracks_by_ids", {{"ids", arg::array_of(arg::string())}},
-                          [](const Json& args, LibraryStore& store) {
-                            std::vector<TrackRecord> tracks =
-                                get_tracks_by_ids(store, args.at("ids").get<std::vector<std::string>>());
-                            Json answer = Json::array();
-                            answer.get_ref<Json::array_t&>().reserve(tracks.size());
-                            for (TrackRecord& track : tracks) answer.push_back(track_json(std::move(track)));
-                            return answer;
-                          }));
+  table.add(bulk_store_command<std::string>("db_get_tracks_by_ids", "ids", arg::array_of(arg::string()), read_strings,
+                                            [](std::vector<std::string> ids, LibraryStore& store) {
+                                              return tracks_answer(get_tracks_by_ids(store, ids));
+                                            }));
   table.add(store_command("db_save_playlists", {{"playlists", arg::array_of(arg::playlist_record())}},
                           [](const Json& args, LibraryStore& store) -> Json {
                             save_playlists(store, args.at("playlists").get<std::vector<PlaylistRecord>>());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace fenwa {
@@ -38,6 +39,17 @@ std::optional<std::filesystem::path> executable_of(const std::filesystem::path& 
   if (error) return std::nullopt;
   if (target.size() > kReplaced.size() && target.ends_with(kReplaced)) target.resize(target.size() - kReplaced.size());
   return std::filesystem::path(target);
+}
+
+// The arguments of a process after its program path; nothing when unreadable.
+std::optional<std::vector<std::string>> arguments_of(const std::filesystem::path& process) {
+  std::ifstream file(process / "cmdline", std::ios::binary);
+  if (!file) return std::nullopt;
+  std::vector<std::string> arguments;
+  for (std::string argument; std::getline(file, argument, '\0');) arguments.push_back(std::move(argument));
+  if (arguments.empty()) return std::nullopt;
+  arguments.erase(arguments.begin());
+  return arguments;
 }
 
 // Ends the process `pid` when its executable is still the one matched (checked
@@ -96,6 +108,8 @@ void terminate_instances_of(const std::filesystem::path& executable) {
     if (!path || lowered_lossy(path->filename().string()) != *own_name) continue;
     const std::string candidate = lowered_lossy(path->string());
     if (!is_previous_instance(own, root, candidate)) continue;
+    const auto arguments = arguments_of(entry.path());
+    if (arguments && is_headless_run(*arguments)) continue;
     terminated = end_process(pid, candidate) || terminated;
   }
   if (terminated) std::this_thread::sleep_for(std::chrono::milliseconds(150));

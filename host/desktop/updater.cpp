@@ -7,9 +7,14 @@
 #include "host/command_table.h"
 #include "host/commands/http_client.h"
 #include "host/desktop/updater_version.h"
+#include "host/json_reader.h"
 
 namespace fenwa::updater {
 namespace {
+
+// A release list is a few kilobytes; anything near this is not one.
+constexpr std::size_t kManifestLimit = 4u << 20;
+
 
 bool equals_ignoring_ascii_case(const std::string& text, std::string_view expected) {
   if (text.size() != expected.size()) return false;
@@ -42,15 +47,15 @@ std::optional<std::string> check_manifest(const std::string& feed_base) {
   HttpResponse response;
   try {
     HttpClient client(HttpClient::Options{});
-    response = client.get(feed_base + "/releases.win.json");
+    response = client.get(feed_base + "/releases.win.json", {}, {}, kManifestLimit);
   } catch (const HttpError& error) {
     throw CommandError(std::string("请求更新清单失败: ") + error.what());
   }
   // The status is not examined: whatever body came back is the manifest.
   Json manifest;
   try {
-    manifest = Json::parse(response.body);
-  } catch (const Json::exception& error) {
+    manifest = read_json(response.body);
+  } catch (const JsonReadError& error) {
     throw CommandError(std::string("解析更新清单失败: ") + error.what());
   }
   if (!manifest.is_object() || !manifest.contains("Assets") || !manifest["Assets"].is_array()) {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "host/command_list.h"
+#include "host/json_reader.h"
 #include "host/shell/headless_shell.h"
 
 namespace {
@@ -66,8 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t newline = input.find('\n');
   if (newline == std::string::npos) return 0;
-  const Json args = Json::parse(input.begin() + static_cast<std::ptrdiff_t>(newline) + 1, input.end(), nullptr, false);
-  if (args.is_discarded()) return 0;
+  Json args;
+  try {
+    args = read_json(std::string_view(input).substr(newline + 1));
+  } catch (const JsonReadError&) {
+    return 0;
+  }
 
   const std::string name = input.substr(0, newline);
   const auto& commands = world->table.commands();
@@ -87,8 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string config_before = file_state(world->config_file);
   Answer answer = world->table.call(command->name, args, CallContext{world->app, ""});
   world->shell.drain();
-  const std::string text = answer.value.dump();  // throws on invalid UTF-8
-  if (Json::parse(text, nullptr, false).is_discarded()) fail("answer is not JSON: " + text);
+  const std::string text = json_text(answer.value);
+  try {
+    read_json(text);
+  } catch (const JsonReadError& error) {
+    fail(std::string("answer is not JSON: ") + error.what());
+  }
   if (!answer.ok && answer.error().rfind("invalid args", 0) == 0) {
     if (sqlite3_total_changes(db) != changes_before) fail(command->name + " wrote the store: " + answer.error());
     if (file_state(world->config_file) != config_before) fail(command->name + " wrote config.json");

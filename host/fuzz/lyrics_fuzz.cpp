@@ -1,17 +1,20 @@
 // libFuzzer target of the lyrics lookup's input handling: the input, split at
 // its first line feed, is a title and an artist for the profile builder; the
-// whole input is a search answer for both readers and a lyric for the decoder.
-#include <nlohmann/json.hpp>
-
+// whole input is a search answer for both readers (through the host's JSON
+// reader, as the lookup reads it) and a lyric for the decoder and the cache's
+// file naming.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/commands/lyrics/cache.h"
 #include "host/commands/lyrics/entities.h"
 #include "host/commands/lyrics/matching.h"
 #include "host/commands/lyrics/text.h"
+#include "host/json_reader.h"
 
 namespace {
 
@@ -34,10 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(trim(profile.search_text) == profile.search_text);
   check(profile.clean_title.size() <= title.size());
 
-  const nlohmann::json answer = nlohmann::json::parse(input, nullptr, false);
-  if (!answer.is_discarded()) {
+  std::optional<fenwa::Json> answer;
+  try {
+    answer = fenwa::read_json(input);
+  } catch (const fenwa::JsonReadError&) {
+  }
+  if (answer) {
     for (SearchKind kind : {SearchKind::Quick, SearchKind::Desktop}) {
-      const nlohmann::json* list = song_list(answer, kind);
+      const fenwa::Json* list = song_list(*answer, kind);
       if (!list) continue;
       auto candidates = read_candidates(*list, kind);
       for (const LyricCandidate& candidate : candidates) check(!candidate.song_id.empty());
@@ -47,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   check(decode_entities(input).size() <= input.size());
-  check(cache_file_name(input).find('/') == std::string::npos);
+  const std::string name = cache_file_name(input);
+  check(name.find('/') == std::string::npos && name.find('\0') == std::string::npos && name.size() <= 255);
+  if (auto earlier = earlier_cache_file_name(input)) check(earlier->find('/') == std::string::npos);
   return 0;
 }

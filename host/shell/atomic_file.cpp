@@ -1,51 +1,39 @@
 #include "host/shell/atomic_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
-#include <vector>
+#include <chrono>
+#include <string>
 
 namespace fenwa {
 namespace {
 
-[[noreturn]] void fail(const std::string& what, int error) {
-  throw std::system_error(error, std::generic_category(), what);
+// "<name>.tmp-XXXXXX": a non-empty name, the marker, six letters or digits.
+bool is_temporary_name(const std::string& name) {
+  const std::size_t marker = name.rfind(kTemporarySuffix);
+  if (marker == std::string::npos || marker == 0 || name.size() - marker != kTemporarySuffix.size() + 6) return false;
+  for (std::size_t i = marker + kTemporarySuffix.size(); i < name.size(); ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-void write_file_atomically(const std::filesystem::path& file, std::string_view content) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) throw std::system_error(ec, file.parent_path().string());
-
-  std::string pattern = file.string() + ".tmp-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) fail(file.string(), errno);
-  const std::string temporary(name.data());
-
-  std::size_t written = 0;
-  int error = 0;
-  while (written < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
+int remove_stale_temporary_files(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  if (error) return 0;
+  const auto cutoff = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  int removed = 0;
+  for (const fs::directory_entry& entry : entries) {
+    if (!is_temporary_name(entry.path().filename().string())) continue;
+    if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+    const auto changed = entry.last_write_time(error);
+    if (error || changed > cutoff) continue;
+    if (fs::remove(entry.path(), error)) ++removed;
   }
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && std::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
-  if (error) {
-    ::unlink(temporary.c_str());
-    fail(file.string(), error);
-  }
+  return removed;
 }
 
 }  // namespace fenwa

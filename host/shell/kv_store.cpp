@@ -5,7 +5,10 @@
 #include <stdexcept>
 
 #include "host/command_table.h"
+#include "host/json_reader.h"
+#include "host/log.h"
 #include "host/shell/atomic_file.h"
+#include "host/shell/set_aside.h"
 
 namespace fenwa {
 namespace {
@@ -33,9 +36,20 @@ void KvStores::load(const std::string& path) {
   if (in) {
     std::stringstream text;
     text << in.rdbuf();
-    auto parsed = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-      throw CommandError("读取存储文件失败: " + path + " is not a JSON object");
+    nlohmann::ordered_json parsed;
+    try {
+      parsed = read_json(text.str());
+    } catch (const JsonReadError&) {
+    }
+    if (!parsed.is_object()) {
+      // Kept aside for the user, not overwritten by the next save; the UI starts from its defaults.
+      try {
+        set_aside(file);
+      } catch (const std::exception& error) {
+        throw CommandError("读取存储文件失败: " + path + " is not a JSON object and cannot be moved aside: " +
+                           error.what());
+      }
+      parsed = nlohmann::ordered_json::object();
     }
     for (auto& [key, value] : parsed.items()) {
       if (is_credential_key(key) && value.is_string() && is_protected_form(value.get<std::string>())) {
@@ -44,7 +58,9 @@ void KvStores::load(const std::string& path) {
           store.values[key] = protector_.unprotect(scope(path, key), form);
           store.protected_forms[key] = form;
         } catch (const std::exception&) {
-          // A credential that can no longer be read is dropped; the UI fetches or asks anew.
+          // Sealed with a key that is gone: dropped (the next save removes
+          // it from the file); the UI fetches it anew or asks to sign in.
+          log_line("the stored credential " + key + " of " + path + " no longer opens: needs sign-in again");
         }
         continue;
       }
@@ -110,7 +126,7 @@ void KvStores::save(const std::string& path) {
     file[key] = value;
   }
   try {
-    write_file_atomically(folder_ / path, file.dump(2));
+    write_file_atomically(folder_ / path, json_text(file, 2));
   } catch (const std::exception& error) {
     throw CommandError(std::string("写入存储文件失败: ") + error.what());
   }

@@ -8,6 +8,7 @@
 
 #include "host/command_table.h"
 #include "host/config/settings.h"
+#include "host/json_document.h"
 #include "host/shell/shell.h"
 
 namespace fenwa {
@@ -20,7 +21,7 @@ struct ShellOptions {
 
 // Routes one call from the web view labelled `caller`.
 using CallRouter = std::function<void(const std::string& caller, const std::string& name,
-                                      Json args, Reply reply)>;
+                                      const JsonNode& args, Reply reply)>;
 
 // Opens the window system and makes the backend's shell, without windows yet.
 // Throws std::runtime_error when the window system cannot be opened (no display).

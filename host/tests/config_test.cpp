@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "host/command_list.h"
 #include "host/shell/headless_shell.h"
@@ -140,6 +143,28 @@ TEST_F(ConfigFixture, GeometrySaveKeepsIdAndProxyAndABrokenFileStartsOver) {
   const std::string fresh = call("get_device_id").value.get<std::string>();
   EXPECT_EQ(fresh.size(), 36u);
   EXPECT_NE(fresh, "keep-me");
+}
+
+TEST_F(ConfigFixture, AFileThatDoesNotReadIsSetAsideBeforeTheNextWrite) {
+  const std::string damaged[] = {"{\"device_id\": \"torn-", R"({"device_id":"a","width":-1})",
+                                 R"({"device_id":"a","device_id":"b"})", std::string(300, '[') + std::string(300, ']'),
+                                 "{\"device_id\":\"\xff\"}"};
+  for (const std::string& text : damaged) {
+    std::filesystem::remove_all(profile.config_dir());
+    write_file(text);
+    EXPECT_EQ(read_config(), AppConfig{});
+    write_config(AppConfig{"new"});
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.config_dir())) {
+      if (entry.path().filename().string().rfind("config.json.broken-", 0) != 0) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      aside.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_EQ(aside, std::vector<std::string>{text});
+    EXPECT_EQ(read_config().device_id, "new");
+    write_config(AppConfig{"newer"});  // a readable file is simply replaced
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profile.config_dir()), {}), 2);
+  }
 }
 
 TEST_F(ConfigFixture, SaveConfigReplacesTheWholeRecord) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "host/tests/fake_http_server.h"
@@ -95,6 +96,39 @@ TEST(HttpClient, TotalTimeLimitEndsASlowAnswer) {
     FAIL() << "the time limit did not end the request";
   } catch (const HttpError& error) {
     EXPECT_NE(std::string(error.what()).find("timed out"), std::string::npos) << error.what();
+  }
+}
+
+TEST(HttpClient, BodyLimitAndDeadlineEndRequestsEarly) {
+  FakeHttpServer server;
+  server.routes().Get("/big", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(std::string(3u << 20, 'x'), "text/plain");
+  });
+  server.routes().Get("/slow", [](const httplib::Request&, httplib::Response& response) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    response.set_content("late", "text/plain");
+  });
+  server.start();
+
+  HttpClient client(options());
+  EXPECT_EQ(client.get(server.origin() + "/big", {}, {}, 3u << 20).body.size(), 3u << 20);  // at the limit
+  try {
+    client.get(server.origin() + "/big", {}, {}, 1u << 20);
+    FAIL() << "an answer over the limit was taken";
+  } catch (const HttpError& error) {
+    EXPECT_STREQ(error.what(), "the answer is larger than 1 MB");
+  }
+
+  HttpClient::Options limited = options();
+  limited.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+  HttpClient bounded(limited);
+  EXPECT_THROW(bounded.get(server.origin() + "/slow"), HttpError);  // ends at the deadline, not after 15 s
+  EXPECT_LT(std::chrono::steady_clock::now(), *limited.deadline + std::chrono::milliseconds(400));
+  try {
+    bounded.get(server.origin() + "/big");
+    FAIL() << "a request started after the deadline";
+  } catch (const HttpError& error) {
+    EXPECT_STREQ(error.what(), "the task's time limit has passed");
   }
 }
 

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/desktop/instance.h"
 
@@ -40,6 +43,18 @@ TEST(Instance, RuleForPathsAndInstallationRoot) {
   EXPECT_TRUE(is_previous_instance("/opt/app/current/fenwa", "/opt/app", "/opt/apple/fenwa"));  // plain prefix
   EXPECT_EQ(installation_root("/opt/app/Current/fenwa"), fs::path("/opt/app"));
   EXPECT_EQ(installation_root("/opt/app/bin/fenwa"), std::nullopt);
+}
+
+TEST(Instance, HeadlessRunsAreSpared) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"--invoke", "db_get_history", "{}"}, true},
+      {{"--invoke"}, true},
+      {{}, false},
+      {{"fenwa:open?token=x"}, false},
+      {{"--automation"}, false},
+      {{"x", "--invoke"}, false},  // only the first argument makes a headless run
+  };
+  for (const auto& [arguments, headless] : cases) EXPECT_EQ(is_headless_run(arguments), headless);
 }
 
 TEST(Instance, EndsCopiesUnderTheRootAndSparesOthers) {

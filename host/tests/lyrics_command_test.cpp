@@ -1,11 +1,15 @@
 // fetch_qq_lyrics end to end against an in-process fake of the lyrics service.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
+#include "host/commands/lyrics/cache.h"
 #include "host/commands/lyrics/command.h"
 #include "host/shell/headless_shell.h"
 #include "host/tests/fake_http_server.h"
@@ -160,10 +164,10 @@ TEST_F(LyricsCommand, RunsTheAttemptsInOrderUntilALyricIsUsable) {
       {"desktop search after rejected and non-JSON quick answers",
        {{"Song Artist", quick_list({quick_item("x", "Song (Cover)"), quick_item("y", "Song", "群星")})}},
        desktop_list({desktop_item(good.c_str(), "Song", 190)}), 200, {kQuickPath, kQuickPath, kDesktopPath, kLyricPath}},
-      {"quick candidates without lyrics move on",
+      {"quick candidates without lyrics move on, each asked once",
        {{"Song Artist", quick_list({quick_item("blank", "Song")})}, {"Song", quick_list({quick_item("blank", "Song")})}},
        desktop_list({desktop_item(good.c_str(), "Song", 200)}), 200,
-       {kQuickPath, kLyricPath, kQuickPath, kLyricPath, kDesktopPath, kLyricPath}},
+       {kQuickPath, kLyricPath, kQuickPath, kDesktopPath, kLyricPath}},
       {"no duration: no duration rule",
        {}, desktop_list({desktop_item(good.c_str(), "Song", 500)}), nullptr,
        {kQuickPath, kQuickPath, kDesktopPath, kLyricPath}},
@@ -248,8 +252,8 @@ TEST_F(LyricsCommand, CacheAnswersRepeatsIdenticallyWithoutTheNetwork) {
   Answer first = fetch("Song", "Artist", 200, " a/b:c? ");
   ASSERT_TRUE(first.ok) << first.error();
   EXPECT_EQ(first.value, "[00:01.00]&quot;x\n");
-  EXPECT_EQ(read_file(cache_folder() / "a_b_c_.lrc"), "[00:01.00]&quot;x\n");
-  EXPECT_EQ(fs::directory_iterator(cache_folder())->path().filename(), "a_b_c_.lrc");  // no temporary left
+  EXPECT_EQ(read_file(cache_folder() / "a%2Fb%3Ac%3F.lrc"), "[00:01.00]&quot;x\n");
+  EXPECT_EQ(fs::directory_iterator(cache_folder())->path().filename(), "a%2Fb%3Ac%3F.lrc");  // no temporary left
 
   service.stop();
   Answer second = fetch("Song", "Artist", 200, " a/b:c? ");
@@ -269,6 +273,47 @@ TEST_F(LyricsCommand, BlankOrUnreadableCacheFilesAreReplacedByTheServicesLyric) 
   }
   fs::create_directories(cache_folder() / "8.lrc");  // a folder in the file's place cannot be read or replaced
   EXPECT_EQ(fetch("Song", "Artist", 200, "8").value, "[00:01.00]Fresh");
+}
+
+TEST_F(LyricsCommand, OnlyRegularFilesOfTheSongAreServedFromTheCache) {
+  quick_answers["Song Artist"] = quick_list({quick_item("m", "Song")});
+  lyric_answers["m"] = lyric("[00:01.00]Fresh");
+  const std::string outside = (data_home / "outside.txt").string();
+  write_file(outside, "root:x:0:0:not a lyric");
+  struct Case {
+    const char* what;
+    std::string track_id;
+    std::function<void(const fs::path& file)> make;  // at the song's file name
+    bool from_cache;
+  };
+  const Case cases[] = {
+      {"a FIFO", "fifo", [](const fs::path& file) { ::mkfifo(file.c_str(), 0600); }, false},
+      {"a link", "link", [&](const fs::path& file) { fs::create_symlink(outside, file); }, false},
+      {"larger than a lyric answer", "big",
+       [](const fs::path& file) { write_file(file, "[00:01.00]" + std::string(1u << 20, 'a')); }, false},
+      {"a file under the earlier name", "i.AbC",
+       [](const fs::path& file) { write_file(file.parent_path() / "i.AbC.lrc", "[00:01.00]Kept"); }, true},
+      {"an earlier name another id may have written", "a/b",
+       [](const fs::path& file) { write_file(file.parent_path() / "a_b.lrc", "[00:01.00]Other"); }, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    fs::create_directories(cache_folder());
+    test.make(cache_folder() / lyrics::cache_file_name(test.track_id));
+    const std::size_t requests_before = service.requests().size();
+    Answer answer = fetch("Song", "Artist", 200, test.track_id.c_str());
+    ASSERT_TRUE(answer.ok) << answer.error();
+    EXPECT_EQ(answer.value, test.from_cache ? "[00:01.00]Kept" : "[00:01.00]Fresh");
+    EXPECT_EQ(service.requests().size() == requests_before, test.from_cache);
+  }
+  EXPECT_EQ(read_file(outside), "root:x:0:0:not a lyric");  // the link was replaced, not written through
+  EXPECT_FALSE(fs::is_symlink(cache_folder() / lyrics::cache_file_name("link")));
+
+  const std::string long_id(400, '7');  // longer than a file name may be: cached all the same
+  EXPECT_EQ(fetch("Song", "Artist", 200, long_id.c_str()).value, "[00:01.00]Fresh");
+  const std::size_t requests = service.requests().size();
+  EXPECT_EQ(fetch("Song", "Artist", 200, long_id.c_str()).value, "[00:01.00]Fresh");
+  EXPECT_EQ(service.requests().size(), requests);
 }
 
 TEST_F(LyricsCommand, AnUnwritableCacheStillAnswers) {

@@ -5,7 +5,7 @@
 namespace fenwa::lyrics {
 namespace {
 
-using nlohmann::json;
+using json = fenwa::Json;
 
 LyricCandidate quick(const char* name, const char* singer, std::size_t position = 0) {
   return {"mid", name, {singer}, 0, position};

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <tuple>
+
 #include "host/commands/lyrics/cache.h"
 #include "host/commands/lyrics/entities.h"
 #include "host/commands/lyrics/text.h"
@@ -23,18 +27,30 @@ TEST(LyricsEntities, DecodesInTheTablesOrder) {
   for (const auto& [text, decoded] : cases) EXPECT_EQ(decode_entities(text), decoded) << text;
 }
 
-TEST(LyricsCache, FileNameReplacesReservedCharacters) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"1234", "1234.lrc"},
-      {"  i.abc  ", "i.abc.lrc"},
-      {"a/b:c?d", "a_b_c_d.lrc"},
-      {"\"*/:<>?\\|", "_________.lrc"},
-      {"..", "...lrc"},
-      {"曲 目.x", "曲 目.x.lrc"},
-      {"", ".lrc"},
+TEST(LyricsCache, FileNamesAreDistinctForDistinctIdsAndFitTheFileSystem) {
+  // id, its file name, the name earlier versions used when only this id can have written it
+  const std::tuple<std::string, std::string, std::optional<std::string>> cases[] = {
+      {"1234", "1234.lrc", "1234.lrc"},
+      {"  i.abc  ", "i.abc.lrc", "i.abc.lrc"},
+      {"i.AbC", "i.%41b%43.lrc", "i.AbC.lrc"},  // distinct from i.abc where case is ignored
+      {"a/b:c?d", "a%2Fb%3Ac%3Fd.lrc", std::nullopt},
+      {"a_b", "a_b.lrc", std::nullopt},  // "a/b" wrote a_b.lrc before
+      {"a%2Fb", "a%252%46b.lrc", "a%2Fb.lrc"},
+      {"..", "...lrc", "...lrc"},
+      {"曲 目", "%E6%9B%B2%20%E7%9B%AE.lrc", "曲 目.lrc"},
+      {std::string("a\0b", 3), "a%00b.lrc", std::nullopt},  // a NUL would cut the path short
+      {"", ".lrc", ".lrc"},
   };
-  for (const auto& [id, name] : cases) EXPECT_EQ(cache_file_name(id), name) << id;
-  EXPECT_EQ(cache_file_name(std::string("a\0b", 3)), "a_b.lrc");  // a NUL would cut the path short
+  for (const auto& [id, name, earlier] : cases) {
+    EXPECT_EQ(cache_file_name(id), name) << id;
+    EXPECT_EQ(earlier_cache_file_name(id), earlier) << id;
+  }
+  const std::string long_id(300, 'x');
+  const std::string name = cache_file_name(long_id);
+  EXPECT_LE(name.size(), 255u);
+  EXPECT_EQ(name.rfind(std::string(150, 'x') + "~", 0), 0u);
+  EXPECT_NE(cache_file_name(long_id + "y"), name);
+  EXPECT_EQ(earlier_cache_file_name(long_id), std::nullopt);  // never written before: too long
 }
 
 TEST(LyricsText, TrimsUnicodeWhiteSpaceAndLowercasesAllScripts) {

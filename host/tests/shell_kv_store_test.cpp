@@ -1,10 +1,14 @@
 // The shell's key-value store and the protection of credential values.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/command_table.h"
 #include "host/shell/kv_store.h"
@@ -95,20 +99,97 @@ TEST_F(KvStoreTest, ACredentialThatCannotBeOpenedIsDropped) {
   EXPECT_EQ(stores.entries("app_store.json"), nlohmann::json::array());
 }
 
-TEST_F(KvStoreTest, AKeyFileOthersCanReadIsRefusedAndNothingPlainIsWritten) {
-  fs::create_directories(key_file().parent_path());
-  std::ofstream(key_file()) << std::string(32, 'k');
-  ::chmod(key_file().c_str(), 0644);
+// The files set aside next to `file` ("<name>.broken-...") and what each
+// held (a link is followed, to show what it pointed at).
+std::vector<std::string> set_aside_contents(const fs::path& file) {
+  std::vector<std::string> contents;
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    if (entry.path().filename().string().rfind(file.filename().string() + ".broken-", 0) != 0) continue;
+    if (!entry.is_regular_file()) {
+      contents.emplace_back("<not a file>");
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return contents;
+}
+
+TEST_F(KvStoreTest, KeyFileStatesEndWithWorkingSavesAndNothingSilentlyLost) {
+  struct Case {
+    const char* state;
+    std::function<void(const fs::path& key)> make;
+    std::vector<std::string> kept_aside;  // what was set aside
+  };
+  const std::string key_bytes(32, 'k');
+  const Case cases[] = {
+      {"open to the group", [&](const fs::path& key) { std::ofstream(key) << key_bytes; ::chmod(key.c_str(), 0640); }, {}},
+      {"empty", [](const fs::path& key) { std::ofstream{key}; }, {""}},
+      {"truncated", [](const fs::path& key) { std::ofstream(key) << "short"; }, {"short"}},
+      {"too long", [&](const fs::path& key) { std::ofstream(key) << key_bytes << "x"; }, {key_bytes + "x"}},
+      {"a link", [&](const fs::path& key) {
+         std::ofstream(key.parent_path() / "target") << key_bytes;
+         fs::create_symlink(key.parent_path() / "target", key);
+       }, {key_bytes}},
+      {"a FIFO", [](const fs::path& key) { ::mkfifo(key.c_str(), 0600); }, {"<not a file>"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.state);
+    fs::remove_all(folder_);
+    fs::create_directories(key_file().parent_path());
+    test.make(key_file());
+    protector_.reset();
+    KvStores stores(folder_, protector());
+    stores.load("app_store.json");
+    EXPECT_NO_THROW(stores.set("app_store.json", "developerToken", "dev-SECRET"));
+    stores.save("app_store.json");
+    EXPECT_EQ(file_text().find("SECRET"), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(::lstat(key_file().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(set_aside_contents(key_file()), test.kept_aside);
+    KvStores again(folder_, protector());
+    again.load("app_store.json");
+    EXPECT_EQ(again.entries("app_store.json"), nlohmann::json::parse(R"([["developerToken","dev-SECRET"]])"));
+  }
+  if (::geteuid() == 0) {  // a key file of another user is refused, with what to do, and left alone
+    fs::remove_all(folder_);
+    fs::create_directories(key_file().parent_path());
+    std::ofstream(key_file()) << key_bytes;
+    ASSERT_EQ(::chown(key_file().c_str(), 65534, 65534), 0);
+    protector_.reset();
+    KvStores stores(folder_, protector());
+    stores.load("app_store.json");
+    try {
+      stores.set("app_store.json", "developerToken", "dev-SECRET");
+      FAIL() << "set succeeded";
+    } catch (const CommandError& error) {
+      EXPECT_NE(std::string(error.what()).find("belongs to another user; remove it"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(set_aside_contents(key_file()).size(), 0u);
+  }
+}
+
+TEST_F(KvStoreTest, ValuesSealedWithALostKeyAreDroppedAndSavingWorksAgain) {
+  {
+    KvStores stores(folder_, protector());
+    stores.load("app_store.json");
+    stores.set("app_store.json", "musicUserToken", "user-SECRET");
+    stores.set("app_store.json", "app_theme_mode", "light");
+    stores.save("app_store.json");
+  }
+  std::ofstream(key_file(), std::ios::trunc) << "damaged";
+  protector_.reset();
   KvStores stores(folder_, protector());
   stores.load("app_store.json");
-  try {
-    stores.set("app_store.json", "developerToken", "dev-SECRET");
-    FAIL() << "set succeeded";
-  } catch (const CommandError& error) {
-    EXPECT_EQ(std::string(error.what()), "保护凭据失败: the key file is not private to the user");
-  }
+  EXPECT_EQ(stores.entries("app_store.json"), nlohmann::json::parse(R"([["app_theme_mode","light"]])"));
+  stores.set("app_store.json", "musicUserToken", "user-NEW");
   stores.save("app_store.json");
-  EXPECT_EQ(file_text().find("SECRET"), std::string::npos);
+  KvStores again(folder_, protector());
+  again.load("app_store.json");
+  EXPECT_EQ(again.entries("app_store.json"),
+            nlohmann::json::parse(R"([["app_theme_mode","light"],["musicUserToken","user-NEW"]])"));
 }
 
 TEST_F(KvStoreTest, RefusesPathsOutsideTheFolderUnloadedStoresAndDamagedFiles) {
@@ -118,9 +199,23 @@ TEST_F(KvStoreTest, RefusesPathsOutsideTheFolderUnloadedStoresAndDamagedFiles) {
   }
   EXPECT_THROW(stores.entries("app_store.json"), CommandError);
   EXPECT_THROW(stores.set("app_store.json", "k", 1), CommandError);
-  write("{ not json");
-  EXPECT_THROW(stores.load("app_store.json"), CommandError);
-  EXPECT_EQ(file_text(), "{ not json");  // left as it was
+}
+
+TEST_F(KvStoreTest, AnUnreadableStoreFileIsSetAsideAndTheStoreStartsEmpty) {
+  const std::string damaged_files[] = {"{ not json", "[1, 2]", "{\"a\": \"\xff\"}",
+                                       std::string(300, '[') + std::string(300, ']')};
+  for (const std::string& damaged : damaged_files) {
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    write(damaged);
+    KvStores stores(folder_, protector());
+    ASSERT_NO_THROW(stores.load("app_store.json"));
+    EXPECT_EQ(stores.entries("app_store.json"), nlohmann::json::array());
+    EXPECT_EQ(set_aside_contents(folder_ / "app_store.json"), std::vector<std::string>{damaged});
+    stores.set("app_store.json", "app_theme_mode", "dark");
+    stores.save("app_store.json");
+    EXPECT_EQ(nlohmann::json::parse(file_text())["app_theme_mode"], "dark");
+  }
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 // The GUI-free pieces of the native shell: embedded files, the content
 // security policy, deep links and the installer hook.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
 
 #include "host/installer_hook.h"
+#include "host/shell/atomic_file.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/deep_link.h"
 #include "host/shell/embedded_files.h"
@@ -19,6 +27,32 @@ constexpr std::array<unsigned char, 52> kEntry = {
     0x44, 0x9f, 0xbe, 0xeb, 0x80, 0xc6, 0x08, 0xa5, 0x30, 0x82, 0xa1, 0x08, 0x4c, 0x7d, 0x98, 0x53};
 constexpr const char* kEntryText =
     "<!doctype html><title>Fenwa</title><script type=\"module\" src=\"/assets/a.js\"></script>";
+
+TEST(AtomicFile, StaleTemporaryFilesOfTheHostsPatternAreRemoved) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("fenwa-tmp-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  // name, written an hour ago, removed
+  const std::tuple<const char*, bool, bool> cases[] = {
+      {"config.json.tmp-Ab12Cd", true, true},
+      {"config.json.tmp-Ab12Cd-fresh", true, false},  // not the pattern
+      {"fenwa.db.tmp-000000", false, false},          // a write may be under way
+      {"notes.tmp-1", true, false},
+      {".tmp-abcdef", true, false},
+      {"config.json", true, false},
+  };
+  for (const auto& [name, aged, removed] : cases) {
+    std::ofstream(folder / name) << "x";
+    if (aged) fs::last_write_time(folder / name, old);
+  }
+  EXPECT_EQ(remove_stale_temporary_files(folder), 1);
+  for (const auto& [name, aged, removed] : cases) EXPECT_EQ(fs::exists(folder / name), !removed) << name;
+  write_file_atomically(folder / "config.json", "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 5);  // no temporary left behind
+  fs::remove_all(folder);
+}
 
 TEST(EmbeddedFiles, ServesByAbsolutePathDecompressedAndRefusesTheRest) {
   const std::array<EmbeddedFile, 2> files = {{

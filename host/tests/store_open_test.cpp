@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <string>
 
+#include "host/commands/host_notices.h"
 #include "host/tests/store_fixture.h"
 
 namespace fenwa {
@@ -88,20 +91,36 @@ TEST(StoreOpen, OldFileGainsLastModifiedDateWithRowsIntact) {
             "TEXT|\n");
 }
 
-TEST(StoreOpen, FileThatIsNotADatabaseFailsAndIsLeftUntouched) {
+TEST(StoreOpen, AFileThatIsNotADatabaseIsSetAsideAndANewStoreMade) {
   TempProfile profile;
   std::filesystem::create_directories(profile.data_dir());
   const auto path = profile.data_dir() / "fenwa.db";
   const std::string garbage(4096, 'x');
   std::ofstream(path, std::ios::binary) << garbage;
-  try {
-    open_library_store();
-    FAIL() << "expected the open to fail";
-  } catch (const StoreError& error) {
-    EXPECT_STREQ(error.what(), "file is not a database");
+  bool reset = false;
+  std::unique_ptr<LibraryStore> store = open_library_store(&reset);
+  EXPECT_TRUE(reset);
+  std::map<std::string, std::string> aside;  // the original name -> what the set-aside file holds
+  for (const auto& entry : std::filesystem::directory_iterator(profile.data_dir())) {
+    const std::string name = entry.path().filename().string();
+    if (const auto mark = name.find(".broken-"); mark != std::string::npos) {
+      const std::string original = name.substr(0, mark);
+      aside[original] = file_bytes(entry.path());
+    }
   }
-  EXPECT_EQ(file_bytes(path), garbage);
-  EXPECT_FALSE(std::filesystem::exists(path.string() + "-wal"));
+  EXPECT_EQ(aside["fenwa.db"], garbage);
+  sqlite3* db = store->lock().db();
+  EXPECT_EQ(text_of(db, "SELECT count(*) FROM tracks"), "0|\n");  // a working, empty store
+
+  store.reset();
+  open_library_store(&reset);  // opened as it is from now on
+  EXPECT_FALSE(reset);
+}
+
+TEST_F(StoreFixture, TheUiIsToldOnceThatTheCacheWasReset) {
+  app.notices.push_back(kLocalCacheResetNotice);
+  EXPECT_EQ(ok("take_host_notices"), Json::array({"local-cache-reset"}));
+  EXPECT_EQ(ok("take_host_notices"), Json::array());
 }
 
 TEST(StoreOpen, UncreatableFolderFailsWithTheSystemText) {

@@ -37,6 +37,11 @@ export async function toggleDevtools(): Promise<void> {
   await invoke("toggle_devtools");
 }
 
+/** What the host has to tell the UI once (for example "local-cache-reset"); each notice is answered one time. */
+export function takeHostNotices(): Promise<string[]> {
+  return invoke<string[]>("take_host_notices");
+}
+
 export async function updateTaskbarPlaybackState(isPlaying: boolean, hasTrack: boolean): Promise<void> {
   await invoke("update_taskbar_playback_state", { isPlaying, hasTrack });
 }

@@ -1,60 +1,69 @@
 #include "host/commands/lyrics/cache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <openssl/evp.h>
 
-#include <cerrno>
 #include <system_error>
 
+#include "host/commands/lyrics/service.h"
 #include "host/commands/lyrics/text.h"
 #include "host/shell/atomic_file.h"
+#include "host/shell/regular_file.h"
 
 namespace fenwa::lyrics {
 namespace {
 
-// The whole of a regular file, or nothing when it cannot be read.
-std::optional<std::string> read_regular_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> text;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    text.emplace(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t filled = 0;
-    while (true) {
-      if (filled == text->size()) text->resize(text->size() + 4096);  // the file grew meanwhile
-      const ssize_t n = ::read(fd, text->data() + filled, text->size() - filled);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        text.reset();
-        break;
-      }
-      if (n == 0) {
-        text->resize(filled);
-        break;
-      }
-      filled += static_cast<std::size_t>(n);
-    }
+constexpr std::size_t kMaxNameBytes = 255;  // common to the usual file systems
+constexpr std::size_t kKeptEncodingBytes = 150;
+constexpr std::string_view kSuffix = ".lrc";
+
+bool kept_as_is(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+}
+
+std::string sha256_hex(std::string_view text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
   }
-  ::close(fd);
-  return text;
+  return hex;
 }
 
 }  // namespace
 
 std::string cache_file_name(std::string_view track_id) {
-  std::string name(trim(track_id));
-  for (char& c : name) {
-    switch (c) {
-      case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|': case '\0':
-        c = '_';
-        break;
-      default:
-        break;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::string_view id = trim(track_id);
+  std::string name;
+  std::size_t whole_escapes = 0;  // length of the encoding up to kKeptEncodingBytes, never inside a "%XX"
+  for (const char c : id) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (kept_as_is(byte)) {
+      name += c;
+    } else {
+      name += '%';
+      name += kHex[byte >> 4];
+      name += kHex[byte & 15];
     }
+    if (name.size() <= kKeptEncodingBytes) whole_escapes = name.size();
   }
-  return name + ".lrc";
+  if (name.size() + kSuffix.size() > kMaxNameBytes) {
+    name.resize(whole_escapes);
+    name += '~';
+    name += sha256_hex(id);
+  }
+  return name + std::string(kSuffix);
+}
+
+std::optional<std::string> earlier_cache_file_name(std::string_view track_id) {
+  const std::string_view id = trim(track_id);
+  if (id.find_first_of(std::string_view("\"*/:<>?\\|_\0", 11)) != std::string_view::npos) return std::nullopt;
+  if (id.size() + kSuffix.size() > kMaxNameBytes) return std::nullopt;
+  return std::string(id) + std::string(kSuffix);
 }
 
 LyricCache::LyricCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -64,9 +73,15 @@ std::filesystem::path LyricCache::file_for(std::string_view track_id) const {
 }
 
 std::optional<std::string> LyricCache::read(std::string_view track_id) const {
-  std::optional<std::string> text = read_regular_file(file_for(track_id));
-  if (!text || !is_valid_utf8(*text) || trim(*text).empty()) return std::nullopt;
-  return text;
+  const auto usable = [](std::optional<std::string> text) {
+    if (text && (!is_valid_utf8(*text) || trim(*text).empty())) text.reset();
+    return text;
+  };
+  if (auto text = usable(read_regular_file(file_for(track_id), kLyricAnswerLimit))) return text;
+  if (auto earlier = earlier_cache_file_name(track_id)) {
+    return usable(read_regular_file(folder_ / *earlier, kLyricAnswerLimit));
+  }
+  return std::nullopt;
 }
 
 void LyricCache::write(std::string_view track_id, std::string_view text) const {

@@ -8,9 +8,17 @@
 
 namespace fenwa::lyrics {
 
-// The trimmed track id with each of " * / : < > ? \ | (and NUL) replaced by
-// "_", followed by ".lrc".
+// The file name of a song's lyric: the trimmed track id with every byte but
+// a-z, 0-9, "-", "." and "_" written as "%XX" (upper-case hex), then ".lrc".
+// Distinct ids get distinct names, also on file systems that ignore letter
+// case. A name that would be too long for a file system keeps the first part
+// of the encoding and adds "~" and the id's SHA-256 in hex ("~" never occurs
+// in an encoding).
 std::string cache_file_name(std::string_view track_id);
+// The name earlier versions used (the trimmed id with each of " * / : < > ? \ |
+// and NUL replaced by "_", then ".lrc"), when only this id can have written
+// it: the id holds none of those characters and no "_", and the name fits.
+std::optional<std::string> earlier_cache_file_name(std::string_view track_id);
 
 class LyricCache {
  public:
@@ -18,7 +26,9 @@ class LyricCache {
   explicit LyricCache(std::filesystem::path folder);
 
   std::filesystem::path file_for(std::string_view track_id) const;
-  // The stored text when the file reads as UTF-8 and is not blank.
+  // The stored text when the file (or the one under the earlier name) is a
+  // regular file, not a link, no larger than a lyric answer can be, reads as
+  // UTF-8 and is not blank.
   std::optional<std::string> read(std::string_view track_id) const;
   // Replaces the file atomically, so a reader sees the old text or the new
   // one, never part of it. Failures are ignored: the next lookup asks again.

@@ -3,8 +3,6 @@
 namespace fenwa::lyrics {
 namespace {
 
-using Json = nlohmann::json;
-
 std::string text_member(const Json& item, const char* key) {
   auto found = item.find(key);
   return found != item.end() && found->is_string() ? found->get<std::string>() : std::string();

@@ -1,12 +1,12 @@
 #pragma once
 // Songs read out of the lyrics service's search answers.
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "host/json.h"
 
 namespace fenwa::lyrics {
 
@@ -22,9 +22,9 @@ struct LyricCandidate {
 
 // The answer's song list: the array at "/data/song/itemlist" (quick) or
 // "/req/data/body/song/list" (desktop), or nothing when it is not there.
-const nlohmann::json* song_list(const nlohmann::json& answer, SearchKind kind);
+const Json* song_list(const Json& answer, SearchKind kind);
 
 // The candidates of a song list; items without a non-empty text `mid` are skipped.
-std::vector<LyricCandidate> read_candidates(const nlohmann::json& list, SearchKind kind);
+std::vector<LyricCandidate> read_candidates(const Json& list, SearchKind kind);
 
 }  // namespace fenwa::lyrics

@@ -57,7 +57,9 @@ std::string look_up_and_keep(const Settings& settings, const LyricsRequest& requ
                              const lyrics::LyricCache& cache) {
   std::optional<HttpClient> client;
   try {
-    client.emplace(HttpClient::Options{lyrics::kUserAgent});
+    HttpClient::Options options{lyrics::kUserAgent};
+    options.deadline = std::chrono::steady_clock::now() + lyrics::kLookupTimeLimit;
+    client.emplace(options);
   } catch (const HttpError& error) {
     throw CommandError(std::string("初始化网络客户端失败: ") + error.what());
   }

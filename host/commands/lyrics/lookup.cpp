@@ -1,18 +1,27 @@
 #include "host/commands/lyrics/lookup.h"
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
+#include <set>
 
 #include "host/command_table.h"
 #include "host/commands/lyrics/entities.h"
 #include "host/commands/lyrics/service.h"
 #include "host/commands/lyrics/text.h"
+#include "host/json_reader.h"
 
 namespace fenwa::lyrics {
 namespace {
 
-using Json = nlohmann::json;
+// The song ids already asked for in this lookup.
+using Tried = std::set<std::string>;
+
+std::optional<Json> read_answer(const std::string& body) {
+  try {
+    return read_json(body);
+  } catch (const JsonReadError&) {
+    return std::nullopt;
+  }
+}
 
 // The candidate's decoded lyric, or nothing when the request fails, the body
 // is not JSON or the `lyric` text is blank.
@@ -24,18 +33,23 @@ std::optional<std::string> usable_lyric(HttpClient& client, const Settings& sett
   } catch (const HttpError&) {
     return std::nullopt;
   }
-  const Json answer = Json::parse(response.body, nullptr, false);
-  if (answer.is_discarded()) return std::nullopt;
-  auto lyric = answer.is_object() ? answer.find("lyric") : answer.end();
-  if (lyric == answer.end() || !lyric->is_string()) return std::nullopt;
+  const std::optional<Json> answer = read_answer(response.body);
+  if (!answer) return std::nullopt;
+  auto lyric = answer->is_object() ? answer->find("lyric") : answer->end();
+  if (lyric == answer->end() || !lyric->is_string()) return std::nullopt;
   const std::string_view text = trim(lyric->get_ref<const std::string&>());
   if (text.empty()) return std::nullopt;
   return decode_entities(text);
 }
 
+// The first usable lyric among the attempt's first kCandidatesPerAttempt candidates.
 std::optional<std::string> first_usable(HttpClient& client, const Settings& settings,
-                                        const std::vector<LyricCandidate>& candidates) {
+                                        const std::vector<LyricCandidate>& candidates, Tried& tried) {
+  std::size_t asked = 0;
   for (const LyricCandidate& candidate : candidates) {
+    if (asked == kCandidatesPerAttempt) break;
+    ++asked;
+    if (!tried.insert(candidate.song_id).second) continue;
     if (auto lyric = usable_lyric(client, settings, candidate)) return lyric;
   }
   return std::nullopt;
@@ -43,24 +57,25 @@ std::optional<std::string> first_usable(HttpClient& client, const Settings& sett
 
 // Attempts 1 and 2: any failure only moves the lookup on.
 std::optional<std::string> quick_attempt(HttpClient& client, const Settings& settings,
-                                         const LyricMatchProfile& profile, std::string_view text) {
+                                         const LyricMatchProfile& profile, std::string_view text, Tried& tried) {
   HttpResponse response;
   try {
     response = quick_search(client, settings, text);
   } catch (const HttpError&) {
     return std::nullopt;
   }
-  const Json answer = Json::parse(response.body, nullptr, false);
-  if (answer.is_discarded()) return std::nullopt;
-  const Json* list = song_list(answer, SearchKind::Quick);
+  const std::optional<Json> answer = read_answer(response.body);
+  if (!answer) return std::nullopt;
+  const Json* list = song_list(*answer, SearchKind::Quick);
   if (!list) return std::nullopt;
   return first_usable(client, settings,
-                      accepted_in_order(profile, read_candidates(*list, SearchKind::Quick), SearchKind::Quick, {}));
+                      accepted_in_order(profile, read_candidates(*list, SearchKind::Quick), SearchKind::Quick, {}),
+                      tried);
 }
 
 // Attempt 3, the last: its failures end the lookup.
 std::string desktop_attempt(HttpClient& client, const Settings& settings, const LyricMatchProfile& profile,
-                            RequestDuration duration) {
+                            RequestDuration duration, Tried& tried) {
   HttpResponse response;
   try {
     response = desktop_search(client, settings, profile.search_text);
@@ -69,8 +84,8 @@ std::string desktop_attempt(HttpClient& client, const Settings& settings, const 
   }
   Json answer;
   try {
-    answer = Json::parse(response.body);
-  } catch (const Json::parse_error& error) {
+    answer = read_json(response.body);
+  } catch (const JsonReadError& error) {
     throw CommandError(std::string("解析 QQ 音乐搜索响应失败: ") + error.what());
   }
   const Json* list = song_list(answer, SearchKind::Desktop);
@@ -79,7 +94,7 @@ std::string desktop_attempt(HttpClient& client, const Settings& settings, const 
   const auto accepted =
       accepted_in_order(profile, read_candidates(*list, SearchKind::Desktop), SearchKind::Desktop, duration);
   if (accepted.empty()) throw CommandError("未匹配到符合原版条件的合格候选曲目");
-  if (auto lyric = first_usable(client, settings, accepted)) return *lyric;
+  if (auto lyric = first_usable(client, settings, accepted, tried)) return *lyric;
   throw CommandError("所选候选曲目暂无可用同步歌词");
 }
 
@@ -87,9 +102,10 @@ std::string desktop_attempt(HttpClient& client, const Settings& settings, const 
 
 std::string look_up_lyrics(HttpClient& client, const Settings& settings, const LyricMatchProfile& profile,
                            RequestDuration duration) {
-  if (auto lyric = quick_attempt(client, settings, profile, profile.search_text)) return *lyric;
-  if (auto lyric = quick_attempt(client, settings, profile, profile.clean_title)) return *lyric;
-  return desktop_attempt(client, settings, profile, duration);
+  Tried tried;
+  if (auto lyric = quick_attempt(client, settings, profile, profile.search_text, tried)) return *lyric;
+  if (auto lyric = quick_attempt(client, settings, profile, profile.clean_title, tried)) return *lyric;
+  return desktop_attempt(client, settings, profile, duration, tried);
 }
 
 }  // namespace fenwa::lyrics

@@ -1,6 +1,8 @@
 #pragma once
 // One lookup on the lyrics service: the three search attempts in order, and
 // the lyric request for each accepted candidate until one has usable lyrics.
+#include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "host/commands/http_client.h"
@@ -10,8 +12,14 @@
 
 namespace fenwa::lyrics {
 
-// The decoded lyric text of the first usable candidate. The quick searches
-// fail silently; the desktop search's failures throw CommandError with the
+// Bounds of one lookup: the accepted candidates of each search attempt that
+// are tried (the first ones in trial order), and the time for the whole
+// lookup, all its requests together (the client's deadline).
+inline constexpr std::size_t kCandidatesPerAttempt = 10;
+inline constexpr std::chrono::seconds kLookupTimeLimit{30};
+
+// The decoded lyric text of the first usable candidate; a candidate already
+// tried by an earlier attempt is not asked again. The quick searches fail silently; the desktop search's failures throw CommandError with the
 // texts the UI receives.
 std::string look_up_lyrics(HttpClient& client, const Settings& settings, const LyricMatchProfile& profile,
                            RequestDuration duration);

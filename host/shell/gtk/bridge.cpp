@@ -1,5 +1,9 @@
 #include "host/shell/gtk/bridge.h"
 
+#include <optional>
+
+#include "host/log.h"
+#include "host/shell/bridge_message.h"
 #include "host/shell/content_policy.h"
 
 namespace fenwa {
@@ -44,7 +48,7 @@ std::string filled(std::string text, const std::string& name, const std::string&
   return text;
 }
 
-std::string js(const nlohmann::json& value) { return value.dump(-1, ' ', true); }
+std::string js(const nlohmann::json& value) { return json_text(value, -1, true); }
 
 // One pending answer to the page: holds the reply and the context to build values in.
 struct PendingReply {
@@ -56,7 +60,7 @@ struct PendingReply {
 gboolean answer_on_main(gpointer data) {
   auto* pending = static_cast<PendingReply*>(data);
   if (pending->answer.ok) {
-    JSCValue* value = jsc_value_new_string(pending->context, pending->answer.value.dump().c_str());
+    JSCValue* value = jsc_value_new_string(pending->context, json_text(pending->answer.value).c_str());
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
   } else {
@@ -86,28 +90,41 @@ Bridge::Bridge(WebKitUserContentManager* manager, BridgeOptions options)
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer self) {
-  const Bridge& bridge = *static_cast<Bridge*>(self);
-  if (!jsc_value_is_string(message)) return FALSE;
-  gchar* text = jsc_value_to_string(message);
-  Json call = Json::parse(text, nullptr, false);
-  g_free(text);
-  if (!call.is_object() || call.value("token", "") != bridge.token_ || !call.contains("name") ||
-      !call["name"].is_string()) {
-    return FALSE;  // not from the app's page: ignored
+  // Nothing may leave a signal handler by exception: that would end the process.
+  try {
+    const Bridge& bridge = *static_cast<Bridge*>(self);
+    std::string why = "message is not a string";
+    std::optional<BridgeCall> call;
+    if (jsc_value_is_string(message)) {
+      gchar* text = jsc_value_to_string(message);
+      call = read_bridge_message(text, bridge.token_, why);
+      g_free(text);
+    }
+    if (!call) {
+      bridge.log_dropped(why);
+      return FALSE;  // not a call of the app's page: ignored
+    }
+    auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+    webkit_script_message_reply_ref(reply);
+    Reply respond = [reply, context](Answer answer) {
+      auto* pending = new PendingReply{reply, context, std::move(answer)};
+      if (g_main_context_is_owner(g_main_context_default())) {
+        answer_on_main(pending);  // a main command, answered inside its call
+      } else {
+        g_idle_add_full(G_PRIORITY_DEFAULT, answer_on_main, pending, nullptr);
+      }
+    };
+    bridge.options_.dispatch(call->name, call->args, std::move(respond));
+    return TRUE;
+  } catch (const std::exception& error) {
+    static_cast<Bridge*>(self)->log_dropped(std::string("message failed: ") + error.what());
+    return FALSE;
   }
-  auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-  webkit_script_message_reply_ref(reply);
-  Json args = call.contains("args") ? std::move(call["args"]) : Json::object();
-  bridge.options_.dispatch(call["name"].get<std::string>(), std::move(args),
-                           [reply, context](Answer answer) {
-                             auto* pending = new PendingReply{reply, context, std::move(answer)};
-                             if (g_main_context_is_owner(g_main_context_default())) {
-                               answer_on_main(pending);  // a main command, answered inside its call
-                             } else {
-                               g_idle_add_full(G_PRIORITY_DEFAULT, answer_on_main, pending, nullptr);
-                             }
-                           });
-  return TRUE;
+}
+
+void Bridge::log_dropped(const std::string& why) const {
+  if (!logged_reasons_.insert(why).second) return;
+  log_line("dropped a page message (" + why + "); further ones like it are not logged");
 }
 
 void Bridge::deliver(WebKitWebView* view, const std::string& event, const nlohmann::json& payload) const {

@@ -7,15 +7,18 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "host/command_table.h"
+#include "host/json_document.h"
 
 namespace fenwa {
 
 // Carries one call to the host. `reply` may be called from any thread; the
 // bridge answers the page on the main thread.
-using BridgeDispatch = std::function<void(const std::string& name, Json args, Reply reply)>;
+// The arguments live as long as the call's message: until `dispatch` returns.
+using BridgeDispatch = std::function<void(const std::string& name, const JsonNode& args, Reply reply)>;
 
 struct BridgeOptions {
   std::string origin;                    // only pages of this origin get the bridge
@@ -36,7 +39,10 @@ class Bridge {
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
+  void log_dropped(const std::string& why) const;
+
   BridgeOptions options_;
+  mutable std::set<std::string> logged_reasons_;  // each kind of dropped message is logged once
   std::string token_;  // known only to the injected script: messages without it are ignored
 };
 

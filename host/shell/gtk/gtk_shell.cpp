@@ -82,8 +82,8 @@ void GtkShell::create_window(const WindowConfig& config) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   entry->bridge = std::make_unique<Bridge>(
       content, BridgeOptions{kAppOrigin, page_settings(options_.settings),
-                             [this, label = config.label](const std::string& name, Json args, Reply reply) {
-                               router_(label, name, std::move(args), std::move(reply));
+                             [this, label = config.label](const std::string& name, const JsonNode& args, Reply reply) {
+                               router_(label, name, args, std::move(reply));
                              }});
 
   WebKitSettings* settings = webkit_settings_new_with_settings(

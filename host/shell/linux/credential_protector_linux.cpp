@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -17,6 +19,7 @@
 
 #include "host/app_info.h"
 #include "host/shell/secure_random.h"
+#include "host/shell/set_aside.h"
 
 namespace fenwa {
 namespace {
@@ -127,33 +130,82 @@ class UserProtector : public CredentialProtector {
     return plain;
   }
 
-  // The per-user key: read from the key file, created (0600) when missing.
+  // The per-user key, from the key file, which is never followed when it is a
+  // link. A missing file is made (0600). A file of the user's that others may
+  // read is made private again; one of another user is refused with what to
+  // do. A damaged one (wrong size, not a regular file, a link) is set aside
+  // and a new key made: what was sealed with the old key no longer opens and
+  // its store drops it (needs sign-in again), so saving works again.
   std::array<unsigned char, kKeySize> key() {
-    std::array<unsigned char, kKeySize> bytes{};
     std::filesystem::create_directories(key_file_.parent_path());
-    int fd = ::open(key_file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT) {
-      fill_secure_random(std::as_writable_bytes(std::span(bytes)));
-      fd = ::open(key_file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-      if (fd >= 0) {
-        const bool complete = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-                              ::fsync(fd) == 0;
-        ::close(fd);
-        if (complete) return bytes;
-        ::unlink(key_file_.c_str());
-        throw std::runtime_error("cannot write the key file");
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      const int fd = ::open(key_file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      if (fd < 0 && errno == ENOENT) {
+        if (auto made = make_key()) return *made;
+        continue;  // another start made it meanwhile
       }
-      if (errno != EEXIST) throw std::runtime_error(std::string("cannot create the key file: ") + std::strerror(errno));
-      fd = ::open(key_file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);  // another start made it meanwhile
+      if (fd < 0 && errno == ELOOP) {
+        set_aside(key_file_);
+        continue;
+      }
+      if (fd < 0) throw std::runtime_error(std::string("cannot read the key file: ") + std::strerror(errno));
+      std::optional<std::array<unsigned char, kKeySize>> bytes;
+      try {
+        bytes = read_key(fd);
+      } catch (...) {
+        ::close(fd);
+        throw;
+      }
+      ::close(fd);
+      if (bytes) return *bytes;
+      set_aside(key_file_);
     }
-    if (fd < 0) throw std::runtime_error(std::string("cannot read the key file: ") + std::strerror(errno));
+    throw std::runtime_error("the key file " + key_file_.string() + " keeps changing");
+  }
+
+  // The key in an open key file, or nothing when the file is damaged. Throws
+  // when the file cannot be used as it is. Leaves `fd` open.
+  std::optional<std::array<unsigned char, kKeySize>> read_key(int fd) {
     struct stat info {};
-    const bool private_file = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-    const bool complete = private_file && ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (::fstat(fd, &info) != 0) throw std::runtime_error(std::string("cannot read the key file: ") + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    if (info.st_uid != ::geteuid()) {
+      throw std::runtime_error("the key file " + key_file_.string() +
+                               " belongs to another user; remove it to make a new one (stored credentials then need "
+                               "sign-in again)");
+    }
+    if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
+      const std::string reason = std::strerror(errno);
+      throw std::runtime_error("the key file " + key_file_.string() + " is open to other users and cannot be made "
+                               "private (" + reason + "); make it mode 0600 or remove it");
+    }
+    std::array<unsigned char, kKeySize + 1> bytes{};
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    if (filled != kKeySize) return std::nullopt;
+    std::array<unsigned char, kKeySize> key{};
+    std::copy_n(bytes.begin(), kKeySize, key.begin());
+    return key;
+  }
+
+  // A new key in a new key file, or nothing when the file exists already.
+  std::optional<std::array<unsigned char, kKeySize>> make_key() {
+    std::array<unsigned char, kKeySize> bytes{};
+    fill_secure_random(std::as_writable_bytes(std::span(bytes)));
+    const int fd = ::open(key_file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EEXIST) return std::nullopt;
+    if (fd < 0) throw std::runtime_error(std::string("cannot create the key file: ") + std::strerror(errno));
+    const bool complete =
+        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
     ::close(fd);
-    if (!private_file) throw std::runtime_error("the key file is not private to the user");
-    if (!complete) throw std::runtime_error("the key file is damaged");
-    return bytes;
+    if (complete) return bytes;
+    ::unlink(key_file_.c_str());
+    throw std::runtime_error("cannot write the key file");
   }
 
   std::string seal(const std::string& scope, const std::string& plain) {

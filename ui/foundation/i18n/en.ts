@@ -17,6 +17,7 @@ export const en: TranslationTable = {
     unblock: "Unblock Track",
     blockConfirmTitle: "Block Track",
     blockConfirmDesc: "Are you sure you want to block this track? It will no longer play automatically and Apple Music will suggest similar tracks less.",
+    localCacheReset: "The local cache could not be read and was started anew; the damaged file was kept aside.",
   },
   nav: {
     browse: "Browse",

@@ -15,6 +15,7 @@ export const zhHans = {
     unblock: "解除屏蔽",
     blockConfirmTitle: "屏蔽歌曲",
     blockConfirmDesc: "确定要屏蔽这首歌曲吗？屏蔽后将不再自动播放，并向 Apple Music 减少类似推荐。",
+    localCacheReset: "本地缓存无法读取，已重新建立；损坏的文件已另行保留。",
   },
   nav: {
     browse: "发现",

@@ -18,7 +18,8 @@ import { SettingsModal } from "../../views/settings/SettingsModal";
 import { UpdateNotice } from "../../views/settings/UpdateNotice";
 import { currentWindow, isInsideShell } from "../bridge";
 import { AmbientBackdrop } from "../components/AmbientBackdrop";
-import { applyUpdate } from "../hostCommands";
+import { toast } from "../components/toast";
+import { applyUpdate, takeHostNotices } from "../hostCommands";
 import { onUpdateAvailable } from "../hostEvents";
 import { formatStatus } from "../i18n/formatStatus";
 import { useLocale } from "../i18n/useLocale";
@@ -81,6 +82,11 @@ export function DesktopLayout() {
   if (view !== views.current) setViews({ current: view, previous: views.current });
   if (current?.artworkUrl && current.artworkUrl !== lastArtwork) setLastArtwork(current.artworkUrl);
 
+  // The host's one-time notices, shown in the language of the moment they arrive.
+  const showHostNotices = useEffectEvent((notices: string[]) => {
+    if (notices.includes("local-cache-reset")) toast.warning(t.common.localCacheReset);
+  });
+
   useEffect(() => {
     let unlisten: (() => void) | null = null;
     let mounted = true;
@@ -99,6 +105,9 @@ export function DesktopLayout() {
       .catch((error: unknown) => console.error("[getPinnedPlaylistIds error]", error));
     if (isInsideShell()) {
       currentWindow.show().catch((error: unknown) => console.error("[getCurrentWindow.show error]", error));
+      takeHostNotices()
+        .then(showHostNotices)
+        .catch((error: unknown) => console.warn("[takeHostNotices error]", error));
     }
     return () => {
       mounted = false;

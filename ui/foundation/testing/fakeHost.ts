@@ -42,6 +42,8 @@ export class FakeHost {
   taskbar: { isPlaying: boolean; hasTrack: boolean } | null = null;
   devtoolsOpen = false;
   availableUpdate: string | null = null;
+  /** Answered once by take_host_notices. */
+  hostNotices: string[] = [];
   /** The user's own MusicKit key as the host would keep it (ids only), and whether its sign-in page runs. */
   ownKey: { keyId: string; teamId: string } | null = null;
   ownKeyLoginOpen = false;
@@ -165,6 +167,7 @@ export class FakeHost {
         return null;
       }),
       open_sound_settings: none(() => null),
+      take_host_notices: none(() => this.hostNotices.splice(0)),
       toggle_devtools: none(() => {
         this.devtoolsOpen = !this.devtoolsOpen;
         return null;

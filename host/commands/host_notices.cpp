@@ -1,0 +1,13 @@
+#include "host/commands/host_notices.h"
+
+namespace fenwa {
+
+void add_host_notices_command(CommandTable& table) {
+  table.add({"take_host_notices", Runs::Main, {}, [](const Json&, CallContext& context) -> Json {
+               Json notices = std::move(context.app.notices);
+               context.app.notices.clear();
+               return notices;
+             }});
+}
+
+}  // namespace fenwa
