@@ -3,7 +3,6 @@
 #include <charconv>
 #include <fstream>
 #include <map>
-#include <regex>
 
 #include "host/token/developer_token.h"
 
@@ -96,14 +95,20 @@ TokenServiceSettings TokenServiceSettings::load(
   settings.app_keys = comma_list(required("FENWA_TS_APP_KEY"));
   if (settings.app_keys.empty()) throw SettingsError("FENWA_TS_APP_KEY is not set");
   if (auto listen = value("FENWA_TS_LISTEN")) {
-    static const std::regex address(R"(^(\[[0-9A-Fa-f:.]+\]|[^:\[\]]+):([0-9]+)$)");
-    std::smatch parts;
-    if (!std::regex_match(*listen, parts, address)) {
-      throw SettingsError("FENWA_TS_LISTEN must be address:port, got \"" + *listen + "\"");
+    // address:port, the address either a name or IPv4 text, or IPv6 text in brackets.
+    const std::string& text = *listen;
+    const std::size_t colon = text.rfind(':');
+    const std::string host = colon == std::string::npos ? std::string() : text.substr(0, colon);
+    const std::string port = colon == std::string::npos ? std::string() : text.substr(colon + 1);
+    const bool bracketed = host.size() > 2 && host.front() == '[' && host.back() == ']' &&
+                           host.find_first_not_of("0123456789ABCDEFabcdef:.", 1) == host.size() - 1;
+    const bool plain = !host.empty() && host.find_first_of(":[]") == std::string::npos;
+    const bool digits = !port.empty() && port.find_first_not_of("0123456789") == std::string::npos;
+    if (!(bracketed || plain) || !digits) {
+      throw SettingsError("FENWA_TS_LISTEN must be address:port, got \"" + text + "\"");
     }
-    settings.listen_host = parts[1].str();
-    if (settings.listen_host.front() == '[') settings.listen_host = settings.listen_host.substr(1, settings.listen_host.size() - 2);
-    settings.listen_port = number<int>("FENWA_TS_LISTEN's port", parts[2].str(), 0, 65535);
+    settings.listen_host = bracketed ? host.substr(1, host.size() - 2) : host;
+    settings.listen_port = number<int>("FENWA_TS_LISTEN's port", port, 0, 65535);
   }
   if (auto url = value("FENWA_TS_MUSICKIT_SCRIPT_URL")) {
     if (url->rfind("https://", 0) != 0 && url->rfind("http://", 0) != 0) {
