@@ -7,59 +7,26 @@
 // undefined behaviour), every answer is valid JSON text, and a bulk
 // command's direct reading answers exactly what the checked way answers.
 // Commands that reach outside the process only have their arguments checked.
-#include <stdlib.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <set>
 #include <string>
 #include <string_view>
 
-#include "host/command_list.h"
+#include "host/fuzz/fuzz_world.h"
 #include "host/shell/bridge_message.h"
-#include "host/shell/headless_shell.h"
 
 namespace {
 
 using namespace fenwa;
-
-const std::set<std::string, std::less<>> kReachOutside = {"open_sound_settings", "fetch_qq_lyrics",
-                                                          "check_for_updates", "apply_update"};
-
-struct World {
-  HeadlessShell shell;
-  Runtime runtime{1, 1};
-  AppState app{Settings{}, &shell, &runtime};
-  CommandTable table = build_command_table();
-};
+using namespace fenwa::fuzz;
 
 World* world = nullptr;
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "%s\n", what.c_str());
-  std::abort();
-}
-
-std::string answer_text(const Answer& answer) {
-  const std::string text = json_text(answer.value);
-  try {
-    read_json(text);
-  } catch (const JsonReadError& error) {
-    fail(std::string("answer is not JSON: ") + error.what());
-  }
-  return (answer.ok ? "ok " : "error ") + text;
-}
+std::string answer_text(const Answer& answer) { return (answer.ok ? "ok " : "error ") + answer_json(answer); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "fenwa-fuzz-XXXXXX").string();
-  const std::filesystem::path root = mkdtemp(pattern.data());
-  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  world = new World;
-  world->app.store = open_library_store();
+  world = make_world();
   return 0;
 }
 
