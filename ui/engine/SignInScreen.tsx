@@ -31,6 +31,22 @@ function AppIcon({ size }: { size: "sm" | "lg" }) {
   );
 }
 
+// A small text button that opens and closes the section below it.
+function DisclosureToggle(props: { open: boolean; onToggle: () => void; icon: ReactNode; className: string; children: ReactNode }) {
+  return (
+    <button
+      type="button"
+      onClick={props.onToggle}
+      aria-expanded={props.open}
+      className={`text-fg-muted hover:text-fg mx-auto flex items-center gap-1.5 text-xs transition-colors ${props.className}`}
+    >
+      {props.icon}
+      {props.children}
+      <ChevronDown size={13} aria-hidden className={`transition-transform duration-300 ${props.open ? "rotate-180" : ""}`} />
+    </button>
+  );
+}
+
 function startWindowDrag(event: React.MouseEvent) {
   if (event.button !== 0 || event.target !== event.currentTarget) return;
   currentWindow.startDrag().catch(() => undefined);
@@ -102,16 +118,9 @@ export function SignInScreen({ onSignIn, onSubmitToken, statusText, windowContro
             </button>
           </div>
 
-          <button
-            type="button"
-            onClick={toggleManual}
-            aria-expanded={manualOpen}
-            className="text-fg-muted hover:text-fg mx-auto mt-5 flex items-center gap-1.5 text-xs transition-colors"
-          >
-            <KeyRound size={13} aria-hidden />
+          <DisclosureToggle open={manualOpen} onToggle={toggleManual} icon={<KeyRound size={13} aria-hidden />} className="mt-5">
             {manualOpen ? t.auth.collapseManual : t.auth.manualInput}
-            <ChevronDown size={13} aria-hidden className={`transition-transform duration-300 ${manualOpen ? "rotate-180" : ""}`} />
-          </button>
+          </DisclosureToggle>
 
           {manualOpen && (
             <form onSubmit={submit} className="mt-4 flex flex-col gap-3">
@@ -142,16 +151,14 @@ export function SignInScreen({ onSignIn, onSubmitToken, statusText, windowContro
 
           {ownKey && (
             <>
-              <button
-                type="button"
-                onClick={() => setOwnKeyOpen((open) => !open)}
-                aria-expanded={ownKeyOpen}
-                className="text-fg-muted hover:text-fg mx-auto mt-3 flex items-center gap-1.5 text-xs transition-colors"
+              <DisclosureToggle
+                open={ownKeyOpen}
+                onToggle={() => setOwnKeyOpen((open) => !open)}
+                icon={<FileKey size={13} aria-hidden />}
+                className="mt-3"
               >
-                <FileKey size={13} aria-hidden />
                 {ownKeyOpen ? t.ownKey.collapse : t.ownKey.toggle}
-                <ChevronDown size={13} aria-hidden className={`transition-transform duration-300 ${ownKeyOpen ? "rotate-180" : ""}`} />
-              </button>
+              </DisclosureToggle>
               {ownKeyOpen && <div className="mt-4">{ownKey}</div>}
             </>
           )}
