@@ -17,7 +17,7 @@ import { startFakeServices } from "../dev/fake-services/server.mjs";
 import { startDesktop, waitUntil } from "../host/tests/window/harness.mjs";
 import { authorizeOnPage, recordOpenedAddresses } from "./browser.mjs";
 import { invoke } from "./fenwa.mjs";
-import { Window } from "./window.mjs";
+import { WindowSlot } from "./window.mjs";
 
 const ARTEFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "test-results");
 const BAR = "[data-testid=player-bar]";
@@ -28,20 +28,17 @@ const MPRIS = ["--session", "--dest", "org.mpris.MediaPlayer2.fenwa", "--object-
 let services;
 let desktop;
 let nextOpenedAddress;
-let session;
+let windows;
 let page;
 
 async function open(args) {
-  if (session) await session.end();
-  session = await desktop.start(args);
-  page = new Window(session);
+  page = await windows.open(args);
 }
 
 async function closeWindow() {
   // The window's own close button ends the process (the script may not hear back).
   await page.eval(`() => { $named("body", "关闭")?.click(); }`).catch(() => {});
-  await session.end();
-  session = null;
+  await windows.end();
 }
 
 /** The lyric line shown as current, and the playback time it was read at. */
@@ -94,10 +91,11 @@ before(async () => {
   services = await startFakeServices({ tokenService: true });
   Object.assign(process.env, services.env);
   desktop = await startDesktop();
+  windows = new WindowSlot(desktop);
   nextOpenedAddress = recordOpenedAddresses(desktop);
 });
 after(async () => {
-  if (session) await session.end();
+  await windows?.end();
   await desktop?.stop();
   await services?.close();
 });

@@ -12,17 +12,15 @@ import { makeDeveloperKey, writeKeyFile } from "../dev/fake-services/lib/develop
 import { startFakeServices } from "../dev/fake-services/server.mjs";
 import { startDesktop } from "../host/tests/window/harness.mjs";
 import { authorizeOnPage, recordOpenedAddresses } from "./browser.mjs";
-import { Window } from "./window.mjs";
+import { WindowSlot } from "./window.mjs";
 
 let services;
 let desktop;
-let session;
+let windows;
 let page;
 
 async function open(args) {
-  if (session) await session.end();
-  session = await desktop.start(args);
-  page = new Window(session);
+  page = await windows.open(args);
 }
 
 before(async () => {
@@ -30,9 +28,10 @@ before(async () => {
   // Nothing listens on the discard port: the token service is out of reach.
   Object.assign(process.env, services.env, { FENWA_TOKEN_SERVICE_BASE: "http://127.0.0.1:9" });
   desktop = await startDesktop();
+  windows = new WindowSlot(desktop);
 });
 after(async () => {
-  if (session) await session.end();
+  await windows?.end();
   await desktop?.stop();
   await services?.close();
 });

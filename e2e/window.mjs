@@ -87,3 +87,23 @@ export class Window {
     writeFileSync(file, Buffer.from(png, "base64"));
   }
 }
+
+/** One window of the app at a time on `desktop`: opening one ends the one before. */
+export class WindowSlot {
+  constructor(desktop) {
+    this.desktop = desktop;
+    this.session = null;
+  }
+
+  /** Starts the app with `args`; answers its page. */
+  async open(args) {
+    await this.end();
+    this.session = await this.desktop.start(args);
+    return new Window(this.session);
+  }
+
+  async end() {
+    if (this.session) await this.session.end();
+    this.session = null;
+  }
+}
