@@ -1,32 +1,21 @@
 #include "host/token/developer_token.h"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace fenwa {
 
 std::string base64url(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string text;
-  text.reserve((bytes.size() * 4 + 2) / 3);
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    text += kAlphabet[n >> 18 & 63];
-    text += kAlphabet[n >> 12 & 63];
-    text += kAlphabet[n >> 6 & 63];
-    text += kAlphabet[n & 63];
-  }
-  if (i + 1 == bytes.size()) {
-    const unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-    text += kAlphabet[n >> 18 & 63];
-    text += kAlphabet[n >> 12 & 63];
-  } else if (i + 2 == bytes.size()) {
-    const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8;
-    text += kAlphabet[n >> 18 & 63];
-    text += kAlphabet[n >> 12 & 63];
-    text += kAlphabet[n >> 6 & 63];
-  }
+  // Base64 with the URL alphabet and no padding.
+  std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                                     reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  text.resize(static_cast<std::size_t>(length));
+  while (!text.empty() && text.back() == '=') text.pop_back();
+  std::replace(text.begin(), text.end(), '+', '-');
+  std::replace(text.begin(), text.end(), '/', '_');
   return text;
 }
 
