@@ -3,10 +3,11 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "host/json_reader.h"
 #include "host/shell/atomic_file.h"
+#include "host/shell/regular_file.h"
 #include "host/token/developer_token.h"
 
 namespace fenwa {
@@ -17,6 +18,31 @@ constexpr const char* kScope = "musickit_key.json/privateKey";
 // Apple's key ids and team ids: ten capital letters or digits.
 bool is_apple_id(const std::string& id) {
   return id.size() == 10 && std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+constexpr std::size_t kMaxStoredSize = 64 * 1024;
+
+struct StoredKey {
+  OwnKeyInfo info;
+  std::string protected_key;
+};
+
+// The stored record, or nullopt when there is none or it is not one.
+std::optional<StoredKey> read_stored(const std::filesystem::path& file) {
+  const std::optional<std::string> text = read_regular_file(file, kMaxStoredSize);
+  if (!text) return std::nullopt;
+  Json stored;
+  try {
+    stored = read_json(*text);
+  } catch (const JsonReadError&) {
+    return std::nullopt;
+  }
+  const auto text_of = [&stored](const char* key) -> const Json* {
+    const auto found = stored.find(key);
+    return found != stored.end() && found->is_string() ? &*found : nullptr;
+  };
+  if (!stored.is_object() || !text_of("keyId") || !text_of("teamId") || !text_of("privateKey")) return std::nullopt;
+  return StoredKey{{stored["keyId"], stored["teamId"]}, stored["privateKey"]};
 }
 
 // Wipes a string that held the key once it goes out of scope.
@@ -31,14 +57,9 @@ OwnKeyStore::OwnKeyStore(std::filesystem::path file, std::function<CredentialPro
     : file_(std::move(file)), protector_(std::move(protector)) {}
 
 std::optional<OwnKeyInfo> OwnKeyStore::info() const {
-  std::ifstream in(file_);
-  if (!in) return std::nullopt;
-  const nlohmann::json stored = nlohmann::json::parse(in, nullptr, false);
-  if (!stored.is_object() || !stored.value("keyId", nlohmann::json()).is_string() ||
-      !stored.value("teamId", nlohmann::json()).is_string() || !stored.value("privateKey", nlohmann::json()).is_string()) {
-    return std::nullopt;
-  }
-  return OwnKeyInfo{stored["keyId"], stored["teamId"]};
+  std::optional<StoredKey> stored = read_stored(file_);
+  if (!stored) return std::nullopt;
+  return std::move(stored->info);
 }
 
 OwnKeyInfo OwnKeyStore::save(const std::filesystem::path& key_file, const std::string& key_id, const std::string& team_id) {
@@ -67,17 +88,16 @@ void OwnKeyStore::clear() {
 }
 
 std::string OwnKeyStore::sign_developer_token(std::int64_t now) const {
-  std::ifstream in(file_);
-  const nlohmann::json stored = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-  if (!info()) throw KeyError("no MusicKit key of your own is set");
+  const std::optional<StoredKey> stored = read_stored(file_);
+  if (!stored) throw KeyError("no MusicKit key of your own is set");
   Wiped pem;
   try {
-    pem.text = protector_().unprotect(kScope, stored["privateKey"]);
+    pem.text = protector_().unprotect(kScope, stored->protected_key);
   } catch (const std::exception&) {
     throw KeyError("the stored MusicKit key can no longer be read; choose the key file again");
   }
   const Es256Key key = Es256Key::from_pem(pem.text);
-  return fenwa::sign_developer_token(key, {stored["keyId"], stored["teamId"], now, now + kOwnKeyTokenValidity, {}});
+  return fenwa::sign_developer_token(key, {stored->info.key_id, stored->info.team_id, now, now + kOwnKeyTokenValidity, {}});
 }
 
 }  // namespace fenwa
