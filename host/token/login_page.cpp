@@ -1,5 +1,7 @@
 #include "host/token/login_page.h"
 
+#include <httplib.h>
+
 #include "host/app_info.h"
 
 namespace fenwa {
@@ -191,6 +193,21 @@ std::string login_page_policy(std::string_view musickit_script_url) {
   std::string sources = "'self'";
   if (const std::string origin = origin_of(musickit_script_url); !origin.empty()) sources += " " + origin;
   return "script-src " + sources + "; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+}
+
+void add_login_routes(httplib::Server& server, std::function<std::string()> developer_token,
+                      std::string musickit_script_url) {
+  server.Get(kLoginPath, [developer_token = std::move(developer_token), musickit_script_url](
+                             const httplib::Request& request, httplib::Response& response) {
+    response.set_header("Cache-Control", "no-store");
+    response.set_header("Content-Security-Policy", login_page_policy(musickit_script_url));
+    response.set_header("Referrer-Policy", "no-referrer");
+    response.set_content(login_page_html(login_language(request.get_param_value("lang")), developer_token(), musickit_script_url),
+                         "text/html; charset=utf-8");
+  });
+  server.Get(kLoginScriptPath, [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(std::string(login_page_script()), "text/javascript; charset=utf-8");
+  });
 }
 
 }  // namespace fenwa

@@ -4,8 +4,13 @@
 // "fenwa:?token=..." and shows it with a copy button. Served by the token
 // service and, for a user's own key, by the app on 127.0.0.1. The page holds
 // only the developer token, never the key that signed it.
+#include <functional>
 #include <string>
 #include <string_view>
+
+namespace httplib {
+class Server;
+}
 
 namespace fenwa {
 
@@ -25,5 +30,10 @@ std::string_view login_page_script();
 
 // The Content-Security-Policy of the page: scripts from itself and the MusicKit script's origin only.
 std::string login_page_policy(std::string_view musickit_script_url);
+
+// Serves the page at kLoginPath (with its headers) and its script at
+// kLoginScriptPath on `server`; `developer_token` is asked at each request.
+void add_login_routes(httplib::Server& server, std::function<std::string()> developer_token,
+                      std::string musickit_script_url);
 
 }  // namespace fenwa

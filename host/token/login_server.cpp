@@ -26,16 +26,7 @@ std::string LoginServer::start(const std::string& developer_token, const std::st
     response.status = 403;
     return httplib::Server::HandlerResponse::Handled;
   });
-  server->Get(kLoginPath, [developer_token, musickit_script_url](const httplib::Request& request, httplib::Response& response) {
-    response.set_header("Cache-Control", "no-store");
-    response.set_header("Content-Security-Policy", login_page_policy(musickit_script_url));
-    response.set_header("Referrer-Policy", "no-referrer");
-    response.set_content(login_page_html(login_language(request.get_param_value("lang")), developer_token, musickit_script_url),
-                         "text/html; charset=utf-8");
-  });
-  server->Get(kLoginScriptPath, [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(std::string(login_page_script()), "text/javascript; charset=utf-8");
-  });
+  add_login_routes(*server, [developer_token] { return developer_token; }, musickit_script_url);
 
   std::lock_guard lock(mutex_);
   stopping_ = false;

@@ -66,16 +66,7 @@ TokenService::TokenService(const TokenServiceSettings& settings, Es256Key key, s
     }
     send_json(response, 200, {{"token", tokens_.token()}});
   });
-  server_.Get(kLoginPath, [this](const httplib::Request& request, httplib::Response& response) {
-    const std::string language = login_language(request.get_param_value("lang"));
-    response.set_header("Cache-Control", "no-store");
-    response.set_header("Content-Security-Policy", login_page_policy(settings_.musickit_script_url));
-    response.set_header("Referrer-Policy", "no-referrer");
-    response.set_content(login_page_html(language, tokens_.token(), settings_.musickit_script_url), "text/html; charset=utf-8");
-  });
-  server_.Get(kLoginScriptPath, [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(std::string(login_page_script()), "text/javascript; charset=utf-8");
-  });
+  add_login_routes(server_, [this] { return tokens_.token(); }, settings_.musickit_script_url);
   server_.Get("/health", [](const httplib::Request&, httplib::Response& response) {
     send_json(response, 200, {{"status", "ok"}});
   });
