@@ -198,11 +198,14 @@ void BM_NoopDispatch(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_SaveTracks_Command)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SaveTracks_ParseArguments)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_SaveTracks_RawSqlite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LookupTracks_Command)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_LookupTracks_RawSqlite)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+// Each pair (command and raw loop) runs as repetitions interleaved at random
+// (see main), and the medians are compared, so a change of load during the run
+// weighs on both sides of a ratio alike.
+BENCHMARK(BM_SaveTracks_Command)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveTracks_ParseArguments)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveTracks_RawSqlite)->Unit(benchmark::kMillisecond)->MinTime(0.3)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupTracks_Command)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupTracks_RawSqlite)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NoopDispatch)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Keeps the per-iteration real and CPU time of each run (the median for repeated ones).
@@ -255,7 +258,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Interleaving is on unless the command line says otherwise (a later flag wins).
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratios();
