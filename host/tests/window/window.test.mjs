@@ -60,6 +60,47 @@ describe("main window", { timeout: 120000 }, () => {
     });
   });
 
+  test("a frame's malformed, mistyped or wrong-token messages are dropped and the window keeps answering", async () => {
+    await desktop.with([], async (session) => {
+      const posted = await session.run(`async () => {
+        const frame = document.createElement("iframe");
+        frame.srcdoc = "<p>frame</p>";
+        document.body.append(frame);
+        await new Promise((resolve) => frame.addEventListener("load", resolve, { once: true }));
+        const handler = frame.contentWindow.webkit.messageHandlers.fenwa;
+        const seen = [];
+        window.__FENWA__.listen("probe", (payload) => seen.push(payload));
+        const messages = [
+          '{"token":0,"name":"x"}',
+          '{"token":"wrong","name":"automation_emit","args":{"event":"probe","payload":1}}',
+          '{"name":"automation_emit","args":{"event":"probe","payload":2}}',
+          "not json",
+          "[1,2]",
+          "[".repeat(100000),
+          42,
+          { token: 0 },
+        ];
+        const settled = (promise) =>
+          Promise.race([
+            promise.then((answer) => (answer === undefined ? "dropped" : "answered " + answer), () => "refused"),
+            new Promise((resolve) => setTimeout(() => resolve("silent"), 300)),
+          ]);
+        const outcomes = [];
+        for (const message of messages) {
+          let outcome;
+          try { outcome = await settled(handler.postMessage(message)); } catch { outcome = "threw"; }
+          outcomes.push(outcome);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        return { outcomes, seen };
+      }`);
+      assert.equal(posted.error, undefined);
+      for (const outcome of posted.value.outcomes) assert.ok(!outcome.startsWith("answered"), `a bad message got an answer: ${outcome}`);
+      assert.deepEqual(posted.value.seen, [], "a message without the page's token runs no command");
+      assert.deepEqual(await session.invoke("shell_window_is_maximized", {}), { value: false });
+    });
+  });
+
   test("an async command overlaps main commands; an event reaches the page until unlistened", async () => {
     await desktop.with([], async (session) => {
       const seen = await session.run(`() => new Promise((resolve) => {
