@@ -34,6 +34,10 @@ Settings Settings::from_environment() {
   settings.token_service_base = env("FENWA_TOKEN_SERVICE_BASE");
   settings.api_base = env("FENWA_API_BASE");
   settings.musickit_script_url = env("FENWA_MUSICKIT_SCRIPT_URL");
+  if (auto v = env("FENWA_GPU_COMPOSITING")) {
+    if (*v == "on") settings.gpu_compositing = GpuCompositing::On;
+    if (*v == "off") settings.gpu_compositing = GpuCompositing::Off;
+  }
   return settings;
 }
 

@@ -18,6 +18,13 @@ struct Settings {
   std::optional<std::string> token_service_base;             // FENWA_TOKEN_SERVICE_BASE
   std::optional<std::string> api_base;                       // FENWA_API_BASE
   std::optional<std::string> musickit_script_url;            // FENWA_MUSICKIT_SCRIPT_URL
+  // How the web view composites its layers (FENWA_GPU_COMPOSITING=auto|on|off).
+  // Compositing through OpenGL pays off with a GPU; without one (virtual
+  // machines, remote desktops, containers) the software rasteriser spends more
+  // CPU than drawing the page in software directly. `Auto` composites through
+  // OpenGL only where a GPU render device exists.
+  enum class GpuCompositing { Auto, On, Off };
+  GpuCompositing gpu_compositing = GpuCompositing::Auto;
 
   static Settings from_environment();
 };

@@ -1,5 +1,5 @@
 // The GUI-free pieces of the native shell: embedded files, the content
-// security policy, deep links and the installer hook.
+// security policy, deep links, the installer hook and the drawing mode.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include "host/shell/content_policy.h"
 #include "host/shell/deep_link.h"
 #include "host/shell/embedded_files.h"
+#include "host/shell/render_device.h"
 
 namespace fenwa {
 namespace {
@@ -51,6 +52,24 @@ TEST(AtomicFile, StaleTemporaryFilesOfTheHostsPatternAreRemoved) {
   for (const auto& [name, aged, removed] : cases) EXPECT_EQ(fs::exists(folder / name), !removed) << name;
   write_file_atomically(folder / "config.json", "new");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 5);  // no temporary left behind
+  fs::remove_all(folder);
+}
+
+TEST(RenderDevice, OpenGLCompositingOnlyWithARenderNodeUnlessTheSettingSaysSo) {
+  namespace fs = std::filesystem;
+  using Mode = Settings::GpuCompositing;
+  const fs::path folder = fs::temp_directory_path() / ("fenwa-dri-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path missing = folder / "missing";
+  EXPECT_FALSE(composite_with_gpu(Mode::Auto, missing));
+  EXPECT_FALSE(composite_with_gpu(Mode::Auto, folder));
+  std::ofstream(folder / "card0").put('\n');  // a display controller alone draws nothing
+  EXPECT_FALSE(composite_with_gpu(Mode::Auto, folder));
+  EXPECT_TRUE(composite_with_gpu(Mode::On, folder));
+  std::ofstream(folder / "renderD128").put('\n');
+  EXPECT_TRUE(composite_with_gpu(Mode::Auto, folder));
+  EXPECT_FALSE(composite_with_gpu(Mode::Off, folder));
   fs::remove_all(folder);
 }
 

@@ -5,7 +5,9 @@
 
 #include "host/app_info.h"
 #include "host/command_table.h"
+#include "host/log.h"
 #include "host/shell/content_policy.h"
+#include "host/shell/render_device.h"
 #include "host/shell/gtk/dialogs.h"
 #include "host/shell/gtk/embedded_ui.h"
 #include "host/shell/gtk/navigation.h"
@@ -55,7 +57,12 @@ void disable_page_media_session(WebKitSettings* settings) {
 }  // namespace
 
 GtkShell::GtkShell(ShellOptions options, CallRouter router)
-    : options_(std::move(options)), router_(std::move(router)) {
+    : options_(std::move(options)),
+      gpu_compositing_(composite_with_gpu(options_.settings.gpu_compositing)),
+      router_(std::move(router)) {
+  if (!gpu_compositing_) {
+    log_line("the page is drawn in software (no GPU render device, or FENWA_GPU_COMPOSITING=off)");
+  }
   const std::string nonce = new_script_nonce();
   scheme_content_ = {embedded_ui(), content_security_policy(kAppOrigin, nonce, options_.settings), nonce};
 
@@ -90,6 +97,7 @@ void GtkShell::create_window(const WindowConfig& config) {
       "enable-developer-extras", TRUE, "enable-encrypted-media", TRUE, "media-playback-requires-user-gesture", FALSE,
       "javascript-can-open-windows-automatically", FALSE, nullptr);
   disable_page_media_session(settings);
+  if (!gpu_compositing_) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   entry->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                              content, "settings", settings, "website-policies", policies,

@@ -56,6 +56,7 @@ class GtkShell : public PlatformShell {
   static void notify(Window& window, WindowEvent event);
 
   ShellOptions options_;
+  bool gpu_compositing_;
   AppSchemeContent scheme_content_;
   WebKitWebContext* context_ = nullptr;
   CallRouter router_;
