@@ -304,7 +304,7 @@ export function DesktopLayout() {
             isOpen={nav.lyricsOpen}
             onClose={() => dispatch({ type: "lyrics", open: false })}
             currentTrack={current}
-            playbackTime={mk.playbackTime}
+            clock={mk.playbackClock}
             onSeek={mk.seekTo}
           />
         </Panel>
@@ -330,7 +330,7 @@ export function DesktopLayout() {
           <PlayerBar
             currentTrack={current}
             isPlaying={mk.isPlaying}
-            playbackTime={mk.playbackTime}
+            clock={mk.playbackClock}
             playbackDuration={mk.playbackDuration}
             volume={mk.volume}
             playbackMode={mk.playbackMode}
