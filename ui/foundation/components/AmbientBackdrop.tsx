@@ -1,8 +1,10 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { classNames } from "../classNames";
 import { resolveArtworkUrl } from "./artwork";
 import { blurReach, drawBlurredCopy } from "./blurredArtwork";
+import { CanvasCopy } from "./CanvasCopy";
 import { DRIFT_A, DRIFT_B, startDrift, type DriftPath } from "./drift";
+import { preload } from "./preload";
 
 export interface AmbientBackdropProps {
   /** Artwork URL template; an empty one leaves the backdrop as it is. */
@@ -36,39 +38,6 @@ const ARTWORK_CSS_SIZE = 200;
 const FADE_MS = 1000;
 const HAND_OVER_MS = 1050;
 
-/** Loads and decodes an image off screen. `cancel` drops it; its promise then never settles. */
-function preload(src: string): { ready: Promise<HTMLImageElement>; cancel: () => void } {
-  const image = new Image();
-  let cancelled = false;
-  const ready = new Promise<HTMLImageElement>((resolve, reject) => {
-    const settle = (ok: boolean) => {
-      if (cancelled) return;
-      if (ok) resolve(image);
-      else reject(new Error(`图片加载失败: ${src}`));
-    };
-    if (typeof image.decode === "function") {
-      image.src = src;
-      image.decode().then(
-        () => settle(true),
-        () => settle(false),
-      );
-    } else {
-      image.onload = () => settle(true);
-      image.onerror = () => settle(false);
-      image.src = src;
-    }
-  });
-  return {
-    ready,
-    cancel: () => {
-      cancelled = true;
-      image.onload = null;
-      image.onerror = null;
-      image.src = "";
-    },
-  };
-}
-
 function other(layer: LayerName): LayerName {
   return layer === "A" ? "B" : "A";
 }
@@ -85,17 +54,6 @@ function blurredCopies(image: HTMLImageElement): HTMLCanvasElement[] | null {
     }),
   );
   return copies.every((canvas) => canvas !== null) ? copies : null;
-}
-
-/** Shows a canvas drawn elsewhere, stretched over the box grown by the blur's reach. */
-function CanvasCopy({ canvas, reach }: { canvas: HTMLCanvasElement; reach: number }) {
-  const box = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => {
-    canvas.style.width = "100%";
-    canvas.style.height = "100%";
-    box.current?.replaceChildren(canvas);
-  }, [canvas]);
-  return <div ref={box} className="absolute" style={{ inset: -reach }} />;
 }
 
 /**

@@ -21,6 +21,14 @@ export function blurReach(blur: number): number {
   return Math.ceil(blur * 3);
 }
 
+function context2d(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
+  try {
+    return canvas.getContext("2d");
+  } catch {
+    return null; // no canvas in this environment
+  }
+}
+
 function supportsFilter(context: CanvasRenderingContext2D): boolean {
   context.filter = "blur(1px)";
   const supported = context.filter === "blur(1px)";
@@ -39,12 +47,10 @@ export function drawBlurredCopy(image: HTMLImageElement, copy: BlurredCopy): HTM
   const canvas = document.createElement("canvas");
   canvas.width = Math.max(1, Math.round((copy.width + 2 * reach) / copy.scale));
   canvas.height = Math.max(1, Math.round((copy.height + 2 * reach) / copy.scale));
-  let context: CanvasRenderingContext2D | null = null;
-  try {
-    context = canvas.getContext("2d");
-  } catch {
-    return null; // no canvas in this environment
-  }
+  // Shown stretched over its box.
+  canvas.style.width = "100%";
+  canvas.style.height = "100%";
+  const context = context2d(canvas);
   if (!context || !supportsFilter(context) || !image.naturalWidth || !image.naturalHeight) return null;
 
   const boxWidth = copy.width / copy.scale;
@@ -68,7 +74,7 @@ export function drawBlurredCopy(image: HTMLImageElement, copy: BlurredCopy): HTM
     const scratch = document.createElement("canvas");
     scratch.width = Math.max(1, Math.round(boxWidth));
     scratch.height = Math.max(1, Math.round(boxHeight));
-    const cut = scratch.getContext("2d");
+    const cut = context2d(scratch);
     if (!cut) return null;
     cut.beginPath();
     cut.ellipse(scratch.width / 2, scratch.height / 2, scratch.width / 2, scratch.height / 2, 0, 0, 2 * Math.PI);

@@ -84,7 +84,9 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
             alt={currentTrack?.title ?? ""}
             size={400}
             className="size-64! cursor-pointer transition-transform duration-500 ease-fluid hover:scale-[1.02] xl:size-72!"
-            glowClassName="-inset-6! size-[calc(100%+48px)]! blur-[48px]! saturate-[1.8]!"
+            glowSpread={24}
+            glowBlur={48}
+            glowSaturate={1.8}
             innerClassName="rounded-3xl"
             onClick={onClose}
           />
