@@ -40,10 +40,10 @@ const SAMPLE_MS = 5000;
 
 const SIGN_IN_LINK = "fenwa://auth?token=fake-music-user-token";
 const BAR = "[data-testid=player-bar]";
-// Everything that blurs, casts a shadow or moves, switched off.
+// Everything that blurs, casts a shadow or moves (the backdrop's stepped drift too), switched off.
 const PLAIN_STYLE = `*, *::before, *::after { filter: none !important; backdrop-filter: none !important;
   -webkit-backdrop-filter: none !important; box-shadow: none !important; animation: none !important;
-  transition: none !important; }`;
+  transition: none !important; } [data-drift] { transform: none !important; }`;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];

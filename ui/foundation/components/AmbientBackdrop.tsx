@@ -4,7 +4,7 @@ import { resolveArtworkUrl } from "./artwork";
 import { blurReach, drawBlurredCopy } from "./blurredArtwork";
 import { CanvasCopy } from "./CanvasCopy";
 import { DRIFT_A, DRIFT_B, startDrift, type DriftPath } from "./drift";
-import { preload } from "./preload";
+import { preloadArtwork } from "./preload";
 
 export interface AmbientBackdropProps {
   /** Artwork URL template; an empty one leaves the backdrop as it is. */
@@ -43,7 +43,8 @@ function other(layer: LayerName): LayerName {
 }
 
 /** The blurred copies of a decoded artwork for the window's present size, or null. */
-function blurredCopies(image: HTMLImageElement): HTMLCanvasElement[] | null {
+function blurredCopies({ image, readable }: { image: HTMLImageElement; readable: boolean }): HTMLCanvasElement[] | null {
+  if (!readable) return null;
   const copies = COPIES.map((copy) =>
     drawBlurredCopy(image, {
       width: copy.width * window.innerWidth,
@@ -77,10 +78,10 @@ export function AmbientBackdrop({ artworkUrl, className }: AmbientBackdropProps)
 
   useEffect(() => {
     if (!src || src === shown.current.src) return;
-    const loading = preload(src);
+    const loading = preloadArtwork(src);
     loading.ready.then(
-      (image) => {
-        const copies = blurredCopies(image);
+      (loaded) => {
+        const copies = blurredCopies(loaded);
         if (handOver.current !== null) clearTimeout(handOver.current);
         if (frame.current !== null) cancelAnimationFrame(frame.current);
         const base = shown.current.top;
@@ -105,10 +106,10 @@ export function AmbientBackdrop({ artworkUrl, className }: AmbientBackdropProps)
   // The first artwork is shown at once; its blurred copies follow once it has decoded.
   useEffect(() => {
     if (!initial) return;
-    const loading = preload(initial);
+    const loading = preloadArtwork(initial);
     loading.ready.then(
-      (image) => {
-        const copies = blurredCopies(image);
+      (loaded) => {
+        const copies = blurredCopies(loaded);
         if (copies) setLayers((current) => (current.A.src === initial ? { ...current, A: { ...current.A, copies } } : current));
       },
       (error: unknown) => console.warn("[AmbientBackdrop image error]", error),

@@ -4,7 +4,7 @@ import { classNames } from "../classNames";
 import { resolveArtworkUrl } from "./artwork";
 import { blurReach, drawBlurredCopy } from "./blurredArtwork";
 import { CanvasCopy } from "./CanvasCopy";
-import { preload } from "./preload";
+import { preloadArtwork } from "./preload";
 
 export interface GlowArtworkProps {
   /** Artwork URL template. */
@@ -61,9 +61,10 @@ export function GlowArtwork({
 
   useEffect(() => {
     if (!src) return;
-    const loading = preload(src);
+    const loading = preloadArtwork(src);
     loading.ready.then(
-      (image) => {
+      ({ image, readable }) => {
+        if (!readable) return;
         const edge = (box.current?.offsetWidth || size) + 2 * glowSpread;
         const canvas = drawBlurredCopy(image, {
           width: edge,

@@ -39,7 +39,7 @@ export const DRIFT_B: DriftPath = {
 };
 
 /** Time between two poses shown. */
-export const DRIFT_STEP_MS = 250;
+export const DRIFT_STEP_MS = 500;
 
 /** CSS ease-in-out, cubic-bezier(0.42, 0, 0.58, 1), solved for x by bisection. */
 export function easeInOut(progress: number): number {

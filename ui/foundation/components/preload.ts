@@ -1,6 +1,11 @@
-/** Loads and decodes an image off screen. `cancel` drops it; its promise then never settles. */
-export function preload(src: string): { ready: Promise<HTMLImageElement>; cancel: () => void } {
+/**
+ * Loads and decodes an image off screen. `cancel` drops it; its promise then
+ * never settles. `readable` asks for it with CORS, so that its pixels may be
+ * read (for the blurred copies).
+ */
+export function preload(src: string, readable = false): { ready: Promise<HTMLImageElement>; cancel: () => void } {
   const image = new Image();
+  if (readable) image.crossOrigin = "anonymous";
   let cancelled = false;
   const ready = new Promise<HTMLImageElement>((resolve, reject) => {
     const settle = (ok: boolean) => {
@@ -27,6 +32,31 @@ export function preload(src: string): { ready: Promise<HTMLImageElement>; cancel
       image.onload = null;
       image.onerror = null;
       image.src = "";
+    },
+  };
+}
+
+/**
+ * Loads an artwork for blurring: with CORS first, so its pixels can be read;
+ * where the server does not allow that, without, so it still shows (answered
+ * with `readable` false).
+ */
+export function preloadArtwork(src: string): { ready: Promise<{ image: HTMLImageElement; readable: boolean }>; cancel: () => void } {
+  let current = preload(src, true);
+  let cancelled = false;
+  const ready = current.ready.then(
+    (image) => ({ image, readable: true }),
+    () => {
+      if (cancelled) return new Promise<never>(() => {});
+      current = preload(src);
+      return current.ready.then((image) => ({ image, readable: false }));
+    },
+  );
+  return {
+    ready,
+    cancel: () => {
+      cancelled = true;
+      current.cancel();
     },
   };
 }

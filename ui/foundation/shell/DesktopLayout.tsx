@@ -201,7 +201,8 @@ export function DesktopLayout() {
   const selectPlaylist = (id: string, isLibrary?: boolean) => dispatch({ type: "select-playlist", id, isLibrary });
 
   return (
-    <div className="relative flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
+    // Its own stacking context (isolate): the backdrop, drawn below everything else, then lies above this background.
+    <div className="relative isolate flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
       <AmbientBackdrop artworkUrl={backdrop} />
       <Header
         currentTab={nav.tab}
