@@ -2,8 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { classNames } from "../classNames";
 import { resolveArtworkUrl } from "./artwork";
 import { blurReach, drawBlurredCopy } from "./blurredArtwork";
-import { CanvasCopy } from "./CanvasCopy";
-import { DRIFT_A, DRIFT_B, startDrift, type DriftPath } from "./drift";
+import { DRIFT_A, DRIFT_B, poseAt, startDrift, transformOf, type DriftPath } from "./drift";
 import { preloadArtwork } from "./preload";
 
 export interface AmbientBackdropProps {
@@ -20,19 +19,65 @@ interface Layer {
   copies: readonly HTMLCanvasElement[] | null;
 }
 
+interface Box {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
 /**
- * The two copies of a layer: top left and bottom right, as fractions of the
- * window, saturated to 150 %. Their blur includes the veil's 40 px, which
- * blurs nothing else (the copies' own blur, sqrt(90² + 40²) and
- * sqrt(100² + 40²)), so the veil itself needs no backdrop filter.
+ * The two copies of a layer in a window of `w` by `h` CSS pixels: top left
+ * (85 % by 85 %, 96 px outwards) and bottom right (80 % by 85 %, 96 px down,
+ * 64 px right), saturated to 150 %. Their blur includes the veil's 40 px
+ * (sqrt(90² + 40²) and sqrt(100² + 40²)): the veil lies over nothing else, so
+ * it needs no backdrop filter of its own.
  */
-const COPIES: ReadonlyArray<{ width: number; height: number; blur: number; className: string; path: DriftPath; drift: string }> = [
-  { width: 0.85, height: 0.85, blur: 98, className: "-top-24 -left-24 h-[85%] w-[85%]", path: DRIFT_A, drift: "a" },
-  { width: 0.8, height: 0.85, blur: 108, className: "-right-16 -bottom-24 h-[85%] w-[80%]", path: DRIFT_B, drift: "b" },
+const COPIES: ReadonlyArray<{ blur: number; box: (w: number, h: number) => Box; className: string; path: DriftPath }> = [
+  { blur: 98, box: (w, h) => ({ left: -96, top: -96, width: 0.85 * w, height: 0.85 * h }), className: "-top-24 -left-24 h-[85%] w-[85%]", path: DRIFT_A },
+  {
+    blur: 108,
+    box: (w, h) => ({ left: 0.2 * w + 64, top: 0.15 * h + 96, width: 0.8 * w, height: 0.85 * h }),
+    className: "-right-16 -bottom-24 h-[85%] w-[80%]",
+    path: DRIFT_B,
+  },
 ];
 const SATURATE = 1.5;
-/** CSS pixels per bitmap pixel: the copies are blurred by ~100 px, so a bitmap an eighth the size loses nothing. */
-const BITMAP_SCALE = 8;
+/**
+ * CSS pixels per bitmap pixel, for the blurred copies and for the scene they
+ * are drawn into: blurred by ~100 px, a picture an eighth of the size loses
+ * nothing, and the window composites one small texture scaled up.
+ */
+const SCALE = 8;
+
+/**
+ * Draws a layer's copies at their poses `elapsed` into the drift into its
+ * scene canvas, an eighth of the window's size. A drift step redraws this
+ * small canvas; the page above it is not painted again.
+ */
+function paintScene(scene: HTMLCanvasElement, copies: readonly HTMLCanvasElement[], elapsed: number): void {
+  const w = window.innerWidth;
+  const h = window.innerHeight;
+  const width = Math.max(1, Math.round(w / SCALE));
+  const height = Math.max(1, Math.round(h / SCALE));
+  if (scene.width !== width) scene.width = width;
+  if (scene.height !== height) scene.height = height;
+  const context = scene.getContext("2d");
+  if (!context) return;
+  context.setTransform(1, 0, 0, 1, 0, 0);
+  context.clearRect(0, 0, width, height);
+  COPIES.forEach((copy, index) => {
+    const box = copy.box(w, h);
+    const pose = poseAt(copy.path, elapsed);
+    const reach = blurReach(copy.blur);
+    // As the CSS transform of the box about its centre: translate, scale, rotate.
+    context.setTransform(1 / SCALE, 0, 0, 1 / SCALE, 0, 0);
+    context.translate(box.left + box.width / 2 + (pose.x / 100) * box.width, box.top + box.height / 2 + (pose.y / 100) * box.height);
+    context.scale(pose.scale, pose.scale);
+    context.rotate((pose.rotate * Math.PI) / 180);
+    context.drawImage(copies[index], -box.width / 2 - reach, -box.height / 2 - reach, box.width + 2 * reach, box.height + 2 * reach);
+  });
+}
 
 const ARTWORK_CSS_SIZE = 200;
 const FADE_MS = 1000;
@@ -45,15 +90,10 @@ function other(layer: LayerName): LayerName {
 /** The blurred copies of a decoded artwork for the window's present size, or null. */
 function blurredCopies({ image, readable }: { image: HTMLImageElement; readable: boolean }): HTMLCanvasElement[] | null {
   if (!readable) return null;
-  const copies = COPIES.map((copy) =>
-    drawBlurredCopy(image, {
-      width: copy.width * window.innerWidth,
-      height: copy.height * window.innerHeight,
-      blur: copy.blur,
-      saturate: SATURATE,
-      scale: BITMAP_SCALE,
-    }),
-  );
+  const copies = COPIES.map((copy) => {
+    const box = copy.box(window.innerWidth, window.innerHeight);
+    return drawBlurredCopy(image, { width: box.width, height: box.height, blur: copy.blur, saturate: SATURATE, scale: SCALE });
+  });
   return copies.every((canvas) => canvas !== null) ? copies : null;
 }
 
@@ -73,6 +113,9 @@ export function AmbientBackdrop({ artworkUrl, className }: AmbientBackdropProps)
   const handOver = useRef<ReturnType<typeof setTimeout> | null>(null);
   const frame = useRef<number | null>(null);
   const stage = useRef<HTMLDivElement>(null);
+  const elapsed = useRef(0);
+  // Each scene canvas with the copies it shows.
+  const scenes = useRef(new Map<HTMLCanvasElement, readonly HTMLCanvasElement[]>());
 
   const src = resolveArtworkUrl(artworkUrl, ARTWORK_CSS_SIZE);
 
@@ -120,17 +163,32 @@ export function AmbientBackdrop({ artworkUrl, className }: AmbientBackdropProps)
   useEffect(() => {
     const element = stage.current;
     if (!element) return;
-    const stop = startDrift(() =>
-      COPIES.flatMap((copy) =>
-        [...element.querySelectorAll<HTMLElement>(`[data-drift=${copy.drift}]`)].map((target) => ({ element: target, path: copy.path })),
-      ),
-    );
+    const sceneCopies = scenes.current;
+    const stop = startDrift((at) => {
+      elapsed.current = at;
+      sceneCopies.forEach((copies, scene) => paintScene(scene, copies, at));
+      // Copies the canvas could not blur are blurred by the page and moved whole.
+      COPIES.forEach((copy, index) => {
+        const transform = transformOf(poseAt(copy.path, at));
+        element.querySelectorAll<HTMLElement>(`[data-drift="${index}"]`).forEach((target) => (target.style.transform = transform));
+      });
+    });
     return () => {
       stop();
       if (handOver.current !== null) clearTimeout(handOver.current);
       if (frame.current !== null) cancelAnimationFrame(frame.current);
     };
   }, []);
+
+  /** Keeps the scene canvases known to the drift, painted as soon as they appear. */
+  const sceneRef = (copies: readonly HTMLCanvasElement[]) => (scene: HTMLCanvasElement | null) => {
+    if (!scene) return;
+    scenes.current.set(scene, copies);
+    paintScene(scene, copies, elapsed.current);
+    return () => {
+      scenes.current.delete(scene);
+    };
+  };
 
   return (
     <div ref={stage} className={classNames("pointer-events-none fixed inset-0 -z-10 overflow-hidden", className)} aria-hidden="true">
@@ -150,21 +208,18 @@ export function AmbientBackdrop({ artworkUrl, className }: AmbientBackdropProps)
               }}
             >
               {layer.src &&
-                COPIES.map((copy, index) => {
-                  const canvas = layer.copies?.[index];
-                  return (
-                    <div key={copy.drift} data-drift={copy.drift} className={`absolute ${copy.className} will-change-transform`}>
-                      {canvas ? (
-                        <CanvasCopy canvas={canvas} reach={blurReach(copy.blur)} />
-                      ) : (
-                        <div
-                          className="size-full bg-cover bg-center"
-                          style={{ backgroundImage: `url(${JSON.stringify(layer.src)})`, filter: `blur(${copy.blur}px) saturate(${SATURATE})` }}
-                        />
-                      )}
-                    </div>
-                  );
-                })}
+                (layer.copies ? (
+                  <canvas ref={sceneRef(layer.copies)} data-scene className="absolute inset-0 size-full" />
+                ) : (
+                  COPIES.map((copy, index) => (
+                    <div
+                      key={index}
+                      data-drift={index}
+                      className={`absolute ${copy.className} bg-cover bg-center`}
+                      style={{ backgroundImage: `url(${JSON.stringify(layer.src)})`, filter: `blur(${copy.blur}px) saturate(${SATURATE})` }}
+                    />
+                  ))
+                ))}
             </div>
           );
         })}

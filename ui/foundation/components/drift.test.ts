@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { DRIFT_A, DRIFT_STEP_MS, easeInOut, poseAt, startDrift, transformOf } from "./drift";
+import { DRIFT_A, DRIFT_STEP_MS, easeInOut, poseAt, startDrift } from "./drift";
 
 describe("the backdrop's drift", () => {
   it.each([
@@ -44,36 +44,36 @@ describe("the backdrop's drift", () => {
       motionListeners.clear();
     });
 
-    it("moves a few times a second, holds while hidden and rests at the first pose for reduced motion", () => {
-      const element = document.createElement("div");
-      const stop = startDrift(() => [{ element, path: DRIFT_A }]);
-      const first = transformOf(DRIFT_A.poses[0]);
-      expect(element.style.transform).toBe(first);
+    it("steps a few times a second, holds while hidden and rests at the start for reduced motion", () => {
+      const steps: number[] = [];
+      const stop = startDrift((elapsed) => steps.push(elapsed));
+      expect(steps).toEqual([0, 0]);
       vi.advanceTimersByTime(DRIFT_STEP_MS * 4);
-      const moved = element.style.transform;
-      expect(moved).not.toBe(first);
+      expect(steps).toHaveLength(6);
+      expect(steps.at(-1)).toBeCloseTo(DRIFT_STEP_MS * 4, -1);
 
       hidden = true;
       document.dispatchEvent(new Event("visibilitychange"));
-      const held = element.style.transform;
+      const held = steps.length;
       vi.advanceTimersByTime(10_000);
-      expect(element.style.transform).toBe(held);
+      expect(steps).toHaveLength(held);
       hidden = false;
       document.dispatchEvent(new Event("visibilitychange"));
-      vi.advanceTimersByTime(DRIFT_STEP_MS);
-      expect(element.style.transform).not.toBe(held);
+      // It resumes where it stopped, not 10 s further on.
+      expect(steps.at(-1)).toBeCloseTo(DRIFT_STEP_MS * 4, -1);
 
       reduced = true;
       motionListeners.forEach((listener) => listener());
-      expect(element.style.transform).toBe(first);
+      expect(steps.at(-1)).toBe(0);
+      const still = steps.length;
       vi.advanceTimersByTime(10_000);
-      expect(element.style.transform).toBe(first);
+      expect(steps).toHaveLength(still);
 
       stop();
       reduced = false;
       motionListeners.forEach((listener) => listener());
       vi.advanceTimersByTime(10_000);
-      expect(element.style.transform).toBe(first);
+      expect(steps).toHaveLength(still);
     });
   });
 });

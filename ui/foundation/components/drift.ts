@@ -1,9 +1,9 @@
 // The backdrop's slow drift: small translations, scalings and rotations on
 // 16 s and 20 s cycles, played forwards and backwards with ease-in-out between
-// poses. The pose is stepped a few times a second on a composited layer
-// instead of every frame: the moving picture is blurred by ~100 px, so a step
-// of a pixel or two is invisible, while each frame would cost a full redraw of
-// the window where the web view draws in software.
+// poses. The pose is stepped twice a second instead of every frame: the moving
+// picture is blurred by ~100 px, so a step of a few pixels is invisible, while
+// each frame costs a redraw of the whole window where the web view draws in
+// software.
 
 export interface Pose {
   /** Translation in percent of the box's own width and height. */
@@ -74,31 +74,23 @@ export function transformOf(pose: Pose): string {
 
 const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
 
-export interface DriftTarget {
-  element: HTMLElement;
-  path: DriftPath;
-}
-
 /**
- * Moves the elements `targets` answers (asked at every step, as they come and
- * go) along their paths until the returned stop is called. The
- * drift holds still while the document is hidden (it resumes where it
- * stopped) and stays at its first pose while the user asks for reduced motion.
+ * Calls `step` with the time the drift has run, now and every DRIFT_STEP_MS,
+ * until the returned stop is called. The drift holds still while the document
+ * is hidden (it resumes where it stopped) and stays at its start (0) while the
+ * user asks for reduced motion.
  */
-export function startDrift(targets: () => readonly DriftTarget[]): () => void {
+export function startDrift(step: (elapsedMs: number) => void): () => void {
   const motion = typeof window.matchMedia === "function" ? window.matchMedia(REDUCED_MOTION) : null;
   let elapsed = 0;
   let since = performance.now();
   let timer: ReturnType<typeof setTimeout> | null = null;
 
-  const show = () => {
-    for (const { element, path } of targets()) element.style.transform = transformOf(poseAt(path, elapsed));
-  };
   const tick = () => {
     const now = performance.now();
     elapsed += now - since;
     since = now;
-    show();
+    step(elapsed);
     timer = setTimeout(tick, DRIFT_STEP_MS);
   };
   const update = () => {
@@ -111,11 +103,11 @@ export function startDrift(targets: () => readonly DriftTarget[]): () => void {
       timer = null;
       elapsed += performance.now() - since;
       if (motion?.matches) elapsed = 0;
-      show();
+      step(elapsed);
     }
   };
 
-  show();
+  step(elapsed);
   update();
   document.addEventListener("visibilitychange", update);
   motion?.addEventListener("change", update);
