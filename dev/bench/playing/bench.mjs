@@ -16,6 +16,7 @@
 import path from "node:path";
 import { parseArgs } from "node:util";
 import { startFakeServices } from "../../fake-services/server.mjs";
+import { playHarbourLights } from "../../../e2e/window.mjs";
 import { backends } from "./backends.mjs";
 import { cpuSeconds, loadAverage, pss, processTree, commandName } from "./procs.mjs";
 
@@ -79,15 +80,6 @@ async function measure(hostPid, windowSeconds) {
   };
 }
 
-async function playAlbum(page) {
-  await page.type("input[type=search]", "Harbour\uE007");
-  await page.click("[data-panel=search]", "Harbour Lights");
-  await page.waitForText("[data-panel=playlist-detail] [data-testid=detail-title]", "Harbour Lights");
-  await page.click("[data-panel=playlist-detail]", "Play All");
-  await page.waitForText("[data-testid=player-title]", "Morning Tide");
-  await page.waitFor("playback to run", `() => MusicKit.getInstance().currentPlaybackTime > 0.5`, [], 30000);
-}
-
 const isPlaying = (page) => page.eval(`() => MusicKit.getInstance().isPlaying`);
 
 function row(label, figures, idle) {
@@ -132,7 +124,7 @@ try {
 
   note("idle, signed in", await measure(hostPid, WINDOW_S));
 
-  await playAlbum(page);
+  await playHarbourLights(page);
   note("playing, album view", await measure(hostPid, WINDOW_S));
 
   if (PLAIN) {
