@@ -82,22 +82,43 @@ function stateOf(service: MusicKitService) {
 
 export type MusicKitState = ReturnType<typeof stateOf>;
 
-// The last state handed out per service: a change that leaves every field as it
-// was (a time report) answers the same object, so React keeps the render.
-const lastState = new WeakMap<MusicKitService, MusicKitState>();
+// What each service last handed out: the state, the notifications seen, and
+// the position then. A notification that only moved the position (a time
+// report) answers the same state object, so React keeps the render; any other
+// answers a new one, also when the change was made in place (the queue).
+interface Handed {
+  state: MusicKitState;
+  seen: number;
+  playbackTime: number;
+}
+const notifications = new WeakMap<MusicKitService, number>();
+const handed = new WeakMap<MusicKitService, Handed>();
 
 function currentState(service: MusicKitService): MusicKitState {
+  const count = notifications.get(service) ?? 0;
+  const last = handed.get(service);
+  if (last && last.seen === count) return last.state;
   const next = stateOf(service);
-  const last = lastState.get(service);
-  if (last && (Object.keys(next) as Array<keyof MusicKitState>).every((key) => Object.is(last[key], next[key]))) return last;
-  lastState.set(service, next);
-  return next;
+  const timeReport =
+    last !== undefined &&
+    service.playbackTime !== last.playbackTime &&
+    (Object.keys(next) as Array<keyof MusicKitState>).every((key) => Object.is(last.state[key], next[key]));
+  const state = timeReport ? last.state : next;
+  handed.set(service, { state, seen: count, playbackTime: service.playbackTime });
+  return state;
 }
 
 export function useMusicKit(): MusicKitState & MusicKitActions {
   const service = startEngine();
   const actions = useMemo(() => actionsOf(service), [service]);
-  const subscribe = useCallback((listener: () => void) => service.subscribe(listener), [service]);
+  const subscribe = useCallback(
+    (listener: () => void) =>
+      service.subscribe(() => {
+        notifications.set(service, (notifications.get(service) ?? 0) + 1);
+        listener();
+      }),
+    [service],
+  );
   const state = useSyncExternalStore(subscribe, () => currentState(service));
 
   useEffect(() => {

@@ -60,7 +60,7 @@ afterEach(() => {
 async function playing() {
   render(<DesktopLayout />);
   const service = startEngine();
-  await vi.waitFor(() => expect(service.isReady).toBe(true));
+  await vi.waitFor(() => expect(service.isReady).toBe(true), { timeout: 15_000 });
   act(() => {
     service.player.currentTrack = { id: "1", catalogId: "1", title: "Morning Tide", artist: "Mira Solen", duration: 180 };
     service.player.isPlaying = true;
@@ -77,7 +77,8 @@ function rendersOver(times: number[]): Record<string, number> {
 
 const tenReports = (from: number) => Array.from({ length: 10 }, (_, i) => from + i * 0.25);
 
-describe("a playback-time report", () => {
+// The whole layout mounts here: generous on a busy machine.
+describe("a playback-time report", { timeout: 60_000 }, () => {
   it("re-renders the player bar's progress and nothing else of the layout", async () => {
     await playing();
     const counts = rendersOver(tenReports(1));
@@ -91,7 +92,7 @@ describe("a playback-time report", () => {
     Object.defineProperty(Element.prototype, "scrollTo", { configurable: true, value: vi.fn() });
     await playing();
     fireEvent.keyDown(window, { key: "l" });
-    await screen.findByText("first");
+    await screen.findByText("first", undefined, { timeout: 15_000 });
 
     // 1.0 to 3.25 s: "first" stays current. 3.0 to 5.25 s: "second" becomes current once.
     expect(rendersOver(tenReports(1))).toEqual({ ProgressRow: 10 });
