@@ -62,8 +62,9 @@ describe("LyricsView", () => {
     });
     vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(40);
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
-    act(() => clock.set(20));
-    expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current");
+    // The view subscribes to the clock in an effect; the new position reaches it once that has run.
+    await act(async () => clock.set(20));
+    await waitFor(() => expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current"));
     expect(Element.prototype.scrollTo).toHaveBeenLastCalledWith({ top: 370, behavior: "smooth" });
     expect(vi.mocked(Element.prototype.scrollTo).mock.contexts.at(-1)).toBe(screen.getByTestId("lyrics-scroll"));
     expect(Element.prototype.scrollIntoView).not.toHaveBeenCalled();
