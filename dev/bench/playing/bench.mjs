@@ -80,7 +80,14 @@ async function measure(hostPid, windowSeconds) {
   };
 }
 
-const isPlaying = (page) => page.eval(`() => MusicKit.getInstance().isPlaying`);
+/** Whether the music still runs: playing now, or again within 5 s (the songs are short, so a sample may fall between two). */
+async function stillPlaying(page) {
+  for (let tries = 0; tries < 10; tries += 1) {
+    if (await page.eval(`() => MusicKit.getInstance().isPlaying`)) return true;
+    await sleep(500);
+  }
+  return false;
+}
 
 function row(label, figures, idle) {
   const ratio = (value, base) => (base > 0 ? (value / base).toFixed(2).padStart(8) : "       -");
@@ -147,11 +154,11 @@ try {
 
   const growth = await measure(hostPid, GROWTH_S);
   note(`playing ${GROWTH_S} s, album view`, growth);
-  const stillPlaying = await isPlaying(page);
+  const playing = await stillPlaying(page);
   const growthPercent = ((growth.last - growth.first) / growth.first) * 100;
   console.log(
     `PSS over ${GROWTH_S} s of playing: ${growth.first.toFixed(0)} -> ${growth.last.toFixed(0)} MiB, growth ${growthPercent.toFixed(1)} %` +
-      (stillPlaying ? "" : " (playback had stopped by the end)"),
+      (playing ? "" : " (playback had stopped by the end)"),
   );
 
   console.log("PSS by process (MiB, at the end of each window):");
