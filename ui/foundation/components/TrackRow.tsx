@@ -145,7 +145,7 @@ export function TrackRow({
       )}
 
       {isCurrent && !isBlocked && (
-        <span className="size-1.5 shrink-0 animate-pulse rounded-full bg-brand" data-testid="current-dot" aria-hidden="true" />
+        <span className="size-1.5 shrink-0 animate-pulse-stepped rounded-full bg-brand" data-testid="current-dot" aria-hidden="true" />
       )}
     </div>
   );

@@ -1,9 +1,9 @@
 // The backdrop's slow drift: small translations, scalings and rotations on
 // 16 s and 20 s cycles, played forwards and backwards with ease-in-out between
-// poses. The pose is stepped twice a second instead of every frame: the moving
+// poses. The pose is stepped once a second instead of every frame: the moving
 // picture is blurred by ~100 px, so a step of a few pixels is invisible, while
-// each frame costs a redraw of the whole window where the web view draws in
-// software.
+// each step costs a redraw of the whole window (with the glass surfaces'
+// backdrop blurs) where the web view draws in software.
 
 export interface Pose {
   /** Translation in percent of the box's own width and height. */
@@ -39,7 +39,7 @@ export const DRIFT_B: DriftPath = {
 };
 
 /** Time between two poses shown. */
-export const DRIFT_STEP_MS = 500;
+export const DRIFT_STEP_MS = 1000;
 
 /** CSS ease-in-out, cubic-bezier(0.42, 0, 0.58, 1), solved for x by bisection. */
 export function easeInOut(progress: number): number {
