@@ -17,7 +17,7 @@ import { startFakeServices } from "../dev/fake-services/server.mjs";
 import { startDesktop, waitUntil } from "../host/tests/window/harness.mjs";
 import { authorizeOnPage, recordOpenedAddresses } from "./browser.mjs";
 import { invoke } from "./fenwa.mjs";
-import { WindowSlot } from "./window.mjs";
+import { playHarbourLights, WindowSlot } from "./window.mjs";
 
 const ARTEFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "test-results");
 const BAR = "[data-testid=player-bar]";
@@ -123,12 +123,7 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
   });
 
   test("searches, opens an album and plays it audibly", async () => {
-    await page.type("input[type=search]", "Harbour\uE007");
-    await page.click("[data-panel=search]", "Harbour Lights");
-    await page.waitForText("[data-panel=playlist-detail] [data-testid=detail-title]", "Harbour Lights");
-    await page.click("[data-panel=playlist-detail]", "Play All");
-    await page.waitForText("[data-testid=player-title]", "Morning Tide");
-    await page.waitFor("playback to run", `() => MusicKit.getInstance().currentPlaybackTime > 0.5`, [], 30000);
+    await playHarbourLights(page);
     await page.waitFor("the pause button", `(bar) => $named(bar, "Pause")`, [BAR]);
   });
 

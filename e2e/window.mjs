@@ -107,3 +107,16 @@ export class WindowSlot {
     this.session = null;
   }
 }
+
+/**
+ * Searches the fake catalogue for "Harbour", opens the album "Harbour Lights"
+ * and plays it from its first song, waiting until the music runs.
+ */
+export async function playHarbourLights(page) {
+  await page.type("input[type=search]", "Harbour\uE007");
+  await page.click("[data-panel=search]", "Harbour Lights");
+  await page.waitForText("[data-panel=playlist-detail] [data-testid=detail-title]", "Harbour Lights");
+  await page.click("[data-panel=playlist-detail]", "Play All");
+  await page.waitForText("[data-testid=player-title]", "Morning Tide");
+  await page.waitFor("playback to run", `() => MusicKit.getInstance().currentPlaybackTime > 0.5`, [], 30000);
+}

@@ -1,12 +1,15 @@
-// The engine hook: re-renders its component on every change of the engine
-// service and hands out the service's state and actions. Its mount effect
+// The engine hook: hands out the service's state and actions, and re-renders
+// its component when that state changes. The playback position is not part of
+// it: it changes four times a second, and only the components that show it
+// read it, through `playbackClock` (see playbackClock.ts). Its mount effect
 // starts the engine, the taskbar sync, the taskbar actions and deep links.
 
-import { useEffect, useMemo, useReducer } from "react";
+import { useCallback, useEffect, useMemo, useSyncExternalStore } from "react";
 import { startDeepLinkHandling } from "../foundation/deepLinks";
 import { createTaskbarSync, listenTaskbarActions } from "../foundation/taskbarSync";
 import { startEngine } from "./engine";
 import type { MusicKitService } from "./musicKitService";
+import type { PlaybackClock } from "./playbackClock";
 
 function actionsOf(service: MusicKitService) {
   return {
@@ -62,7 +65,6 @@ function stateOf(service: MusicKitService) {
     currentTrack: service.currentTrack,
     queueItems: service.queueItems,
     queuePosition: service.queuePosition,
-    playbackTime: service.playbackTime,
     playbackDuration: service.playbackDuration,
     isSeeking: service.isSeeking,
     volume: service.volume,
@@ -74,23 +76,55 @@ function stateOf(service: MusicKitService) {
     isStation: service.isStation,
     activeQueue: service.activeQueue,
     playbackSession: service.playbackSession,
+    playbackClock: service as PlaybackClock,
   };
 }
 
 export type MusicKitState = ReturnType<typeof stateOf>;
 
+// What each service last handed out: the state, the notifications seen, and
+// the position then. A notification that only moved the position (a time
+// report) answers the same state object, so React keeps the render; any other
+// answers a new one, also when the change was made in place (the queue).
+interface Handed {
+  state: MusicKitState;
+  seen: number;
+  playbackTime: number;
+}
+const notifications = new WeakMap<MusicKitService, number>();
+const handed = new WeakMap<MusicKitService, Handed>();
+
+function currentState(service: MusicKitService): MusicKitState {
+  const count = notifications.get(service) ?? 0;
+  const last = handed.get(service);
+  if (last && last.seen === count) return last.state;
+  const next = stateOf(service);
+  const timeReport =
+    last !== undefined &&
+    service.playbackTime !== last.playbackTime &&
+    (Object.keys(next) as Array<keyof MusicKitState>).every((key) => Object.is(last.state[key], next[key]));
+  const state = timeReport ? last.state : next;
+  handed.set(service, { state, seen: count, playbackTime: service.playbackTime });
+  return state;
+}
+
 export function useMusicKit(): MusicKitState & MusicKitActions {
   const service = startEngine();
-  const [, rerender] = useReducer((n: number) => n + 1, 0);
   const actions = useMemo(() => actionsOf(service), [service]);
+  const subscribe = useCallback(
+    (listener: () => void) =>
+      service.subscribe(() => {
+        notifications.set(service, (notifications.get(service) ?? 0) + 1);
+        listener();
+      }),
+    [service],
+  );
+  const state = useSyncExternalStore(subscribe, () => currentState(service));
 
   useEffect(() => {
     let mounted = true;
     const syncTaskbar = createTaskbarSync(service);
-    const unsubscribe = service.subscribe(() => {
-      rerender();
-      syncTaskbar();
-    });
+    const unsubscribe = service.subscribe(syncTaskbar);
     syncTaskbar();
     void service.init();
     const removers: Array<() => void> = [];
@@ -108,5 +142,5 @@ export function useMusicKit(): MusicKitState & MusicKitActions {
     };
   }, [service]);
 
-  return { ...stateOf(service), ...actions };
+  return useMemo(() => ({ ...state, ...actions }), [state, actions]);
 }

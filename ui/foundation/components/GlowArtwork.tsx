@@ -1,7 +1,10 @@
 import { Music } from "lucide-react";
-import type { ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { classNames } from "../classNames";
 import { resolveArtworkUrl } from "./artwork";
+import { blurReach, drawBlurredCopy } from "./blurredArtwork";
+import { CanvasCopy } from "./CanvasCopy";
+import { preloadArtwork } from "./preload";
 
 export interface GlowArtworkProps {
   /** Artwork URL template. */
@@ -10,7 +13,12 @@ export interface GlowArtworkProps {
   /** Edge length in CSS pixels. */
   size?: number;
   className?: string;
-  glowClassName?: string;
+  /** How far the glow reaches past the box before blurring, its blur and saturation. */
+  glowSpread?: number;
+  glowBlur?: number;
+  glowSaturate?: number;
+  /** A round glow (for round artwork). */
+  round?: boolean;
   innerClassName?: string;
   imageClassName?: string;
   placeholderClassName?: string;
@@ -19,13 +27,28 @@ export interface GlowArtworkProps {
   children?: ReactNode;
 }
 
-/** Artwork in a rounded box with a blurred, saturated copy of itself glowing behind it. */
+/** The glow's bitmap stands for this many blur pixels per bitmap pixel's standard deviation. */
+const BITMAP_BLUR = 6;
+
+interface Glow {
+  src: string;
+  canvas: HTMLCanvasElement;
+}
+
+/**
+ * Artwork in a rounded box with a blurred, saturated copy of itself glowing
+ * behind it. The copy is blurred once per artwork into a small bitmap; where
+ * the canvas cannot blur, the page blurs the image instead.
+ */
 export function GlowArtwork({
   artworkUrl,
   alt,
   size = 200,
   className,
-  glowClassName,
+  glowSpread = 8,
+  glowBlur = 24,
+  glowSaturate = 1.5,
+  round = false,
   innerClassName,
   imageClassName,
   placeholderClassName,
@@ -33,20 +56,58 @@ export function GlowArtwork({
   children,
 }: GlowArtworkProps) {
   const src = resolveArtworkUrl(artworkUrl, size);
+  const box = useRef<HTMLDivElement>(null);
+  const [glow, setGlow] = useState<Glow | null>(null);
+
+  useEffect(() => {
+    if (!src) return;
+    const loading = preloadArtwork(src);
+    loading.ready.then(
+      ({ image, readable }) => {
+        if (!readable) return;
+        const edge = (box.current?.offsetWidth || size) + 2 * glowSpread;
+        const canvas = drawBlurredCopy(image, {
+          width: edge,
+          height: edge,
+          blur: glowBlur,
+          saturate: glowSaturate,
+          scale: Math.max(1, glowBlur / BITMAP_BLUR),
+          round,
+        });
+        if (canvas) setGlow({ src, canvas });
+      },
+      () => {
+        // The image itself shows the failure (or the placeholder); the glow stays as it was.
+      },
+    );
+    return loading.cancel;
+  }, [src, size, glowSpread, glowBlur, glowSaturate, round]);
+
+  const shape = round ? "rounded-full" : "rounded-2xl";
   return (
-    <div className={classNames("relative shrink-0", className)} style={{ width: size, height: size }} onClick={onClick}>
-      {src && (
-        <img
-          src={src}
-          alt=""
-          aria-hidden="true"
-          data-testid="artwork-glow"
-          className={classNames(
-            "pointer-events-none absolute -inset-2 size-[calc(100%+16px)] max-w-none rounded-2xl object-cover opacity-glow blur-[24px] saturate-150 transition-[opacity,filter] duration-500",
-            glowClassName,
-          )}
-        />
-      )}
+    <div ref={box} className={classNames("relative shrink-0", className)} style={{ width: size, height: size }} onClick={onClick}>
+      {src &&
+        (glow?.src === src ? (
+          <CanvasCopy
+            canvas={glow.canvas}
+            reach={glowSpread + blurReach(glowBlur)}
+            className="opacity-glow transition-opacity duration-500"
+          />
+        ) : (
+          <img
+            src={src}
+            alt=""
+            aria-hidden="true"
+            data-testid="artwork-glow"
+            className={classNames("pointer-events-none absolute max-w-none object-cover opacity-glow transition-opacity duration-500", shape)}
+            style={{
+              inset: -glowSpread,
+              width: `calc(100% + ${2 * glowSpread}px)`,
+              height: `calc(100% + ${2 * glowSpread}px)`,
+              filter: `blur(${glowBlur}px) saturate(${glowSaturate})`,
+            }}
+          />
+        ))}
       <div
         className={classNames(
           "relative size-full overflow-hidden rounded-2xl bg-input shadow-xl shadow-black/25",

@@ -33,7 +33,7 @@ function Equalizer() {
   return (
     <span className="flex h-3.5 items-end justify-center gap-0.5" aria-hidden="true" data-testid="equalizer">
       {["animate-equalizer-a", "animate-equalizer-b", "animate-equalizer-c"].map((animation) => (
-        <span key={animation} className={classNames("w-[3px] rounded-full bg-brand", animation)} />
+        <span key={animation} className={classNames("h-3.5 w-[3px] origin-bottom rounded-full bg-brand", animation)} />
       ))}
     </span>
   );
@@ -145,7 +145,7 @@ export function TrackRow({
       )}
 
       {isCurrent && !isBlocked && (
-        <span className="size-1.5 shrink-0 animate-pulse rounded-full bg-brand" data-testid="current-dot" aria-hidden="true" />
+        <span className="size-1.5 shrink-0 animate-pulse-stepped rounded-full bg-brand" data-testid="current-dot" aria-hidden="true" />
       )}
     </div>
   );

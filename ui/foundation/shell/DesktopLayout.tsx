@@ -40,7 +40,10 @@ function readPinnedIds(): string[] {
   }
 }
 
-/** One view's panel: always mounted, shown when active and moved aside otherwise. */
+/**
+ * One view's panel: always mounted, shown when active and moved aside otherwise.
+ * Once faded out it is hidden and its animations are held, so it draws nothing.
+ */
 function Panel({ name, active, previous, children }: { name: ViewName; active: ViewName; previous: ViewName; children: ReactNode }) {
   const isActive = name === active;
   return (
@@ -48,8 +51,8 @@ function Panel({ name, active, previous, children }: { name: ViewName; active: V
       data-panel={name}
       aria-hidden={!isActive}
       inert={!isActive}
-      className={`absolute inset-0 transition-[opacity,transform] ease-fluid [transition-duration:340ms,360ms] ${
-        isActive ? "z-10 opacity-100" : "pointer-events-none opacity-0"
+      className={`absolute inset-0 transition-[opacity,transform,visibility] ease-fluid [transition-duration:340ms,360ms,340ms] ${
+        isActive ? "z-10 opacity-100" : "pointer-events-none invisible opacity-0 [&_*]:[animation-play-state:paused]"
       }`}
       style={{ transform: isActive ? "none" : panelTransform(name, active, previous) }}
     >
@@ -198,7 +201,8 @@ export function DesktopLayout() {
   const selectPlaylist = (id: string, isLibrary?: boolean) => dispatch({ type: "select-playlist", id, isLibrary });
 
   return (
-    <div className="relative flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
+    // Its own stacking context (isolate): the backdrop, drawn below everything else, then lies above this background.
+    <div className="relative isolate flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
       <AmbientBackdrop artworkUrl={backdrop} />
       <Header
         currentTab={nav.tab}
@@ -304,7 +308,7 @@ export function DesktopLayout() {
             isOpen={nav.lyricsOpen}
             onClose={() => dispatch({ type: "lyrics", open: false })}
             currentTrack={current}
-            playbackTime={mk.playbackTime}
+            clock={mk.playbackClock}
             onSeek={mk.seekTo}
           />
         </Panel>
@@ -330,7 +334,7 @@ export function DesktopLayout() {
           <PlayerBar
             currentTrack={current}
             isPlaying={mk.isPlaying}
-            playbackTime={mk.playbackTime}
+            clock={mk.playbackClock}
             playbackDuration={mk.playbackDuration}
             volume={mk.volume}
             playbackMode={mk.playbackMode}

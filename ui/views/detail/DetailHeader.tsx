@@ -44,7 +44,7 @@ export function DetailArtwork({ url, alt, round = false }: { url?: string | null
       artworkUrl={url ?? undefined}
       alt={alt}
       size={round ? 200 : 192}
-      glowClassName={round ? "rounded-full" : undefined}
+      round={round}
       innerClassName={round ? "rounded-full" : undefined}
     />
   );

@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { manualClock } from "../../engine/testing/manualClock";
 import type { Track } from "../../engine/types";
 import { installFakeHost, type FakeHost } from "../../foundation/testing/fakeHost";
 import { useLanguage } from "../testing/language";
@@ -49,7 +50,8 @@ describe("LyricsView", () => {
     host.lyrics.set("1", "[00:15.00]first\n[00:20.00]second\n[00:30.00]third");
     const onSeek = vi.fn();
     const track = song("1", "Morning Tide");
-    const { rerender } = render(<LyricsView isOpen onClose={vi.fn()} currentTrack={track} playbackTime={0} onSeek={onSeek} />);
+    const clock = manualClock(0);
+    render(<LyricsView isOpen onClose={vi.fn()} currentTrack={track} clock={clock} onSeek={onSeek} />);
     expect(screen.getByText("正在匹配并加载同步歌词...")).toBeInTheDocument();
     await screen.findByText("first");
     expect(screen.getByText("first").closest("button")).toHaveAttribute("data-current");
@@ -60,8 +62,9 @@ describe("LyricsView", () => {
     });
     vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(40);
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
-    rerender(<LyricsView isOpen onClose={vi.fn()} currentTrack={track} playbackTime={20} onSeek={onSeek} />);
-    expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current");
+    // The view subscribes to the clock in an effect; the new position reaches it once that has run.
+    await act(async () => clock.set(20));
+    await waitFor(() => expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current"));
     expect(Element.prototype.scrollTo).toHaveBeenLastCalledWith({ top: 370, behavior: "smooth" });
     expect(vi.mocked(Element.prototype.scrollTo).mock.contexts.at(-1)).toBe(screen.getByTestId("lyrics-scroll"));
     expect(Element.prototype.scrollIntoView).not.toHaveBeenCalled();
@@ -74,7 +77,7 @@ describe("LyricsView", () => {
     host.lyrics.set("1", "[00:01.00]old words");
     host.lyrics.set("2", "[00:01.00]new words");
     const release = host.hold("fetch_qq_lyrics");
-    const props = { isOpen: true, onClose: vi.fn(), playbackTime: 0, onSeek: vi.fn() };
+    const props = { isOpen: true, onClose: vi.fn(), clock: manualClock(0), onSeek: vi.fn() };
     const { rerender } = render(<LyricsView {...props} currentTrack={song("1", "Old")} />);
     rerender(<LyricsView {...props} currentTrack={song("2", "New")} />);
     await act(async () => release());
@@ -84,7 +87,7 @@ describe("LyricsView", () => {
 
   it("shows the no-lyrics state for a failed lookup and renders nothing while closed", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
-    const props = { onClose: vi.fn(), currentTrack: song("9", "Unknown"), playbackTime: 0, onSeek: vi.fn() };
+    const props = { onClose: vi.fn(), currentTrack: song("9", "Unknown"), clock: manualClock(0), onSeek: vi.fn() };
     const { rerender, container } = render(<LyricsView {...props} isOpen />);
     await screen.findByText("暂无同步歌词");
     expect(console.warn).toHaveBeenCalledWith("[Lyrics load error]", "所选候选曲目暂无可用同步歌词");

@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { Loader2, Music2, Play } from "lucide-react";
+import { usePlaybackTime, type PlaybackClock } from "../../engine/playbackClock";
 import type { Track } from "../../engine/types";
 import { GlowArtwork } from "../../foundation/components/GlowArtwork";
 import { useLocale } from "../../foundation/i18n/useLocale";
@@ -11,7 +12,8 @@ export interface LyricsViewProps {
   isOpen: boolean;
   onClose: () => void;
   currentTrack: Track | null;
-  playbackTime: number;
+  /** The playback position; the view re-renders only when the current line changes. */
+  clock: PlaybackClock;
   onSeek: (seconds: number) => void;
 }
 
@@ -31,7 +33,7 @@ interface Loaded {
 }
 
 /** The current track's time-synced lyrics, following playback; a click on a line seeks there. */
-export function LyricsView({ isOpen, onClose, currentTrack, playbackTime, onSeek }: LyricsViewProps) {
+export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: LyricsViewProps) {
   const { t } = useLocale();
   const wanted = isOpen ? currentTrack : null;
   const [loaded, setLoaded] = useState<Loaded>({ track: null, lines: [] });
@@ -60,7 +62,7 @@ export function LyricsView({ isOpen, onClose, currentTrack, playbackTime, onSeek
   // Lines belong to the track object they were loaded for; a new track object shows none until its own arrive.
   const lines = useMemo(() => (wanted && loaded.track === wanted ? loaded.lines : []), [wanted, loaded]);
   const loading = wanted !== null && loaded.track !== wanted;
-  const current = currentLineIndex(lines, playbackTime);
+  const current = usePlaybackTime(clock, (seconds) => currentLineIndex(lines, seconds));
 
   // Centres the current line by scrolling this box alone (scrollIntoView would also
   // scroll the layout's clipped containers and shift the whole window's content).
@@ -82,7 +84,9 @@ export function LyricsView({ isOpen, onClose, currentTrack, playbackTime, onSeek
             alt={currentTrack?.title ?? ""}
             size={400}
             className="size-64! cursor-pointer transition-transform duration-500 ease-fluid hover:scale-[1.02] xl:size-72!"
-            glowClassName="-inset-6! size-[calc(100%+48px)]! blur-[48px]! saturate-[1.8]!"
+            glowSpread={24}
+            glowBlur={48}
+            glowSaturate={1.8}
             innerClassName="rounded-3xl"
             onClick={onClose}
           />

@@ -1,5 +1,6 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { manualClock } from "../../engine/testing/manualClock";
 import type { Track } from "../../engine/types";
 import { useLanguage } from "../testing/language";
 import { formatTime } from "./formatTime";
@@ -11,7 +12,7 @@ function renderBar(overrides: Partial<PlayerBarProps> = {}) {
   const props: PlayerBarProps = {
     currentTrack: track,
     isPlaying: false,
-    playbackTime: 0,
+    clock: manualClock(0),
     playbackDuration: 180,
     volume: 0.7,
     playbackMode: "order",
@@ -37,7 +38,7 @@ beforeEach(() => useLanguage("zh-Hans"));
 
 describe("PlayerBar", () => {
   it("without a track disables the transport, like and block but not lyrics, queue and volume", () => {
-    renderBar({ currentTrack: null, playbackDuration: 0, playbackTime: 12 });
+    renderBar({ currentTrack: null, playbackDuration: 0, clock: manualClock(12) });
     expect(screen.getByTestId("player-title")).toHaveTextContent("未在播放");
     for (const name of ["列表循环", "上一曲", "播放", "下一曲", "喜爱", "屏蔽此歌曲"]) {
       expect(screen.getByRole("button", { name })).toBeDisabled();
@@ -61,7 +62,7 @@ describe("PlayerBar", () => {
   });
 
   it("follows a progress drag and seeks once, on release", () => {
-    const { props } = renderBar({ playbackTime: 10 });
+    const { props } = renderBar({ clock: manualClock(10) });
     const range = screen.getByRole("slider", { name: "progress" });
     // Releasing a capture that is already gone must not stop the seek.
     vi.spyOn(range, "releasePointerCapture").mockImplementation(() => {
@@ -71,7 +72,7 @@ describe("PlayerBar", () => {
     fireEvent.change(range, { target: { value: "60" } });
     fireEvent.change(range, { target: { value: "90" } });
     expect(screen.getByTestId("time-elapsed")).toHaveTextContent("1:30");
-    expect(screen.getByTestId("progress-fill").style.width).toBe("50%");
+    expect(screen.getByTestId("progress-fill").dataset.percent).toBe("50");
     expect(props.onSeek).not.toHaveBeenCalled();
     fireEvent.pointerUp(range, { pointerId: 1 });
     expect(props.onSeek).toHaveBeenCalledExactlyOnceWith(90);
@@ -102,10 +103,11 @@ describe("PlayerBar", () => {
     { key: "PageDown", seek: 30 },
     { key: "End", seek: 180 },
   ])("$key on the progress bar seeks to $seek s and the time keeps running", ({ key, seek }) => {
-    const { props, rerender } = renderBar({ playbackTime: 60 });
+    const clock = manualClock(60);
+    const { props } = renderBar({ clock });
     fireEvent.keyDown(screen.getByLabelText("progress"), { key });
     expect(props.onSeek).toHaveBeenCalledExactlyOnceWith(seek);
-    rerender(<PlayerBar {...props} playbackTime={seek + 1} />);
+    act(() => clock.set(seek + 1));
     expect(screen.getByTestId("time-elapsed")).toHaveTextContent(formatTime(seek + 1));
   });
 

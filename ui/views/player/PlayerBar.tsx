@@ -1,4 +1,4 @@
-import { useState, type KeyboardEvent, type PointerEvent, type ReactNode } from "react";
+import { useState, type KeyboardEvent, type ReactNode } from "react";
 import {
   Ban,
   ChevronUp,
@@ -15,16 +15,18 @@ import {
   Volume2,
   VolumeX,
 } from "lucide-react";
+import type { PlaybackClock } from "../../engine/playbackClock";
 import type { PlaybackMode, Track } from "../../engine/types";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
-import { formatTime } from "./formatTime";
-import { SEEK_KEY_STEPS, sliderKeyTarget, VOLUME_KEY_STEPS } from "./sliderKeys";
+import { ProgressRow } from "./ProgressRow";
+import { sliderKeyTarget, VOLUME_KEY_STEPS } from "./sliderKeys";
 
 export interface PlayerBarProps {
   currentTrack: Track | null;
   isPlaying: boolean;
-  playbackTime: number;
+  /** The playback position, read only by the progress row. */
+  clock: PlaybackClock;
   playbackDuration: number;
   volume: number;
   playbackMode: PlaybackMode;
@@ -71,7 +73,7 @@ export function PlayerBar(props: PlayerBarProps) {
   const {
     currentTrack,
     isPlaying,
-    playbackTime,
+    clock,
     playbackDuration,
     volume,
     playbackMode,
@@ -85,15 +87,12 @@ export function PlayerBar(props: PlayerBarProps) {
     onToggleBlacklist,
   } = props;
   const { t } = useLocale();
-  const [dragValue, setDragValue] = useState<number | null>(null);
   const [volumeDragging, setVolumeDragging] = useState(false);
   const [lastVolume, setLastVolume] = useState(volume > 0 ? volume : 0.5);
   if (volume > 0 && volume !== lastVolume) setLastVolume(volume);
 
   const hasTrack = currentTrack !== null;
-  const shown = dragValue ?? playbackTime;
   const total = playbackDuration > 0 ? playbackDuration : (currentTrack?.duration ?? 0);
-  const percent = total > 0 ? Math.min(100, Math.max(0, (shown / total) * 100)) : 0;
 
   const modeTitle = isStation
     ? t.player.stationModeLock
@@ -104,25 +103,6 @@ export function PlayerBar(props: PlayerBarProps) {
         : t.player.modeOrder;
   const ModeIcon = playbackMode === "shuffle" ? Shuffle : playbackMode === "repeat-one" ? Repeat1 : Repeat;
   const nextBlocked = !isStation && queueLength <= 1;
-
-  const releaseSeek = (e: PointerEvent<HTMLInputElement>) => {
-    try {
-      e.currentTarget.releasePointerCapture(e.pointerId);
-    } catch {
-      // The capture may already be gone; the seek goes ahead all the same.
-    }
-    const target = dragValue ?? Number(e.currentTarget.value);
-    setDragValue(null);
-    props.onSeek(target);
-  };
-
-  // Keys on the progress bar seek at once; only a pointer drag holds the shown time.
-  const seekByKey = (e: KeyboardEvent<HTMLInputElement>) => {
-    const target = sliderKeyTarget(e.key, shown, total, SEEK_KEY_STEPS);
-    if (target === null || !hasTrack) return;
-    e.preventDefault();
-    props.onSeek(target);
-  };
 
   const changeVolume = (value: number) => {
     if (value > 0) setLastVolume(value);
@@ -213,37 +193,7 @@ export function PlayerBar(props: PlayerBarProps) {
             <SkipForward className="size-5 fill-current" />
           </button>
         </div>
-        <div className="flex w-full max-w-xl items-center gap-3 font-mono text-[11px] text-fg-muted tabular-nums">
-          <span data-testid="time-elapsed" className="w-10 text-right">
-            {formatTime(shown)}
-          </span>
-          <div className="group relative h-1.5 flex-1 rounded-full bg-divider">
-            <div
-              data-testid="progress-fill"
-              className={`bg-brand-gradient absolute inset-y-0 left-0 rounded-full ${dragValue === null ? "transition-[width] duration-150 ease-linear" : ""}`}
-              style={{ width: `${percent}%` }}
-            />
-            <input
-              type="range"
-              aria-label="progress"
-              min={0}
-              max={total > 0 ? total : 100}
-              step="any"
-              value={shown}
-              onPointerDown={(e) => {
-                e.currentTarget.setPointerCapture(e.pointerId);
-                setDragValue(Number(e.currentTarget.value));
-              }}
-              onChange={(e) => setDragValue(Number(e.currentTarget.value))}
-              onPointerUp={releaseSeek}
-              onKeyDown={seekByKey}
-              className="absolute -inset-y-2 inset-x-0 w-full cursor-pointer opacity-0"
-            />
-          </div>
-          <span data-testid="time-total" className="w-10">
-            {formatTime(total)}
-          </span>
-        </div>
+        <ProgressRow clock={clock} total={total} canSeek={hasTrack} onSeek={props.onSeek} />
       </div>
 
       {/* Right: like, block, lyrics, queue, volume */}

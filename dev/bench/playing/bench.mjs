@@ -1,0 +1,180 @@
+// What the window costs while music plays: the real app signed in against the
+// fake services, measured from /proc in five states. Prints CPU seconds per
+// minute of wall time (the app and its web view helpers) and summed PSS, with
+// their ratios to the idle state of the same run.
+//
+//   node dev/bench/playing/bench.mjs [--backend NAME]
+// Settings (environment):
+//   FENWA_BENCH_BACKEND   window backend (default webkitgtk; --backend wins)
+//   FENWA_BINARY          the app to run (default: the backend's build)
+//   FENWA_BENCH_SETTLE_S  seconds to wait after entering a state (default 15)
+//   FENWA_BENCH_WINDOW_S  seconds measured per state (default 60)
+//   FENWA_BENCH_GROWTH_S  seconds of playing for the PSS growth (default 600)
+//   FENWA_BENCH_PLAIN=1   also measure the album view with blur, shadows and
+//                         animations switched off by an injected style (the floor
+//                         of everything but the drawing effects)
+import path from "node:path";
+import { parseArgs } from "node:util";
+import { startFakeServices } from "../../fake-services/server.mjs";
+import { playHarbourLights } from "../../../e2e/window.mjs";
+import { backends } from "./backends.mjs";
+import { cpuSeconds, loadAverage, pss, processTree, commandName } from "./procs.mjs";
+
+const { values: flags } = parseArgs({ options: { backend: { type: "string" } } });
+const backendName = flags.backend ?? process.env.FENWA_BENCH_BACKEND ?? "webkitgtk";
+const backend = backends[backendName];
+if (!backend) {
+  console.error(`unknown backend "${backendName}"; known: ${Object.keys(backends).join(", ")}`);
+  process.exit(2);
+}
+const seconds = (name, fallback) => {
+  const value = Number(process.env[name] ?? fallback);
+  if (!(value > 0)) throw new Error(`${name} must be a positive number of seconds`);
+  return value;
+};
+const SETTLE_S = seconds("FENWA_BENCH_SETTLE_S", 15);
+const WINDOW_S = seconds("FENWA_BENCH_WINDOW_S", 60);
+const GROWTH_S = seconds("FENWA_BENCH_GROWTH_S", 600);
+const PLAIN = process.env.FENWA_BENCH_PLAIN === "1";
+const SIZE = { width: 1280, height: 800 };
+const SAMPLE_MS = 5000;
+
+const SIGN_IN_LINK = "fenwa://auth?token=fake-music-user-token";
+const BAR = "[data-testid=player-bar]";
+// Everything that blurs, casts a shadow or moves (the backdrop's stepped drift too), switched off.
+const PLAIN_STYLE = `*, *::before, *::after { filter: none !important; backdrop-filter: none !important;
+  -webkit-backdrop-filter: none !important; box-shadow: none !important; animation: none !important;
+  transition: none !important; } [data-drift] { transform: none !important; }`;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+
+/** The display server's own CPU (drawing the window lands there too); not part of the app's figures. */
+function displayServerSeconds() {
+  const xvfb = processTree(process.pid).find((pid) => commandName(pid) === "Xvfb");
+  return xvfb ? cpuSeconds(xvfb) : 0;
+}
+
+/** Waits `settle` seconds, then measures for `window` seconds. */
+async function measure(hostPid, windowSeconds) {
+  await sleep(SETTLE_S * 1000);
+  const load = loadAverage();
+  const startCpu = cpuSeconds(hostPid);
+  const startDisplay = displayServerSeconds();
+  const start = performance.now();
+  const samples = [pss(hostPid)];
+  const end = start + windowSeconds * 1000;
+  while (performance.now() < end) {
+    await sleep(Math.min(SAMPLE_MS, end - performance.now()));
+    samples.push(pss(hostPid));
+  }
+  const minutes = (performance.now() - start) / 60000;
+  return {
+    cpu: (cpuSeconds(hostPid) - startCpu) / minutes,
+    display: (displayServerSeconds() - startDisplay) / minutes,
+    pss: median(samples.map((s) => s.mib)),
+    first: samples[0].mib,
+    last: samples.at(-1).mib,
+    byName: samples.at(-1).byName,
+    load,
+  };
+}
+
+/** Whether the music still runs: playing now, or again within 5 s (the songs are short, so a sample may fall between two). */
+async function stillPlaying(page) {
+  for (let tries = 0; tries < 10; tries += 1) {
+    if (await page.eval(`() => MusicKit.getInstance().isPlaying`)) return true;
+    await sleep(500);
+  }
+  return false;
+}
+
+function row(label, figures, idle) {
+  const ratio = (value, base) => (base > 0 ? (value / base).toFixed(2).padStart(8) : "       -");
+  return (
+    label.padEnd(34) +
+    figures.cpu.toFixed(2).padStart(10) +
+    ratio(figures.cpu, idle.cpu) +
+    figures.pss.toFixed(0).padStart(10) +
+    ratio(figures.pss, idle.pss) +
+    figures.display.toFixed(2).padStart(10) +
+    `   ${figures.load}`
+  );
+}
+
+const byProcess = (figures) =>
+  Object.entries(figures.byName)
+    .sort((a, b) => b[1] - a[1])
+    .map(([name, mib]) => `${name} ${mib.toFixed(0)}`)
+    .join(", ");
+
+const services = await startFakeServices();
+Object.assign(process.env, services.env);
+const binary = path.resolve(process.env.FENWA_BINARY ?? backend.defaultBinary);
+let app;
+try {
+  app = await backend.start({ binary, args: [SIGN_IN_LINK], size: SIZE });
+  const { page, hostPid } = app;
+  await page.waitFor("the main layout", `() => document.querySelector("[data-testid=app-header]")`);
+  console.log(`backend ${backendName} (${backend.description}), ${binary}`);
+  console.log(
+    `window ${SIZE.width}x${SIZE.height}; settle ${SETTLE_S} s, ${WINDOW_S} s per state, ${GROWTH_S} s of growth; ` +
+      `CPU from /proc of the app's process tree (pid ${hostPid}); load average (1, 5, 15 min) at the start of each window`,
+  );
+
+  const results = [];
+  const note = (label, figures) => {
+    results.push({ label, figures });
+    console.log(row(label, figures, results[0].figures));
+  };
+  console.log("state".padEnd(34) + "CPU-s/min".padStart(10) + "× idle".padStart(8) + "PSS MiB".padStart(10) + "× idle".padStart(8) + "Xvfb CPU".padStart(10) + "   load");
+
+  note("idle, signed in", await measure(hostPid, WINDOW_S));
+
+  await playHarbourLights(page);
+  note("playing, album view", await measure(hostPid, WINDOW_S));
+
+  if (PLAIN) {
+    await page.eval(`(css) => { const s = document.createElement("style"); s.id = "bench-plain"; s.textContent = css; document.head.append(s); }`, PLAIN_STYLE);
+    note("playing, album view, plain style", await measure(hostPid, WINDOW_S));
+    await page.eval(`() => document.getElementById("bench-plain").remove()`);
+  }
+
+  await page.click(BAR, "Lyrics");
+  await page.waitFor("the current lyric line", `() => document.querySelector("[data-panel=lyrics] button[data-current]")`);
+  note("playing, lyrics view", await measure(hostPid, WINDOW_S));
+  await page.click(BAR, "Lyrics");
+  await page.waitFor("the album again", `() => !document.querySelector("[data-panel=lyrics] button[data-current]")`);
+
+  await page.click(BAR, "Playing Next");
+  await page.waitFor("the queue panel", `() => document.querySelector("[data-testid=queue-panel]")`);
+  note("playing, queue panel open", await measure(hostPid, WINDOW_S));
+  await page.click(BAR, "Playing Next");
+  await page.waitFor("the queue panel to close", `() => !document.querySelector("[data-testid=queue-panel]")`);
+
+  const growth = await measure(hostPid, GROWTH_S);
+  note(`playing ${GROWTH_S} s, album view`, growth);
+  const playing = await stillPlaying(page);
+  const growthPercent = ((growth.last - growth.first) / growth.first) * 100;
+  console.log(
+    `PSS over ${GROWTH_S} s of playing: ${growth.first.toFixed(0)} -> ${growth.last.toFixed(0)} MiB, growth ${growthPercent.toFixed(1)} %` +
+      (playing ? "" : " (playback had stopped by the end)"),
+  );
+
+  console.log("PSS by process (MiB, at the end of each window):");
+  for (const { label, figures } of results) console.log(`  ${label}: ${byProcess(figures)}`);
+
+  const [idle, album] = results;
+  const find = (label) => results.find((r) => r.label === label).figures;
+  const lyrics = find("playing, lyrics view");
+  const queue = find("playing, queue panel open");
+  const playingPss = Math.max(album.figures.pss, lyrics.pss, queue.pss);
+  const goal = (text, met) => console.log(`goal ${met ? "met    " : "NOT met"}  ${text}`);
+  goal(`album view ≤ 3 CPU-s/min: ${album.figures.cpu.toFixed(2)}`, album.figures.cpu <= 3);
+  goal(`lyrics view ≤ 5 CPU-s/min: ${lyrics.cpu.toFixed(2)}`, lyrics.cpu <= 5);
+  goal(`PSS while playing ≤ 1.25 × idle: ${(playingPss / idle.figures.pss).toFixed(2)} ×`, playingPss <= 1.25 * idle.figures.pss);
+  goal(`PSS growth over ${GROWTH_S} s < 5 %: ${growthPercent.toFixed(1)} %`, growthPercent < 5);
+} finally {
+  await app?.stop();
+  await services.close();
+}

@@ -1,0 +1,119 @@
+// The backdrop's slow drift: small translations, scalings and rotations on
+// 16 s and 20 s cycles, played forwards and backwards with ease-in-out between
+// poses. The pose is stepped once a second instead of every frame: the moving
+// picture is blurred by ~100 px, so a step of a few pixels is invisible, while
+// each step costs a redraw of the whole window (with the glass surfaces'
+// backdrop blurs) where the web view draws in software.
+
+export interface Pose {
+  /** Translation in percent of the box's own width and height. */
+  x: number;
+  y: number;
+  scale: number;
+  /** Degrees. */
+  rotate: number;
+}
+
+export interface DriftPath {
+  /** One way through the three poses; the way back takes as long. */
+  periodMs: number;
+  poses: readonly [Pose, Pose, Pose];
+}
+
+export const DRIFT_A: DriftPath = {
+  periodMs: 16000,
+  poses: [
+    { x: 0, y: 0, scale: 1, rotate: 0 },
+    { x: 3, y: 2, scale: 1.06, rotate: 3 },
+    { x: -2, y: 3, scale: 1.02, rotate: -2 },
+  ],
+};
+
+export const DRIFT_B: DriftPath = {
+  periodMs: 20000,
+  poses: [
+    { x: 0, y: 0, scale: 1.04, rotate: 0 },
+    { x: -3, y: -2, scale: 1, rotate: -3 },
+    { x: 2, y: -3, scale: 1.07, rotate: 2 },
+  ],
+};
+
+/** Time between two poses shown. */
+export const DRIFT_STEP_MS = 1000;
+
+/** CSS ease-in-out, cubic-bezier(0.42, 0, 0.58, 1), solved for x by bisection. */
+export function easeInOut(progress: number): number {
+  const bezier = (t: number, p1: number, p2: number) => 3 * (1 - t) * (1 - t) * t * p1 + 3 * (1 - t) * t * t * p2 + t * t * t;
+  let low = 0;
+  let high = 1;
+  for (let i = 0; i < 24; i += 1) {
+    const mid = (low + high) / 2;
+    if (bezier(mid, 0.42, 0.58) < progress) low = mid;
+    else high = mid;
+  }
+  return bezier((low + high) / 2, 0, 1);
+}
+
+/** The pose `elapsedMs` into the drift (alternating direction, eased between neighbouring poses). */
+export function poseAt(path: DriftPath, elapsedMs: number): Pose {
+  const cycles = Math.max(0, elapsedMs) / path.periodMs;
+  const forward = Math.floor(cycles) % 2 === 0;
+  const progress = forward ? cycles % 1 : 1 - (cycles % 1);
+  const half = progress < 0.5 ? 0 : 1;
+  const eased = easeInOut((progress - half * 0.5) * 2);
+  const from = path.poses[half];
+  const to = path.poses[half + 1];
+  const mix = (a: number, b: number) => a + (b - a) * eased;
+  return { x: mix(from.x, to.x), y: mix(from.y, to.y), scale: mix(from.scale, to.scale), rotate: mix(from.rotate, to.rotate) };
+}
+
+export function transformOf(pose: Pose): string {
+  const r = (value: number) => Number(value.toFixed(3));
+  return `translate(${r(pose.x)}%, ${r(pose.y)}%) scale(${r(pose.scale)}) rotate(${r(pose.rotate)}deg)`;
+}
+
+const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
+
+/**
+ * Calls `step` with the time the drift has run, now and every DRIFT_STEP_MS,
+ * until the returned stop is called. The drift holds still while the document
+ * is hidden (it resumes where it stopped) and stays at its start (0) while the
+ * user asks for reduced motion.
+ */
+export function startDrift(step: (elapsedMs: number) => void): () => void {
+  const motion = typeof window.matchMedia === "function" ? window.matchMedia(REDUCED_MOTION) : null;
+  let elapsed = 0;
+  let since = performance.now();
+  let timer: ReturnType<typeof setTimeout> | null = null;
+
+  const tick = () => {
+    const now = performance.now();
+    elapsed += now - since;
+    since = now;
+    step(elapsed);
+    timer = setTimeout(tick, DRIFT_STEP_MS);
+  };
+  const update = () => {
+    const moving = document.visibilityState !== "hidden" && !motion?.matches;
+    if (moving && timer === null) {
+      since = performance.now();
+      tick();
+    } else if (!moving && timer !== null) {
+      clearTimeout(timer);
+      timer = null;
+      elapsed += performance.now() - since;
+      if (motion?.matches) elapsed = 0;
+      step(elapsed);
+    }
+  };
+
+  step(elapsed);
+  update();
+  document.addEventListener("visibilitychange", update);
+  motion?.addEventListener("change", update);
+  return () => {
+    if (timer !== null) clearTimeout(timer);
+    document.removeEventListener("visibilitychange", update);
+    motion?.removeEventListener("change", update);
+  };
+}
