@@ -25,7 +25,7 @@ export default defineConfig({
     // A visible document with animation frames, as in the web view.
     environmentOptions: { jsdom: { pretendToBeVisual: true } },
     setupFiles: ["./test/setup.ts"],
-    include: ["{src,foundation,engine,data,views,test}/**/*.test.{ts,tsx}"],
+    include: ["{src,shared,app,foundation,engine,data,views,test}/**/*.test.{ts,tsx}"],
     restoreMocks: true,
   },
 });

@@ -1,8 +1,8 @@
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { Clock3, Compass, LibraryBig, Search, Settings, X } from "lucide-react";
-import { APP_NAME } from "../config";
-import { useLocale } from "../i18n/useLocale";
-import { AppIcon } from "./AppIcon";
+import { APP_NAME } from "../foundation/config";
+import { useLocale } from "../foundation/i18n/useLocale";
+import { AppIcon } from "../foundation/components/AppIcon";
 import { detectPlatform } from "./detectPlatform";
 import type { Tab } from "./navigation";
 import { useSearchSuggestions } from "./useSearchSuggestions";

@@ -1,10 +1,10 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { startEngine } from "../../engine/engine";
-import { AppPreferences } from "../appPreferences";
-import { ToastArea } from "../components/toast";
-import { toggleDevtools } from "../hostCommands";
-import { preferenceStore } from "../preferenceStore";
+import { startEngine } from "../engine/engine";
+import { AppPreferences } from "../foundation/appPreferences";
+import { ToastArea } from "../foundation/components/toast";
+import { toggleDevtools } from "../foundation/hostCommands";
+import { preferenceStore } from "../foundation/preferenceStore";
 import { installBrowserGuard } from "./browserGuard";
 import { DesktopLayout } from "./DesktopLayout";
 
