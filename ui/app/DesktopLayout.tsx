@@ -1,19 +1,14 @@
 import { useCallback, useEffect, useEffectEvent, useReducer, useState, type ReactNode } from "react";
 import type { PlaylistSummary } from "../data/catalogTypes";
-import { loadUserPlaylists, useSongBlacklist, useSongLike } from "../data/librarySync";
+import { SongListsProvider } from "../data/songLists";
+import { useBlockedSongs } from "../data/useBlockedSongs";
+import { useLikedSongs } from "../data/useLikedSongs";
 import { playbackSession } from "../engine/engine";
 import { OwnKeyPanel } from "../engine/OwnKeyPanel";
 import { SignInScreen } from "../engine/SignInScreen";
 import { useMusicKit } from "../engine/useMusicKit";
-import { BrowseView } from "../views/browse/BrowseView";
-import { ArtistDetailView } from "../views/detail/ArtistDetailView";
-import { PlaylistDetailView } from "../views/detail/PlaylistDetailView";
-import { HistoryView } from "../views/history/HistoryView";
-import { LyricsView } from "../views/lyrics/LyricsView";
 import { PlayerBar } from "../views/player/PlayerBar";
 import { QueuePanel } from "../views/player/QueuePanel";
-import { PlaylistsView } from "../views/playlists/PlaylistsView";
-import { SearchView } from "../views/search/SearchView";
 import { SettingsModal } from "../views/settings/SettingsModal";
 import { UpdateNotice } from "../views/settings/UpdateNotice";
 import { currentWindow, isInsideShell } from "../foundation/bridge";
@@ -26,9 +21,11 @@ import { useLocale } from "../foundation/i18n/useLocale";
 import { getPinnedPlaylistIds, togglePinnedPlaylist } from "../foundation/pinnedPlaylists";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { Header, showsWindowControls } from "./Header";
-import { initialNavigation, isSubViewActive, navigate, panelTransform, viewOf, type ViewName } from "./navigation";
+import { loadUserPlaylists, startLibrarySync } from "./librarySync";
+import { initialNavigation, isSubViewActive, navigate, panelTransform, viewOf } from "./navigation";
 import { PinnedSidebar } from "./PinnedSidebar";
 import { useLayoutShortcuts } from "./useLayoutShortcuts";
+import { VIEWS, type ViewName, type ViewProps } from "./viewTable";
 import { WindowControls } from "./WindowControls";
 
 function readPinnedIds(): string[] {
@@ -66,8 +63,9 @@ export function DesktopLayout() {
   const mk = useMusicKit();
   const { language, t } = useLocale();
   const current = mk.currentTrack;
-  const like = useSongLike(current?.id);
-  const block = useSongBlacklist(current?.id, current?.catalogId);
+  const [songLists] = useState(startLibrarySync);
+  const like = useLikedSongs(songLists.liked, current?.id);
+  const block = useBlockedSongs(songLists.blocked, current?.id, current?.catalogId);
   const [nav, dispatch] = useReducer(navigate, initialNavigation);
   const [queueOpen, setQueueOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
@@ -173,7 +171,6 @@ export function DesktopLayout() {
   const selectedPlaylist = nav.playlist ? userPlaylists.find((p) => p.id === nav.playlist?.id) : undefined;
   const backdrop = lastArtwork ?? nav.artist?.artworkUrl ?? selectedPlaylist?.artworkUrl ?? null;
   const subView = isSubViewActive(nav);
-  const historyActive = nav.tab === "history" && !subView && !nav.lyricsOpen;
 
   const togglePin = (id: string) => {
     togglePinnedPlaylist(id)
@@ -199,192 +196,127 @@ export function DesktopLayout() {
     });
   };
   const selectPlaylist = (id: string, isLibrary?: boolean) => dispatch({ type: "select-playlist", id, isLibrary });
+  const viewProps: Omit<ViewProps, "isActive"> = {
+    mk,
+    selection: nav,
+    pinnedIds,
+    fetchPlaylists,
+    togglePin,
+    selectedPlaylist,
+    submittedQuery,
+    selectPlaylist,
+    selectAlbum: (id) => dispatch({ type: "select-album", id }),
+    selectArtist: (artist) => dispatch({ type: "select-artist", artist }),
+    closeDetail: () => dispatch({ type: "close-detail" }),
+    closeArtist: () => dispatch({ type: "close-artist" }),
+    closeLyrics: () => dispatch({ type: "lyrics", open: false }),
+  };
 
   return (
-    // Its own stacking context (isolate): the backdrop, drawn below everything else, then lies above this background.
-    <div className="relative isolate flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
-      <AmbientBackdrop artworkUrl={backdrop} />
-      <Header
-        currentTab={nav.tab}
-        isSubViewActive={subView}
-        isLyricsOpen={nav.lyricsOpen}
-        onTabChange={(tab) => dispatch({ type: "tab", tab })}
-        onOpenSettings={() => setSettingsOpen(true)}
-        searchText={searchText}
-        onSearchTextChange={setSearchText}
-        onSearchSubmit={submitSearch}
-        fetchSuggestions={mk.fetchSearchSuggestions}
-        statusText={statusText}
-      />
-
-      <main className="relative min-h-0 flex-1">
-        <PinnedSidebar
-          playlists={userPlaylists}
-          pinnedIds={pinnedIds}
-          selectedId={nav.playlist?.id ?? null}
-          hidden={nav.lyricsOpen}
-          onSelect={(id) => dispatch({ type: "select-pinned", id })}
+    <SongListsProvider value={songLists}>
+      {/* Its own stacking context (isolate): the backdrop, drawn below everything else, then lies above this background. */}
+      <div className="relative isolate flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
+        <AmbientBackdrop artworkUrl={backdrop} />
+        <Header
+          currentTab={nav.tab}
+          isSubViewActive={subView}
+          isLyricsOpen={nav.lyricsOpen}
+          onTabChange={(tab) => dispatch({ type: "tab", tab })}
+          onOpenSettings={() => setSettingsOpen(true)}
+          searchText={searchText}
+          onSearchTextChange={setSearchText}
+          onSearchSubmit={submitSearch}
+          fetchSuggestions={mk.fetchSearchSuggestions}
+          statusText={statusText}
         />
-        <Panel name="browse" active={view} previous={views.previous}>
-          <BrowseView
-            storefrontId={mk.storefrontId}
-            onPlayStation={mk.playStation}
-            onPlayPlaylist={(id, isLibrary, startIndex) => mk.playPlaylist(id, isLibrary, startIndex)}
-            fetchDualFlagships={mk.fetchDualFlagships}
-            fetchPersonalStations={mk.fetchPersonalStations}
-            onSelectPlaylist={selectPlaylist}
-          />
-        </Panel>
-        <Panel name="playlists" active={view} previous={views.previous}>
-          <PlaylistsView
+
+        <main className="relative min-h-0 flex-1">
+          <PinnedSidebar
+            playlists={userPlaylists}
             pinnedIds={pinnedIds}
-            fetchPlaylists={fetchPlaylists}
-            onTogglePin={togglePin}
-            onSelectPlaylist={selectPlaylist}
+            selectedId={nav.playlist?.id ?? null}
+            hidden={nav.lyricsOpen}
+            onSelect={(id) => dispatch({ type: "select-pinned", id })}
           />
-        </Panel>
-        <Panel name="history" active={view} previous={views.previous}>
-          <HistoryView onPlaySong={mk.playSong} currentTrackId={current?.id ?? null} isActive={historyActive} />
-        </Panel>
-        <Panel name="search" active={view} previous={views.previous}>
-          <SearchView
-            onPlaySong={mk.playSong}
-            onPlayAlbum={(id) => mk.playAlbum(id)}
-            onSelectAlbum={(id) => dispatch({ type: "select-album", id })}
-            onSelectArtist={(artist) => dispatch({ type: "select-artist", artist })}
-            search={mk.searchCatalog}
-            currentTrackId={current?.id ?? null}
-            initialQuery={submittedQuery}
-          />
-        </Panel>
-        <Panel name="playlist-detail" active={view} previous={views.previous}>
-          {nav.albumId !== null ? (
-            <PlaylistDetailView
-              playlistId={nav.albumId}
-              isAlbum
-              onBack={() => dispatch({ type: "close-detail" })}
-              onPlayPlaylist={mk.playPlaylist}
-              onPlayAlbum={mk.playAlbum}
-              fetchDetails={mk.fetchAlbumDetails}
-              currentTrackId={current?.id ?? null}
-              isPlaying={mk.isPlaying}
-            />
-          ) : (
-            nav.playlist && (
-              <PlaylistDetailView
-                playlistId={nav.playlist.id}
-                isLibrary={nav.playlist.isLibrary}
-                isFavorites={selectedPlaylist?.isFavoritePlaylist ?? false}
-                onBack={() => dispatch({ type: "close-detail" })}
-                onPlayPlaylist={mk.playPlaylist}
-                onPlayAlbum={mk.playAlbum}
-                fetchDetails={mk.fetchPlaylistDetails}
-                getCachedPlaylist={mk.getCachedPlaylist}
-                fetchFullPlaylist={mk.fetchFullPlaylist}
-                revalidatePlaylist={mk.revalidatePlaylist}
-                currentTrackId={current?.id ?? null}
-                isPlaying={mk.isPlaying}
-              />
-            )
-          )}
-        </Panel>
-        <Panel name="artist-detail" active={view} previous={views.previous}>
-          {nav.artist && (
-            <ArtistDetailView
-              artistId={nav.artist.id}
-              artistName={nav.artist.name}
-              artworkUrl={nav.artist.artworkUrl}
-              genreNames={nav.artist.genreNames}
-              onBack={() => dispatch({ type: "close-artist" })}
-              onPlayQueue={mk.playQueue}
-              fetchArtistSongs={mk.fetchArtistSongs}
-              currentTrackId={current?.id ?? null}
-              isPlaying={mk.isPlaying}
-            />
-          )}
-        </Panel>
-        <Panel name="lyrics" active={view} previous={views.previous}>
-          <LyricsView
-            isOpen={nav.lyricsOpen}
-            onClose={() => dispatch({ type: "lyrics", open: false })}
-            currentTrack={current}
-            clock={mk.playbackClock}
-            onSeek={mk.seekTo}
-          />
-        </Panel>
-      </main>
+          {VIEWS.map(({ name, render }) => (
+            <Panel key={name} name={name} active={view} previous={views.previous}>
+              {render({ ...viewProps, isActive: name === view })}
+            </Panel>
+          ))}
+        </main>
 
-      <div className="pointer-events-none absolute right-5 bottom-[104px] z-40">
-        <QueuePanel
-          isOpen={queueOpen}
-          onClose={() => setQueueOpen(false)}
-          currentTrack={current}
-          isPlaying={mk.isPlaying}
-          isStation={mk.isStation}
-          playbackMode={mk.playbackMode}
-          slices={playbackSession.getDisplaySlices()}
-          onChangeToIndex={mk.changeToQueueIndex}
-          onRemoveItem={mk.removeQueueItem}
-          onClearQueue={mk.clearQueue}
-        />
-      </div>
-
-      <div className="pointer-events-none absolute inset-x-4 bottom-4 z-40 flex justify-center">
-        <div className="w-full max-w-[1400px]">
-          <PlayerBar
+        <div className="pointer-events-none absolute right-5 bottom-[104px] z-40">
+          <QueuePanel
+            isOpen={queueOpen}
+            onClose={() => setQueueOpen(false)}
             currentTrack={current}
             isPlaying={mk.isPlaying}
-            clock={mk.playbackClock}
-            playbackDuration={mk.playbackDuration}
-            volume={mk.volume}
-            playbackMode={mk.playbackMode}
             isStation={mk.isStation}
-            isQueueOpen={queueOpen}
-            isLyricsOpen={nav.lyricsOpen}
-            queueLength={mk.queueItems.length}
-            isLiked={like.isCurrentTrackLiked}
-            onToggleLike={() => like.toggleCurrentTrackLike().catch((e: unknown) => console.error("[toggleSongLike error]", e))}
-            isBlacklisted={block.isCurrentTrackBlacklisted}
-            onToggleBlacklist={() =>
-              block.toggleCurrentTrackBlacklist().catch((e: unknown) => console.error("[toggleSongBlacklist error]", e))
-            }
-            onTogglePlay={togglePlay}
-            onSkipNext={mk.skipToNext}
-            onSkipPrevious={mk.skipToPrevious}
-            onSeek={mk.seekTo}
-            onVolumeChange={mk.setVolume}
-            onVolumeCommit={mk.saveVolume}
-            onCyclePlaybackMode={mk.cyclePlaybackMode}
-            onToggleLyrics={() => dispatch({ type: "lyrics", open: !nav.lyricsOpen })}
-            onToggleQueue={() => setQueueOpen((open) => !open)}
+            playbackMode={mk.playbackMode}
+            slices={playbackSession.getDisplaySlices()}
+            onChangeToIndex={mk.changeToQueueIndex}
+            onRemoveItem={mk.removeQueueItem}
+            onClearQueue={mk.clearQueue}
           />
         </div>
+
+        <div className="pointer-events-none absolute inset-x-4 bottom-4 z-40 flex justify-center">
+          <div className="w-full max-w-[1400px]">
+            <PlayerBar
+              currentTrack={current}
+              isPlaying={mk.isPlaying}
+              clock={mk.playbackClock}
+              playbackDuration={mk.playbackDuration}
+              volume={mk.volume}
+              playbackMode={mk.playbackMode}
+              isStation={mk.isStation}
+              isQueueOpen={queueOpen}
+              isLyricsOpen={nav.lyricsOpen}
+              queueLength={mk.queueItems.length}
+              isLiked={like.isCurrentTrackLiked}
+              onToggleLike={() => like.toggleCurrentTrackLike().catch((e: unknown) => console.error("[toggleSongLike error]", e))}
+              isBlacklisted={block.isCurrentTrackBlacklisted}
+              onToggleBlacklist={() =>
+                block.toggleCurrentTrackBlacklist().catch((e: unknown) => console.error("[toggleSongBlacklist error]", e))
+              }
+              onTogglePlay={togglePlay}
+              onSkipNext={mk.skipToNext}
+              onSkipPrevious={mk.skipToPrevious}
+              onSeek={mk.seekTo}
+              onVolumeChange={mk.setVolume}
+              onVolumeCommit={mk.saveVolume}
+              onCyclePlaybackMode={mk.cyclePlaybackMode}
+              onToggleLyrics={() => dispatch({ type: "lyrics", open: !nav.lyricsOpen })}
+              onToggleQueue={() => setQueueOpen((open) => !open)}
+            />
+          </div>
+        </div>
+
+        {availableUpdate && !updateDismissed && (
+          <div className="absolute top-20 right-5 z-50">
+            <UpdateNotice
+              version={availableUpdate}
+              onClose={() => setUpdateDismissed(true)}
+              onUpdate={startUpdate}
+              isUpdating={updating}
+            />
+          </div>
+        )}
+
+        <SettingsModal
+          isOpen={settingsOpen}
+          onClose={() => setSettingsOpen(false)}
+          headroomEnabled={mk.isHeadroomProtected}
+          onToggleHeadroom={mk.setHeadroomProtection}
+          isAuthorized={mk.isAuthorized}
+          storefrontId={mk.storefrontId}
+          userToken={mk.userToken}
+          onApplyToken={mk.setUserToken}
+          onClearAuth={mk.clearAuth}
+          onOpenAuthWeb={signIn}
+          onOwnKeyChanged={isInsideShell() ? mk.reloadDeveloperToken : undefined}
+        />
       </div>
-
-      {availableUpdate && !updateDismissed && (
-        <div className="absolute top-20 right-5 z-50">
-          <UpdateNotice
-            version={availableUpdate}
-            onClose={() => setUpdateDismissed(true)}
-            onUpdate={startUpdate}
-            isUpdating={updating}
-          />
-        </div>
-      )}
-
-      <SettingsModal
-        isOpen={settingsOpen}
-        onClose={() => setSettingsOpen(false)}
-        headroomEnabled={mk.isHeadroomProtected}
-        onToggleHeadroom={mk.setHeadroomProtection}
-        isAuthorized={mk.isAuthorized}
-        storefrontId={mk.storefrontId}
-        userToken={mk.userToken}
-        onApplyToken={mk.setUserToken}
-        onClearAuth={mk.clearAuth}
-        onOpenAuthWeb={signIn}
-        onOwnKeyChanged={isInsideShell() ? mk.reloadDeveloperToken : undefined}
-      />
-    </div>
+    </SongListsProvider>
   );
 }

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useLanguage } from "../views/common/testing/language";
 import { Header, type HeaderProps } from "./Header";
-import type { Tab } from "./navigation";
+import type { Tab } from "./viewTable";
 
 function Harness(props: Partial<HeaderProps> & { tab?: Tab }) {
   const [text, setText] = useState("");

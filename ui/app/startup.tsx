@@ -7,6 +7,7 @@ import { toggleDevtools } from "../foundation/hostCommands";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { installBrowserGuard } from "./browserGuard";
 import { DesktopLayout } from "./DesktopLayout";
+import { startLibrarySync } from "./librarySync";
 
 /** F12 opens or closes the web view's developer tools while debug mode is on. */
 export function installDevtoolsKey(isDebugMode: () => boolean): () => void {
@@ -22,6 +23,7 @@ export function installDevtoolsKey(isDebugMode: () => boolean): () => void {
 export function startApplication(container: HTMLElement): void {
   void preferenceStore.load();
   startEngine();
+  startLibrarySync();
   const isDebugMode = () => AppPreferences.isDebugMode();
   installBrowserGuard(isDebugMode);
   installDevtoolsKey(isDebugMode);

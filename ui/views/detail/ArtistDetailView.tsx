@@ -2,8 +2,7 @@ import { useEffect, useEffectEvent, useRef, useState, type UIEvent } from "react
 import { Loader2, Play, UserRound } from "lucide-react";
 import type { ArtistSongsPage } from "../../data/catalogTypes";
 import type { Track } from "../../shared/trackTypes";
-import { useSongBlacklist } from "../../data/librarySync";
-import { useSongLike } from "../../data/librarySync";
+import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { errorText } from "../common/errorText";
 import { EmptyState, LoadFailed, ViewScroll } from "../common/layout";
