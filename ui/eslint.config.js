@@ -3,6 +3,39 @@ import globals from "globals";
 import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
 
+// The UI's layers, lowest first. Each may import the layers before it:
+//   shared (types) <- foundation <- data <- engine <- views <- app
+// A view imports no other view's folder, only views/common. The entry (src/),
+// tests' setup (test/), benchmarks and end-to-end tests stand outside.
+const LAYERS = [
+  { folder: "shared", above: ["foundation", "data", "engine", "views", "app"], says: "shared types import nothing of the UI" },
+  { folder: "foundation", above: ["data", "engine", "views", "app"], says: "foundation imports nothing above it" },
+  { folder: "data", above: ["engine", "views", "app"], says: "data imports only foundation and the shared types" },
+  { folder: "engine", above: ["views", "app"], says: "the engine imports only foundation, data and the shared types" },
+  { folder: "views", above: ["app"], says: "views import foundation, data and engine, never the application" },
+];
+
+/** A relative import that climbs out of the file's folders into one of `folders`. */
+const into = (folders) => `^(\\.\\./)+(${folders.join("|")})(/|$)`;
+
+/** From a file `depth` folders below views/<name>/, an import of another view's folder. */
+const otherView = (depth) => `^(\\.\\./){${depth + 1}}(?!common/)[^./][^/]*/`;
+
+const restrict = (files, patterns) => ({ files, rules: { "no-restricted-imports": ["error", { patterns }] } });
+
+const layerRules = LAYERS.flatMap(({ folder, above, says }) => {
+  const layer = { regex: into(above), message: `Wrong way: ${says}.` };
+  const rules = [restrict([`${folder}/**/*.{ts,tsx}`], [layer])];
+  if (folder === "views") {
+    // Views also keep out of each other's folders; the file's depth decides how far "../" climbs.
+    const message = "Wrong way: a view reaches another view only through views/common.";
+    for (const depth of [0, 1, 2]) {
+      rules.push(restrict([`views/*/${"*/".repeat(depth)}*.{ts,tsx}`], [layer, { regex: otherView(depth), message }]));
+    }
+  }
+  return rules;
+});
+
 export default tseslint.config(
   { ignores: ["dist", "test-results", "playwright-report", "node_modules"] },
   {
@@ -17,4 +50,5 @@ export default tseslint.config(
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
     },
   },
+  ...layerRules,
 );

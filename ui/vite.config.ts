@@ -1,11 +1,19 @@
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { readFileSync } from "node:fs";
+
+// The application's name and version, from the one file the host's build reads too.
+const identity = JSON.parse(readFileSync(new URL("../identity.json", import.meta.url), "utf8")) as { name: string; version: string };
 
 export default defineConfig({
   root: import.meta.dirname,
   base: "./",
   plugins: [react(), tailwindcss()],
+  define: {
+    __APP_NAME__: JSON.stringify(identity.name),
+    __APP_VERSION__: JSON.stringify(identity.version),
+  },
   build: {
     outDir: "dist",
     emptyOutDir: true,
@@ -17,7 +25,7 @@ export default defineConfig({
     // A visible document with animation frames, as in the web view.
     environmentOptions: { jsdom: { pretendToBeVisual: true } },
     setupFiles: ["./test/setup.ts"],
-    include: ["{src,foundation,engine,data,views,test}/**/*.test.{ts,tsx}"],
+    include: ["{src,shared,app,foundation,engine,data,views,test}/**/*.test.{ts,tsx}"],
     restoreMocks: true,
   },
 });

@@ -6,7 +6,9 @@ import { useSyncExternalStore } from "react";
 import { flushSync } from "react-dom";
 import { createRoot } from "react-dom/client";
 import "../src/index.css";
+import { startLibrarySync } from "../app/librarySync";
 import { apiGetCachedPlaylistDetails } from "../data/playlistCache";
+import { SongListsProvider } from "../data/songLists";
 import type { TrackRecord } from "../foundation/records";
 import { installFakeHost } from "../foundation/testing/fakeHost";
 import { PlaylistDetailView } from "../views/detail/PlaylistDetailView";
@@ -27,6 +29,8 @@ declare global {
 }
 
 const host = installFakeHost();
+// The favourite and blocked songs the list's rows show, as the application wires them.
+const songLists = startLibrarySync();
 
 async function seed(size: number): Promise<string> {
   const id = `p.bench-${size}`;
@@ -71,19 +75,21 @@ function Bench() {
   const id = useSyncExternalStore(subscribe, () => selected);
   if (!id) return null;
   return (
-    <div style={{ height: "100vh" }}>
-      <PlaylistDetailView
-        playlistId={id}
-        isLibrary
-        onBack={() => {}}
-        onPlayPlaylist={() => {}}
-        onPlayAlbum={() => {}}
-        fetchDetails={() => Promise.reject(new Error("the bench reads the cache only"))}
-        getCachedPlaylist={apiGetCachedPlaylistDetails}
-        currentTrackId={null}
-        isPlaying={false}
-      />
-    </div>
+    <SongListsProvider value={songLists}>
+      <div style={{ height: "100vh" }}>
+        <PlaylistDetailView
+          playlistId={id}
+          isLibrary
+          onBack={() => {}}
+          onPlayPlaylist={() => {}}
+          onPlayAlbum={() => {}}
+          fetchDetails={() => Promise.reject(new Error("the bench reads the cache only"))}
+          getCachedPlaylist={apiGetCachedPlaylistDetails}
+          currentTrackId={null}
+          isPlaying={false}
+        />
+      </div>
+    </SongListsProvider>
   );
 }
 

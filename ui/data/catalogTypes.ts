@@ -1,5 +1,5 @@
 /** The shapes into which the web API's answers are turned for the views. */
-import type { Track } from "../engine/types";
+import type { Track } from "../shared/trackTypes";
 
 export interface AlbumSummary {
   id: string;

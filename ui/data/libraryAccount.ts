@@ -2,7 +2,7 @@
  * What the library synchronisation needs of the engine: the tokens, the
  * current track, the rating calls, and the play queue's blocked songs.
  */
-import type { Track } from "../engine/types";
+import type { Track } from "../shared/trackTypes";
 
 export interface LibraryAccount {
   readonly developerToken: string | null;

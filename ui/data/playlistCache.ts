@@ -3,7 +3,7 @@
  * id list and the stored songs, cleaned of entries that can no longer be
  * played by catalogue id.
  */
-import type { Track } from "../engine/types";
+import type { Track } from "../shared/trackTypes";
 import { dbGetPlaylist, dbGetTracksByIds, dbSavePlaylists } from "../foundation/db";
 import type { PlaylistRecord, TrackRecord } from "../foundation/records";
 import type { PlaylistDetails } from "./catalogTypes";

@@ -3,7 +3,7 @@
  * their songs page by page, the full fetch that caches the playlist in the
  * local store, its revalidation, and the featured pair.
  */
-import type { Track } from "../engine/types";
+import type { Track } from "../shared/trackTypes";
 import { TODAYS_BEST, TODAYS_HITS } from "../foundation/config";
 import { dbSavePlaylists } from "../foundation/db";
 import type { DualFlagships, PlaylistDetails } from "./catalogTypes";

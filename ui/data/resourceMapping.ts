@@ -1,5 +1,5 @@
 /** Web API resources turned into the UI's shapes, with the text fallbacks. */
-import type { Track } from "../engine/types";
+import type { Track } from "../shared/trackTypes";
 import type { AlbumSummary, ArtistSummary } from "./catalogTypes";
 import type { ApiAttributes, ApiResource } from "./webApi";
 

@@ -1,5 +1,5 @@
 /** The user's stations: the personal one and the discovery stations among the recommendations. */
-import type { Station } from "../engine/types";
+import type { Station } from "../shared/trackTypes";
 import { dbSavePlaylists } from "../foundation/db";
 import { artworkOf } from "./resourceMapping";
 import { apiGetJson, apiRequest, apiUrl, segment, type ApiResource } from "./webApi";

@@ -2,7 +2,7 @@
  * What the catalogue client writes through to the local store: songs as
  * track records, fully fetched playlists and stations as playlist records.
  */
-import type { Station, Track } from "../engine/types";
+import type { Station, Track } from "../shared/trackTypes";
 import { dbSaveTracks } from "../foundation/db";
 import type { PlaylistRecord, TrackRecord } from "../foundation/records";
 

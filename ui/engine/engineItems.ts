@@ -2,7 +2,7 @@
 // session track in the engine's queue.
 
 import type { MusicKitInstance, MusicKitMediaItem } from "./musicKitTypes";
-import type { Track } from "./types";
+import type { Track } from "../shared/trackTypes";
 
 /** The item's catalogue id: from its play parameters, else its id unless that is a library id. */
 export function itemCatalogId(item: MusicKitMediaItem): string | undefined {

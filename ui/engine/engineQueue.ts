@@ -11,7 +11,7 @@
 import { applyStorefront } from "./musicKitSetup";
 import type { MusicKitInstance, MusicKitQueueDescriptor } from "./musicKitTypes";
 import type { PlaybackSessionManager } from "./playbackSession";
-import type { PlaybackMode, Station } from "./types";
+import type { PlaybackMode, Station } from "../shared/trackTypes";
 
 export const FIRST_BATCH_SIZE = 100;
 export const APPEND_CHUNK_SIZE = 80;

@@ -32,7 +32,7 @@ import type { MusicKitInstance } from "./musicKitTypes";
 import { MusicPlayerController } from "./musicPlayerController";
 import type { PlaybackSessionManager } from "./playbackSession";
 import { browserRecoveryEnvironment, takeRecoverySnapshot, type RecoveryEnvironment } from "./recovery";
-import type { PlaybackMode, Station, Track } from "./types";
+import type { PlaybackMode, Station, Track } from "../shared/trackTypes";
 
 export const DEVELOPER_TOKEN_MISSING = "开发者凭据未就绪";
 export const USER_NOT_SIGNED_IN = "用户未登录或凭据未就绪";

@@ -32,7 +32,7 @@ import {
   type RecoverySnapshot,
 } from "./recovery";
 import { SeekController } from "./seekController";
-import type { PlaybackMode, Station, Track } from "./types";
+import type { PlaybackMode, Station, Track } from "../shared/trackTypes";
 import { VolumeController } from "./volumeController";
 
 export const ENGINE_NOT_READY = "MusicKit 引擎未就绪";

@@ -9,7 +9,7 @@ import { PLAYBACK_SESSION_KEY, PlaybackSessionManager } from "./playbackSession"
 import type { RecoveryEnvironment } from "./recovery";
 import { FakeMusicKit, installMusicKitGlobal } from "./testing/fakeMusicKit";
 import { ids, memoryStore, seededRandom, tracks } from "./testing/fixtures";
-import type { Track } from "./types";
+import type { Track } from "../shared/trackTypes";
 
 const SIX = tracks("s1", "s2", "s3", "s4", "s5", "s6");
 const LONG = tracks(...Array.from({ length: 250 }, (_, i) => `n${i + 1}`));

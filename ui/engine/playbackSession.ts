@@ -6,7 +6,8 @@
 // session record to the local store, so the last queue (or the fact that it
 // was cleared) survives a restart.
 
-import type { PlaybackContext, PlaybackMode, QueueDisplaySlices, Track } from "./types";
+import type { PlaybackMode, Track } from "../shared/trackTypes";
+import type { PlaybackContext, QueueDisplaySlices } from "./types";
 
 export const PLAYBACK_SESSION_KEY = "fenwa:playback_session";
 export const PERSIST_DEBOUNCE_MS = 500;

@@ -3,11 +3,13 @@
 // play-history record; and the detection of a dead audio pipeline.
 
 import { dbRecordPlay } from "../foundation/db";
+import type { StatusDescriptor, StatusKey } from "../foundation/i18n/formatStatus";
+import type { Track } from "../shared/trackTypes";
 import { itemToTrack, itemTrackId } from "./engineItems";
 import { applyModeToEngine } from "./engineQueue";
 import type { MusicKitInstance, MusicKitMediaItem } from "./musicKitTypes";
-import type { MusicPlayerController } from "./musicPlayerController";
-import type { StatusKey } from "../foundation/i18n/formatStatus";
+import type { PlaybackSessionManager } from "./playbackSession";
+import type { SeekController } from "./seekController";
 
 export const AUTO_ADVANCE_MS = 300;
 export const HISTORY_THROTTLE_MS = 5000;
@@ -41,6 +43,26 @@ export function isAudioElementDead(audio: HTMLAudioElement | null): boolean {
   return audio !== null && (audio.error !== null || audio.networkState === HTMLMediaElement.NETWORK_NO_SOURCE);
 }
 
+/** What the events read and change of the player (the player controller). */
+export interface EventsPlayer {
+  readonly session: PlaybackSessionManager;
+  readonly seekController: Pick<SeekController, "processTimeUpdate">;
+  playbackStateName: string;
+  isPlaying: boolean;
+  statusDescriptor: StatusDescriptor;
+  error: string | null;
+  currentTrack: Track | null;
+  playbackTime: number;
+  playbackDuration: number;
+  notifyStateChange(): void;
+  setStatus(descriptor: StatusDescriptor): void;
+  triggerEngineRecovery(playbackTime: number): void;
+  handlePlaybackCompleted(): Promise<void>;
+  skipToNextItem(): Promise<void>;
+  skipBlockedItem(): Promise<void>;
+  alignEngineQueue(): Promise<void>;
+}
+
 export class PlayerEvents {
   boundInstance: MusicKitInstance | null = null;
   lastRecordedTrackId: string | null = null;
@@ -48,9 +70,9 @@ export class PlayerEvents {
   autoAdvanceTimer: ReturnType<typeof setTimeout> | null = null;
   consecutiveBlacklistSkips = 0;
 
-  private readonly player: MusicPlayerController;
+  private readonly player: EventsPlayer;
 
-  constructor(player: MusicPlayerController) {
+  constructor(player: EventsPlayer) {
     this.player = player;
   }
 

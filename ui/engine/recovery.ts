@@ -2,7 +2,7 @@
 // storage and the page reloads; after the reload the first authorised start
 // takes the snapshot and plays on. A cooldown stops a reload loop.
 
-import type { PlaybackMode, Track } from "./types";
+import type { PlaybackMode, Track } from "../shared/trackTypes";
 
 export const RECOVERY_SNAPSHOT_KEY = "fenwa_playback_recovery_snapshot";
 export const RECOVERY_COOLDOWN_KEY = "fenwa_playback_recovery_cooldown";

@@ -1,24 +1,6 @@
 // Shared shapes of the playback engine.
 
-/** A song as the UI plays and lists it; `duration` is in whole seconds. */
-export interface Track {
-  id: string;
-  catalogId?: string;
-  title: string;
-  artist: string;
-  artworkUrl?: string;
-  duration: number;
-}
-
-/** A radio station as the UI plays it. */
-export interface Station {
-  id: string;
-  name: string;
-  artworkUrl?: string;
-  type: "personal" | "discovery";
-}
-
-export type PlaybackMode = "order" | "shuffle" | "repeat-one";
+import type { Station, Track } from "../shared/trackTypes";
 
 export interface PlaybackContext {
   type: "custom" | "album" | "playlist" | "station";

@@ -7,8 +7,8 @@
 import type { HostSettings } from "./bridge";
 import { hostBridge } from "./bridge";
 
-export const APP_NAME = "Fenwa";
-export const APP_VERSION = "0.0.61";
+export const APP_NAME = __APP_NAME__;
+export const APP_VERSION = __APP_VERSION__;
 
 /** Apple Music catalogue playlists shown as the featured pair. */
 export const TODAYS_HITS = "pl.f4d106fed2bd41149aaacabb233eb5eb";

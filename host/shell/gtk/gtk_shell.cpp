@@ -33,7 +33,7 @@ WebKitWebView* view_for_automation(WebKitAutomationSession*, gpointer view) { re
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, app_info::kName);
-  webkit_application_info_set_version(info, 0, 0, 61);
+  webkit_application_info_set_version(info, app_info::kVersionMajor, app_info::kVersionMinor, app_info::kVersionPatch);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(view_for_automation), view);

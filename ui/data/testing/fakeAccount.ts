@@ -1,6 +1,6 @@
 /** A signed-in account for the library synchronisation tests, rating through the fake web API. */
 import { vi } from "vitest";
-import type { Track } from "../../engine/types";
+import type { Track } from "../../shared/trackTypes";
 import type { BlockedQueueSongs, LibraryAccount } from "../libraryAccount";
 import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "../ratings";
 import { DEV, USER } from "./webApiHarness";

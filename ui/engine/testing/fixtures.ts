@@ -1,7 +1,7 @@
 // Helpers shared by the engine's tests.
 
 import type { SessionStore } from "../playbackSession";
-import type { Track } from "../types";
+import type { Track } from "../../shared/trackTypes";
 
 export function track(id: string, extra: Partial<Track> = {}): Track {
   return { id, catalogId: id, title: `Song ${id}`, artist: "Artist", duration: 200, ...extra };

@@ -1,6 +1,6 @@
 import { useEffect, useEffectEvent, useState } from "react";
 import type { DualFlagships } from "../../data/catalogTypes";
-import type { Station } from "../../engine/types";
+import type { Station } from "../../shared/trackTypes";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { cardGrid, LoadFailed, SectionHeading, ViewScroll } from "../common/layout";
 import { errorText } from "../common/errorText";

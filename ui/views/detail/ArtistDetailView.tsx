@@ -1,15 +1,14 @@
 import { useEffect, useEffectEvent, useRef, useState, type UIEvent } from "react";
 import { Loader2, Play, UserRound } from "lucide-react";
 import type { ArtistSongsPage } from "../../data/catalogTypes";
-import type { Track } from "../../engine/types";
-import { useSongBlacklist } from "../../data/librarySync";
-import { useSongLike } from "../../data/librarySync";
+import type { Track } from "../../shared/trackTypes";
+import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { errorText } from "../common/errorText";
 import { EmptyState, LoadFailed, ViewScroll } from "../common/layout";
 import { SongRow } from "../common/SongRow";
 import { Spinner } from "../common/Spinner";
-import { formatTime } from "../player/formatTime";
+import { formatTime } from "../common/formatTime";
 import { DetailArtwork, DetailHeader } from "./DetailHeader";
 import { TrackListHeader } from "./TrackListHeader";
 

@@ -2,15 +2,14 @@ import { useEffect, useEffectEvent, useLayoutEffect, useMemo, useRef, useState }
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Music2, Play, Shuffle } from "lucide-react";
 import type { PlaylistDetails } from "../../data/catalogTypes";
-import type { Track } from "../../engine/types";
-import { useSongBlacklist } from "../../data/librarySync";
-import { useSongLike } from "../../data/librarySync";
+import type { Track } from "../../shared/trackTypes";
+import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { countText } from "../common/countText";
 import { EmptyState, ViewScroll } from "../common/layout";
 import { SongRow, type SongLikes } from "../common/SongRow";
 import { Spinner } from "../common/Spinner";
-import { formatTime } from "../player/formatTime";
+import { formatTime } from "../common/formatTime";
 import { DetailArtwork, DetailHeader } from "./DetailHeader";
 import { formatTotalDuration } from "./totalDuration";
 import { TrackListHeader } from "./TrackListHeader";

@@ -1,7 +1,6 @@
 import { useEffect, useState } from "react";
 import { History } from "lucide-react";
-import { useSongBlacklist } from "../../data/librarySync";
-import { useSongLike } from "../../data/librarySync";
+import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { dbGetHistory } from "../../foundation/db";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import type { PlayHistoryRecord } from "../../foundation/records";

@@ -1,9 +1,9 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { manualClock } from "../../engine/testing/manualClock";
-import type { Track } from "../../engine/types";
+import type { Track } from "../../shared/trackTypes";
 import { installFakeHost, type FakeHost } from "../../foundation/testing/fakeHost";
-import { useLanguage } from "../testing/language";
+import { useLanguage } from "../common/testing/language";
 import { clearLyricsCache, fetchLyrics, lyricsCacheKey } from "./fetchLyrics";
 import { LyricsView } from "./LyricsView";
 

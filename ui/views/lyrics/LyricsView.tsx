@@ -1,10 +1,10 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { Loader2, Music2, Play } from "lucide-react";
 import { usePlaybackTime, type PlaybackClock } from "../../engine/playbackClock";
-import type { Track } from "../../engine/types";
+import type { Track } from "../../shared/trackTypes";
 import { GlowArtwork } from "../../foundation/components/GlowArtwork";
 import { useLocale } from "../../foundation/i18n/useLocale";
-import { formatTime } from "../player/formatTime";
+import { formatTime } from "../common/formatTime";
 import { fetchLyrics } from "./fetchLyrics";
 import { currentLineIndex, type LyricLine } from "./lrc";
 

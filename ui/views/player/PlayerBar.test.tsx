@@ -1,9 +1,9 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { manualClock } from "../../engine/testing/manualClock";
-import type { Track } from "../../engine/types";
-import { useLanguage } from "../testing/language";
-import { formatTime } from "./formatTime";
+import type { Track } from "../../shared/trackTypes";
+import { useLanguage } from "../common/testing/language";
+import { formatTime } from "../common/formatTime";
 import { PlayerBar, type PlayerBarProps } from "./PlayerBar";
 
 const track: Track = { id: "1000000001", title: "Morning Tide", artist: "Mira Solen", duration: 180 };

@@ -16,7 +16,7 @@ import {
   VolumeX,
 } from "lucide-react";
 import type { PlaybackClock } from "../../engine/playbackClock";
-import type { PlaybackMode, Track } from "../../engine/types";
+import type { PlaybackMode, Track } from "../../shared/trackTypes";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
 import { ProgressRow } from "./ProgressRow";

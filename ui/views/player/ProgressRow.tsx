@@ -1,6 +1,6 @@
 import { useState, type KeyboardEvent, type PointerEvent } from "react";
 import { usePlaybackTime, type PlaybackClock } from "../../engine/playbackClock";
-import { formatTime } from "./formatTime";
+import { formatTime } from "../common/formatTime";
 import { SEEK_KEY_STEPS, sliderKeyTarget } from "./sliderKeys";
 
 export interface ProgressRowProps {

@@ -1,7 +1,8 @@
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { QueueDisplaySlices, Track } from "../../engine/types";
-import { useLanguage } from "../testing/language";
+import type { Track } from "../../shared/trackTypes";
+import type { QueueDisplaySlices } from "../../engine/types";
+import { useLanguage } from "../common/testing/language";
 import { QueuePanel, type QueuePanelProps } from "./QueuePanel";
 
 const songs: Track[] = Array.from({ length: 12 }, (_, i) => ({

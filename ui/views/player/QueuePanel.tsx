@@ -1,9 +1,10 @@
 import { ListMusic, Loader2, Play, Radio, Repeat1, X } from "lucide-react";
-import type { PlaybackMode, QueueDisplaySlices, Track } from "../../engine/types";
+import type { PlaybackMode, Track } from "../../shared/trackTypes";
+import type { QueueDisplaySlices } from "../../engine/types";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
 import { countText } from "../common/countText";
-import { formatTime } from "./formatTime";
+import { formatTime } from "../common/formatTime";
 
 export interface QueuePanelProps {
   isOpen: boolean;

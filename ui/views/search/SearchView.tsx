@@ -1,15 +1,14 @@
 import { useState } from "react";
 import { Loader2, Play, Search, UserRound } from "lucide-react";
 import type { AlbumSummary, ArtistSummary, SearchResults } from "../../data/catalogTypes";
-import type { Track } from "../../engine/types";
-import { useSongBlacklist } from "../../data/librarySync";
-import { useSongLike } from "../../data/librarySync";
+import type { Track } from "../../shared/trackTypes";
+import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
 import { cardGrid, EmptyState, SectionHeading, ViewScroll } from "../common/layout";
 import { SongRow } from "../common/SongRow";
 import { Spinner } from "../common/Spinner";
-import { formatTime } from "../player/formatTime";
+import { formatTime } from "../common/formatTime";
 import { useCatalogSearch, type SearchOptions } from "./useCatalogSearch";
 
 export interface SearchViewProps {

@@ -22,7 +22,7 @@ import { AppPreferences, type ThemeMode } from "../../foundation/appPreferences"
 import { APP_NAME, APP_VERSION } from "../../foundation/config";
 import { applyUpdate, checkForUpdates } from "../../foundation/hostCommands";
 import { useLocale } from "../../foundation/i18n/useLocale";
-import { AppIcon } from "../../foundation/shell/AppIcon";
+import { AppIcon } from "../../foundation/components/AppIcon";
 import { Switch } from "../common/Switch";
 import { useUpdateCheck } from "./useUpdateCheck";
 

@@ -1,6 +1,6 @@
 import { Heart, Music2 } from "lucide-react";
-import type { PlaylistSummary } from "../../data/catalogTypes";
-import { resolveArtworkUrl } from "../components/artwork";
+import type { PlaylistSummary } from "../data/catalogTypes";
+import { resolveArtworkUrl } from "../foundation/components/artwork";
 
 export interface PinnedSidebarProps {
   playlists: PlaylistSummary[];

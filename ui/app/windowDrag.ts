@@ -1,5 +1,5 @@
 import type { MouseEvent } from "react";
-import { currentWindow } from "../bridge";
+import { currentWindow } from "../foundation/bridge";
 
 const INTERACTIVE = "button, input, textarea, select, a, [role=button], [data-no-drag]";
 

@@ -1,10 +1,10 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { startEngine } from "../../engine/engine";
-import { FakeMusicKit, installMusicKitGlobal } from "../../engine/testing/fakeMusicKit";
-import { PreferenceKeys } from "../preferenceKeys";
-import { preferenceStore } from "../preferenceStore";
-import { installFakeHost, uninstallFakeHost, type FakeHost } from "../testing/fakeHost";
+import { startEngine } from "../engine/engine";
+import { FakeMusicKit, installMusicKitGlobal } from "../engine/testing/fakeMusicKit";
+import { PreferenceKeys } from "../foundation/preferenceKeys";
+import { preferenceStore } from "../foundation/preferenceStore";
+import { installFakeHost, uninstallFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
 import { DesktopLayout } from "./DesktopLayout";
 
 // Renders per component: each module's component is wrapped by a counter.
@@ -22,18 +22,18 @@ const counted = vi.hoisted(
 );
 vi.mock("./Header", counted("Header"));
 vi.mock("./PinnedSidebar", counted("PinnedSidebar"));
-vi.mock("../components/AmbientBackdrop", counted("AmbientBackdrop"));
-vi.mock("../../views/browse/BrowseView", counted("BrowseView"));
-vi.mock("../../views/playlists/PlaylistsView", counted("PlaylistsView"));
-vi.mock("../../views/history/HistoryView", counted("HistoryView"));
-vi.mock("../../views/search/SearchView", counted("SearchView"));
-vi.mock("../../views/detail/PlaylistDetailView", counted("PlaylistDetailView"));
-vi.mock("../../views/detail/ArtistDetailView", counted("ArtistDetailView"));
-vi.mock("../../views/lyrics/LyricsView", counted("LyricsView"));
-vi.mock("../../views/player/PlayerBar", counted("PlayerBar"));
-vi.mock("../../views/player/ProgressRow", counted("ProgressRow"));
-vi.mock("../../views/player/QueuePanel", counted("QueuePanel"));
-vi.mock("../../views/settings/SettingsModal", counted("SettingsModal"));
+vi.mock("../foundation/components/AmbientBackdrop", counted("AmbientBackdrop"));
+vi.mock("../views/browse/BrowseView", counted("BrowseView"));
+vi.mock("../views/playlists/PlaylistsView", counted("PlaylistsView"));
+vi.mock("../views/history/HistoryView", counted("HistoryView"));
+vi.mock("../views/search/SearchView", counted("SearchView"));
+vi.mock("../views/detail/PlaylistDetailView", counted("PlaylistDetailView"));
+vi.mock("../views/detail/ArtistDetailView", counted("ArtistDetailView"));
+vi.mock("../views/lyrics/LyricsView", counted("LyricsView"));
+vi.mock("../views/player/PlayerBar", counted("PlayerBar"));
+vi.mock("../views/player/ProgressRow", counted("ProgressRow"));
+vi.mock("../views/player/QueuePanel", counted("QueuePanel"));
+vi.mock("../views/settings/SettingsModal", counted("SettingsModal"));
 
 let host: FakeHost;
 // The engine service is one per page, so one stand-in SDK serves every case.

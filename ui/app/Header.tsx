@@ -1,11 +1,11 @@
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
-import { Clock3, Compass, LibraryBig, Search, Settings, X } from "lucide-react";
-import { APP_NAME } from "../config";
-import { useLocale } from "../i18n/useLocale";
-import { AppIcon } from "./AppIcon";
+import { Search, Settings, X } from "lucide-react";
+import { APP_NAME } from "../foundation/config";
+import { useLocale } from "../foundation/i18n/useLocale";
+import { AppIcon } from "../foundation/components/AppIcon";
 import { detectPlatform } from "./detectPlatform";
-import type { Tab } from "./navigation";
 import { useSearchSuggestions } from "./useSearchSuggestions";
+import { TAB_BUTTONS, type Tab } from "./viewTable";
 import { WindowControls } from "./WindowControls";
 import { startWindowDrag } from "./windowDrag";
 
@@ -21,12 +21,6 @@ export interface HeaderProps {
   fetchSuggestions: (query: string) => Promise<string[]>;
   statusText: string;
 }
-
-const TABS = [
-  { tab: "browse", icon: Compass },
-  { tab: "playlists", icon: LibraryBig },
-  { tab: "history", icon: Clock3 },
-] as const;
 
 /** Every platform but macOS draws its own window buttons. */
 export function showsWindowControls(): boolean {
@@ -128,7 +122,7 @@ export function Header(props: HeaderProps) {
               aria-hidden="true"
               className="bg-brand-gradient absolute top-1 bottom-1 left-0 rounded-full opacity-0 shadow-[0_6px_18px_-8px_#dd3558] transition-[transform,width,opacity] duration-[340ms] ease-fluid"
             />
-            {TABS.map(({ tab, icon: Icon }) => {
+            {TAB_BUTTONS.map(({ name: tab, icon: Icon, label }) => {
               const active = tab === activeTab;
               return (
                 <button
@@ -145,7 +139,7 @@ export function Header(props: HeaderProps) {
                   }`}
                 >
                   <Icon className="size-4" />
-                  <span className="hidden sm:inline">{t.nav[tab]}</span>
+                  <span className="hidden sm:inline">{t.nav[label]}</span>
                 </button>
               );
             })}

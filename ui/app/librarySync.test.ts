@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { installFakeHost } from "../foundation/testing/fakeHost";
-import type { PlaylistSummary } from "./catalogTypes";
+import type { PlaylistSummary } from "../data/catalogTypes";
+import { loadUserPlaylists, startLibrarySync } from "./librarySync";
 
 const engine = vi.hoisted(() => ({
   service: { fetchUserPlaylists: vi.fn(), developerToken: "dev", userToken: "user", currentTrack: null },
@@ -8,13 +9,14 @@ const engine = vi.hoisted(() => ({
 }));
 vi.mock("../engine/engine", () => ({ startEngine: () => engine.service, playbackSession: engine.queue }));
 
-// The shared state loads from the local store as the module loads.
+// The shared state loads from the local store when it starts.
 const host = installFakeHost();
 await host.bridge.invoke("db_add_favorite", { favorite: { id: "123", title: "T", artist_name: "A", created_at: 1 } });
-const { likedSongs, loadUserPlaylists } = await import("./librarySync");
+const likedSongs = startLibrarySync().liked;
 
 describe("the shared liked songs", () => {
-  it("start from the local store", async () => {
+  it("start from the local store, once", async () => {
+    expect(startLibrarySync().liked).toBe(likedSongs);
     await vi.waitFor(() => expect(likedSongs.loaded).toBe(true));
     expect(likedSongs.isLiked("123")).toBe(true);
   });

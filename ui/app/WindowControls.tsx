@@ -1,5 +1,5 @@
 import { Minus, Square, X } from "lucide-react";
-import { currentWindow } from "../bridge";
+import { currentWindow } from "../foundation/bridge";
 
 const buttonClass =
   "flex h-8 w-10 items-center justify-center rounded-lg text-fg-muted transition hover:bg-row-hover hover:text-fg";

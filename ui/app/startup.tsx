@@ -1,12 +1,13 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { startEngine } from "../../engine/engine";
-import { AppPreferences } from "../appPreferences";
-import { ToastArea } from "../components/toast";
-import { toggleDevtools } from "../hostCommands";
-import { preferenceStore } from "../preferenceStore";
+import { startEngine } from "../engine/engine";
+import { AppPreferences } from "../foundation/appPreferences";
+import { ToastArea } from "../foundation/components/toast";
+import { toggleDevtools } from "../foundation/hostCommands";
+import { preferenceStore } from "../foundation/preferenceStore";
 import { installBrowserGuard } from "./browserGuard";
 import { DesktopLayout } from "./DesktopLayout";
+import { startLibrarySync } from "./librarySync";
 
 /** F12 opens or closes the web view's developer tools while debug mode is on. */
 export function installDevtoolsKey(isDebugMode: () => boolean): () => void {
@@ -22,6 +23,7 @@ export function installDevtoolsKey(isDebugMode: () => boolean): () => void {
 export function startApplication(container: HTMLElement): void {
   void preferenceStore.load();
   startEngine();
+  startLibrarySync();
   const isDebugMode = () => AppPreferences.isDebugMode();
   installBrowserGuard(isDebugMode);
   installDevtoolsKey(isDebugMode);

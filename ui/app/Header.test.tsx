@@ -1,9 +1,9 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useLanguage } from "../../views/testing/language";
+import { useLanguage } from "../views/common/testing/language";
 import { Header, type HeaderProps } from "./Header";
-import type { Tab } from "./navigation";
+import type { Tab } from "./viewTable";
 
 function Harness(props: Partial<HeaderProps> & { tab?: Tab }) {
   const [text, setText] = useState("");

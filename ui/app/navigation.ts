@@ -1,7 +1,6 @@
-/** Navigation state of the main layout and the view it shows. */
+/** Navigation state of the main layout and the view it shows (the views themselves: viewTable.tsx). */
 
-export type Tab = "browse" | "playlists" | "history" | "search";
-export type ViewName = "browse" | "playlists" | "history" | "search" | "playlist-detail" | "artist-detail" | "lyrics";
+import { tabOrder, type Tab, type ViewName } from "./viewTable";
 
 export interface SelectedPlaylist {
   id: string;
@@ -15,12 +14,16 @@ export interface SelectedArtist {
   genreNames: string[];
 }
 
-export interface Navigation {
-  tab: Tab;
+/** What is selected over the tabs: a playlist, an album or an artist, and whether the lyrics are open. */
+export interface Selection {
   playlist: SelectedPlaylist | null;
   albumId: string | null;
   artist: SelectedArtist | null;
   lyricsOpen: boolean;
+}
+
+export interface Navigation extends Selection {
+  tab: Tab;
 }
 
 export const initialNavigation: Navigation = {
@@ -78,13 +81,11 @@ export function navigate(nav: Navigation, action: NavAction): Navigation {
   }
 }
 
-const TAB_ORDER: Partial<Record<ViewName, number>> = { browse: 0, playlists: 1, history: 2 };
-
 /** Where an inactive panel waits: its offset and scale, given the active and the previous view. */
 export function panelTransform(panel: ViewName, active: ViewName, previous: ViewName): string {
-  const panelOrder = TAB_ORDER[panel];
-  const activeOrder = TAB_ORDER[active];
-  if (panelOrder !== undefined && activeOrder !== undefined && TAB_ORDER[previous] !== undefined) {
+  const panelOrder = tabOrder(panel);
+  const activeOrder = tabOrder(active);
+  if (panelOrder !== undefined && activeOrder !== undefined && tabOrder(previous) !== undefined) {
     const dx = activeOrder > panelOrder ? -32 : 32;
     return `translate3d(${dx}px, 0, 0) scale(0.994)`;
   }
