@@ -4,7 +4,7 @@
 // `hostPid` is the app's own process, whose tree holds its web view helpers.
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { findByExecutable } from "./procs.mjs";
+import { findByExecutable } from "../procs.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 

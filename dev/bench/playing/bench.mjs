@@ -18,7 +18,7 @@ import { parseArgs } from "node:util";
 import { startFakeServices } from "../../fake-services/server.mjs";
 import { playHarbourLights } from "../../../e2e/window.mjs";
 import { backends } from "./backends.mjs";
-import { cpuSeconds, loadAverage, pss, processTree, commandName } from "./procs.mjs";
+import { cpuSeconds, loadAverage, pss, processTree, commandName } from "../procs.mjs";
 
 const { values: flags } = parseArgs({ options: { backend: { type: "string" } } });
 const backendName = flags.backend ?? process.env.FENWA_BENCH_BACKEND ?? "webkitgtk";

@@ -3,52 +3,17 @@
 // its descendants (WebKit's helpers), and Fenwa's no-op command round trip.
 //   node bench.mjs FENWA BARE_WINDOW PAGE_FILE
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
 import { startXvfb } from "../../../host/tests/window/harness.mjs";
+import { pss as processPss } from "../procs.mjs";
 
 const [fenwa, bare, page] = process.argv.slice(2);
 const runs = 3;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-
-function descendants(root) {
-  const children = new Map();
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(name));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const all = [];
-  const queue = [root];
-  while (queue.length) {
-    const pid = queue.shift();
-    all.push(pid);
-    queue.push(...(children.get(pid) ?? []));
-  }
-  return all;
-}
-
-function pssMiB(root) {
-  let kib = 0;
-  for (const pid of descendants(root)) {
-    try {
-      const match = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
-      if (match) kib += Number(match[1]);
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return kib / 1024;
-}
 
 async function until(check, timeoutMs) {
   const end = Date.now() + timeoutMs;
@@ -67,7 +32,7 @@ async function measureBare(env) {
   child.stdout.on("data", (chunk) => (output += chunk));
   const loaded = await until(() => output.match(/loaded (\d+)/)?.[1], 30000);
   await sleep(1500);
-  const pss = pssMiB(child.pid);
+  const pss = processPss(child.pid).mib;
   child.kill();
   await sleep(300);
   return { start: Number(loaded) - started, pss };
@@ -82,7 +47,7 @@ async function measureFenwa(env) {
   const child = spawn(fenwa, [], { env: runEnv, stdio: "ignore" });
   const loaded = await until(() => read().loaded, 30000);
   await sleep(1500);
-  const pss = pssMiB(child.pid);
+  const pss = processPss(child.pid).mib;
   const roundTrip = await until(() => read().round_trip_ms, 120000);
   child.kill();
   await sleep(300);
