@@ -61,8 +61,9 @@ export class Window {
     return this.waitFor(`${selector} to read ${expected}`, `(selector, expected) => $(selector)?.textContent.includes(expected)`, [selector, expected], timeoutMs);
   }
 
-  /** Types `text` into the element matching `selector` with real key events. */
+  /** Waits for the element matching `selector` and types `text` into it with real key events. */
   async type(selector, text) {
+    await this.waitFor(`${selector} to appear`, `(selector) => !!$(selector)`, [selector]);
     const found = await this.session.call("POST", "/element", { using: "css selector", value: selector });
     const id = Object.values(found)[0];
     await this.session.call("POST", `/element/${id}/clear`, {});
