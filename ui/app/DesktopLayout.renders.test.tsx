@@ -79,10 +79,11 @@ const tenReports = (from: number) => Array.from({ length: 10 }, (_, i) => from +
 
 // The whole layout mounts here: generous on a busy machine.
 describe("a playback-time report", { timeout: 60_000 }, () => {
-  it("re-renders the player bar's progress and nothing else of the layout", async () => {
+  it("re-renders the player bar's progress once a second and nothing else of the layout", async () => {
     await playing();
+    // 1.0 to 3.25 s: the shown second changes three times.
     const counts = rendersOver(tenReports(1));
-    expect(counts).toEqual({ ProgressRow: 10 });
+    expect(counts).toEqual({ ProgressRow: 3 });
     expect(screen.getByTestId("time-elapsed")).toHaveTextContent("0:03");
   });
 
@@ -95,8 +96,8 @@ describe("a playback-time report", { timeout: 60_000 }, () => {
     await screen.findByText("first", undefined, { timeout: 15_000 });
 
     // 1.0 to 3.25 s: "first" stays current. 3.0 to 5.25 s: "second" becomes current once.
-    expect(rendersOver(tenReports(1))).toEqual({ ProgressRow: 10 });
-    expect(rendersOver(tenReports(3))).toEqual({ ProgressRow: 10, LyricsView: 1 });
+    expect(rendersOver(tenReports(1))).toEqual({ ProgressRow: 3 });
+    expect(rendersOver(tenReports(3))).toEqual({ ProgressRow: 2, LyricsView: 1 });
     expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current");
   });
 });

@@ -15,13 +15,16 @@ export interface ProgressRowProps {
 /**
  * The player bar's progress: elapsed time, the bar and the total. The only
  * part of the bar that follows the playback position, so the rest of the bar
- * does not render at every time report. The fill slides on its own layer
- * (transform) rather than changing width, so a step redraws no layout.
+ * does not render at every time report. It moves once a second, with the
+ * elapsed time, and without a transition: the bar lies on the glass player
+ * bar, whose backdrop blur is drawn again with every change beneath it, and a
+ * second of a song is a pixel or two of the bar. The fill moves on its own
+ * layer (transform) rather than changing width, so a step redraws no layout.
  */
 export function ProgressRow({ clock, total, canSeek, onSeek }: ProgressRowProps) {
-  const playbackTime = usePlaybackTime(clock, (seconds) => seconds);
+  const second = usePlaybackTime(clock, Math.floor);
   const [dragValue, setDragValue] = useState<number | null>(null);
-  const shown = dragValue ?? playbackTime;
+  const shown = dragValue ?? second;
   const percent = total > 0 ? Math.min(100, Math.max(0, (shown / total) * 100)) : 0;
 
   const releaseSeek = (e: PointerEvent<HTMLInputElement>) => {
@@ -37,7 +40,7 @@ export function ProgressRow({ clock, total, canSeek, onSeek }: ProgressRowProps)
 
   // Keys seek at once; only a pointer drag holds the shown time.
   const seekByKey = (e: KeyboardEvent<HTMLInputElement>) => {
-    const target = sliderKeyTarget(e.key, shown, total, SEEK_KEY_STEPS);
+    const target = sliderKeyTarget(e.key, dragValue ?? clock.playbackTime, total, SEEK_KEY_STEPS);
     if (target === null || !canSeek) return;
     e.preventDefault();
     onSeek(target);
@@ -52,7 +55,7 @@ export function ProgressRow({ clock, total, canSeek, onSeek }: ProgressRowProps)
         <div
           data-testid="progress-fill"
           data-percent={percent}
-          className={`bg-brand-gradient absolute inset-0 rounded-full ${dragValue === null ? "transition-transform duration-150 ease-linear" : ""}`}
+          className="bg-brand-gradient absolute inset-0 rounded-full"
           style={{ transform: `translateX(${percent - 100}%)` }}
         />
         <input
