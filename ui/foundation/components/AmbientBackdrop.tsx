@@ -52,8 +52,9 @@ const SCALE = 8;
 
 /**
  * Draws a layer's copies at their poses `elapsed` into the drift into its
- * scene canvas, an eighth of the window's size. A drift step redraws this
- * small canvas; the page above it is not painted again.
+ * scene canvas, an eighth of the window's size. Where the web view composites
+ * on the GPU, a drift step redraws only this small canvas; where it draws in
+ * software, the window is painted again above it (see drift.ts).
  */
 function paintScene(scene: HTMLCanvasElement, copies: readonly HTMLCanvasElement[], elapsed: number): void {
   const w = window.innerWidth;
