@@ -79,6 +79,30 @@ export function cpuSeconds(root) {
   return ticks / TICKS_PER_SECOND;
 }
 
+/**
+ * CPU seconds per thread under `root`, keyed "process/thread" by command
+ * names (threads of one name summed), to tell what spends the time.
+ */
+export function threadSeconds(root) {
+  const seconds = new Map();
+  for (const pid of processTree(root)) {
+    const process = commandName(pid);
+    let tasks;
+    try {
+      tasks = readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue; // the process has ended
+    }
+    for (const tid of tasks) {
+      const fields = statFields(`${pid}/task/${tid}`);
+      if (!fields) continue;
+      const key = `${process}/${commandName(`${pid}/task/${tid}`)}`;
+      seconds.set(key, (seconds.get(key) ?? 0) + (Number(fields[11]) + Number(fields[12])) / TICKS_PER_SECOND);
+    }
+  }
+  return seconds;
+}
+
 /** PSS of one process in KiB, or 0 once it has ended. */
 function pssKiB(pid) {
   const match = /^Pss:\s+(\d+) kB/m.exec(read(`/proc/${pid}/smaps_rollup`) ?? "");

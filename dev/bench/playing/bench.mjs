@@ -1,7 +1,8 @@
 // What the window costs while music plays: the real app signed in against the
 // fake services, measured from /proc in five states. Prints CPU seconds per
 // minute of wall time (the app and its web view helpers) and summed PSS, with
-// their ratios to the idle state of the same run.
+// their ratios to the idle state of the same run, and the threads that spent
+// the most CPU in each state.
 //
 //   node dev/bench/playing/bench.mjs [--backend NAME]
 // Settings (environment):
@@ -18,7 +19,7 @@ import { parseArgs } from "node:util";
 import { startFakeServices } from "../../fake-services/server.mjs";
 import { playHarbourLights } from "../../../e2e/window.mjs";
 import { backends } from "./backends.mjs";
-import { cpuSeconds, loadAverage, pss, processTree, commandName } from "../procs.mjs";
+import { cpuSeconds, loadAverage, pss, processTree, commandName, threadSeconds } from "../procs.mjs";
 
 const { values: flags } = parseArgs({ options: { backend: { type: "string" } } });
 const backendName = flags.backend ?? process.env.FENWA_BENCH_BACKEND ?? "webkitgtk";
@@ -61,6 +62,7 @@ async function measure(hostPid, windowSeconds) {
   const load = loadAverage();
   const startCpu = cpuSeconds(hostPid);
   const startDisplay = displayServerSeconds();
+  const startThreads = threadSeconds(hostPid);
   const start = performance.now();
   const samples = [pss(hostPid)];
   const end = start + windowSeconds * 1000;
@@ -69,6 +71,7 @@ async function measure(hostPid, windowSeconds) {
     samples.push(pss(hostPid));
   }
   const minutes = (performance.now() - start) / 60000;
+  const byThread = [...threadSeconds(hostPid)].map(([name, used]) => [name, (used - (startThreads.get(name) ?? 0)) / minutes]);
   return {
     cpu: (cpuSeconds(hostPid) - startCpu) / minutes,
     display: (displayServerSeconds() - startDisplay) / minutes,
@@ -76,6 +79,7 @@ async function measure(hostPid, windowSeconds) {
     first: samples[0].mib,
     last: samples.at(-1).mib,
     byName: samples.at(-1).byName,
+    byThread,
     load,
   };
 }
@@ -106,6 +110,14 @@ const byProcess = (figures) =>
   Object.entries(figures.byName)
     .sort((a, b) => b[1] - a[1])
     .map(([name, mib]) => `${name} ${mib.toFixed(0)}`)
+    .join(", ");
+
+const topThreads = (figures) =>
+  figures.byThread
+    .filter(([, perMinute]) => perMinute >= 0.05)
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, 6)
+    .map(([name, perMinute]) => `${name} ${perMinute.toFixed(2)}`)
     .join(", ");
 
 const services = await startFakeServices();
@@ -163,6 +175,8 @@ try {
 
   console.log("PSS by process (MiB, at the end of each window):");
   for (const { label, figures } of results) console.log(`  ${label}: ${byProcess(figures)}`);
+  console.log("What spends the CPU (CPU-s/min by process/thread name, the six largest of each window):");
+  for (const { label, figures } of results) console.log(`  ${label}: ${topThreads(figures)}`);
 
   const [idle, album] = results;
   const find = (label) => results.find((r) => r.label === label).figures;
