@@ -98,7 +98,7 @@ export function QueuePanel(props: QueuePanelProps) {
                 <Artwork url={currentTrack.artworkUrl} size={48} className="size-12" />
                 {isPlaying && (
                   <span className="absolute inset-0 flex items-center justify-center bg-black/40 text-white">
-                    <Loader2 className="size-5 animate-spin" />
+                    <Loader2 className="size-5 animate-spin-stepped" />
                   </span>
                 )}
               </div>
