@@ -79,12 +79,10 @@ void add_lyrics_commands(CommandTable& table) {
              [](const Json& args, CallContext& context) -> Json {
                const LyricsRequest request = checked_request(args);
                const lyrics::LyricCache cache = open_cache();
-               // A hit is one small file read, done here on the worker. A cached
-               // text is served as it was stored: it was decoded before it was
-               // written, and decoding it again could change it.
+               // A cached text is served as it was stored: it was decoded before
+               // it was written, and decoding it again could change it.
                if (auto stored = cache.read(request.track_id)) return *stored;
-               const Settings& settings = context.app.settings;
-               return context.app.runtime->run_blocking([&] { return look_up_and_keep(settings, request, cache); });
+               return look_up_and_keep(context.app.settings, request, cache);
              }});
 }
 

@@ -194,6 +194,8 @@ export const en: TranslationTable = {
     audioTitle: "Audio Output & Quality",
     sampleRateTitle: "Hardware Output Sample Rate",
     openSoundPanel: "Open Windows Sound Settings",
+    noSoundPanel: "No sound settings app was found. Install your desktop's sound settings or pavucontrol.",
+    soundPanelFailed: "The sound settings could not be opened.",
     headroomTitle: "Dynamic Headroom (-1.0 dB)",
     headroomDesc: "Limits digital output peaks to -1 dBFS, preventing the Windows audio engine limiter (CAudioLimiter) from clipping and compressing peaks.",
     debugMode: "Debug Mode",

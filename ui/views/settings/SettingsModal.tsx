@@ -19,11 +19,15 @@ import {
 import { detectSystemSampleRate, getSampleRateInfo, openSoundSettings, type SampleRateInfo } from "../../engine/audioService";
 import { OwnKeyPanel } from "../../engine/OwnKeyPanel";
 import { AppPreferences, type ThemeMode } from "../../foundation/appPreferences";
+import { toast } from "../../foundation/components/toast";
 import { APP_NAME, APP_VERSION } from "../../foundation/config";
 import { applyUpdate, checkForUpdates } from "../../foundation/hostCommands";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { AppIcon } from "../../foundation/components/AppIcon";
 import { Switch } from "../common/Switch";
+
+/** The host's answer when the system has no sound settings program. */
+const NO_SOUND_SETTINGS = "no sound settings application is installed";
 import { useUpdateCheck } from "./useUpdateCheck";
 
 export interface SettingsModalProps {
@@ -276,7 +280,14 @@ export function SettingsModal(props: SettingsModalProps) {
               <button
                 type="button"
                 className={`${softButton} mt-3`}
-                onClick={() => openSoundSettings().catch((error: unknown) => console.error("打开声音控制面板失败:", error))}
+                onClick={() =>
+                  openSoundSettings().catch((error: unknown) => {
+                    console.error("打开声音控制面板失败:", error);
+                    toast.error(
+                      String(error).includes(NO_SOUND_SETTINGS) ? t.settings.noSoundPanel : t.settings.soundPanelFailed,
+                    );
+                  })
+                }
               >
                 {t.settings.openSoundPanel}
               </button>
