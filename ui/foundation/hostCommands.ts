@@ -45,3 +45,21 @@ export function takeHostNotices(): Promise<string[]> {
 export async function updateTaskbarPlaybackState(isPlaying: boolean, hasTrack: boolean): Promise<void> {
   await invoke("update_taskbar_playback_state", { isPlaying, hasTrack });
 }
+
+/** The loaded song as the desktop's media controls show it (seconds; volume 0 to 1). */
+export interface NowPlayingReport {
+  trackId: string;
+  title: string;
+  artist: string;
+  album: string;
+  artworkUrl: string;
+  duration: number;
+  position: number;
+  canGoNext: boolean;
+  canGoPrevious: boolean;
+  volume: number;
+}
+
+export async function updateNowPlaying(report: NowPlayingReport): Promise<void> {
+  await invoke("update_now_playing", { ...report });
+}

@@ -183,6 +183,21 @@ export class FakeHost {
         },
       },
       ...ownKeyCommandsOf(this),
+      update_now_playing: {
+        params: [
+          { key: "trackId", check: arg.string() },
+          { key: "title", check: arg.string() },
+          { key: "artist", check: arg.string() },
+          { key: "album", check: arg.string() },
+          { key: "artworkUrl", check: arg.string() },
+          { key: "duration", check: arg.number() },
+          { key: "position", check: arg.number() },
+          { key: "canGoNext", check: arg.boolean() },
+          { key: "canGoPrevious", check: arg.boolean() },
+          { key: "volume", check: arg.number() },
+        ],
+        run: () => null,
+      },
       shell_window_show: none(() => {
         this.window.visible = true;
         this.window.minimized = false;
