@@ -4,17 +4,18 @@ import { installFakeHost } from "./testing/fakeHost";
 
 type Mutable<T> = { -readonly [K in keyof T]: T[K] };
 
-function fakePlayer(): Mutable<NowPlayingPlayer> & { seekTo: ReturnType<typeof vi.fn>; setVolume: ReturnType<typeof vi.fn> } {
-  return {
+function fakePlayer() {
+  const player: Mutable<NowPlayingPlayer> = {
     isPlaying: false,
     currentTrack: null,
     playbackTime: 0,
     queuePosition: 0,
     queueItems: [],
     volume: 0.5,
-    seekTo: vi.fn(),
-    setVolume: vi.fn(),
+    seekTo: vi.fn<(seconds: number) => unknown>(),
+    setVolume: vi.fn<(value: number) => void>(),
   };
+  return player;
 }
 
 const song = { id: "1", title: "Song", artist: "Artist", artworkUrl: "https://a/{w}x{h}bb.jpg", duration: 200 };
@@ -60,7 +61,7 @@ describe("now playing sync", () => {
     host.emit("media-seek", "42");
     unsubscribe?.();
     host.emit("media-seek", 1);
-    expect(player.seekTo.mock.calls).toEqual([[42.5]]);
-    expect(player.setVolume.mock.calls).toEqual([[0.75]]);
+    expect(vi.mocked(player.seekTo).mock.calls).toEqual([[42.5]]);
+    expect(vi.mocked(player.setVolume).mock.calls).toEqual([[0.75]]);
   });
 });
