@@ -29,7 +29,8 @@ void Runtime::spawn(std::function<void()> task) { asio::post(io_, std::move(task
 void Runtime::spawn_blocking(std::function<void()> task) {
   std::lock_guard lock(blocking_mutex_);
   blocking_queue_.push_back(std::move(task));
-  if (blocking_idle_ >= blocking_queue_.size() || blocking_threads_.size() >= blocking_limit_) {
+  // No new thread once the runtime stops: the ones there drain the queue.
+  if (blocking_idle_ >= blocking_queue_.size() || blocking_threads_.size() >= blocking_limit_ || stopping_) {
     blocking_wake_.notify_one();
     return;
   }

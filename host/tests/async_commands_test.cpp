@@ -25,6 +25,7 @@ TEST(AsyncCommands, LookupsOnASilentServiceHoldBackNoOtherCommand) {
   setenv("XDG_DATA_HOME", pattern, 1);
   fs::create_directories(data_home / "com.quelmint.fenwa" / "lyrics");
   std::ofstream(data_home / "com.quelmint.fenwa" / "lyrics" / "cached.lrc") << "[00:01.00]Kept";
+  std::atomic<int> hanging_answers{0};  // outlives the runtime, which waits for the lookups
   {
     testing::SilentServer silent;
     HeadlessShell shell;
@@ -37,7 +38,6 @@ TEST(AsyncCommands, LookupsOnASilentServiceHoldBackNoOtherCommand) {
     };
 
     // More hanging lookups than the runtime has workers.
-    std::atomic<int> hanging_answers{0};
     for (const char* track : {"a", "b", "c"}) {
       table.dispatch("fetch_qq_lyrics", request(track), CallContext{app, ""},
                      [&](Answer) { ++hanging_answers; });
