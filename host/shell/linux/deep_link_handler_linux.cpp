@@ -24,9 +24,10 @@ bool register_deep_link_handler() {
   return done;
 }
 
-// The desktop entry still names the scheme, so the database lists it as a
-// removed association of the user's.
+// The user's default goes; and since the desktop entry still names the
+// scheme, the database lists it as a removed association of the user's.
 void unregister_deep_link_handler() {
+  g_app_info_reset_type_associations(content_type().c_str());
   GDesktopAppInfo* app = g_desktop_app_info_new(desktop_id().c_str());
   if (!app) return;
   g_app_info_remove_supports_type(G_APP_INFO(app), content_type().c_str(), nullptr);
