@@ -58,6 +58,7 @@ std::string look_up_and_keep(const Settings& settings, const LyricsRequest& requ
   std::optional<HttpClient> client;
   try {
     HttpClient::Options options{lyrics::kUserAgent};
+    options.connect_timeout = lyrics::kConnectTimeLimit;
     options.deadline = std::chrono::steady_clock::now() + lyrics::kLookupTimeLimit;
     client.emplace(options);
   } catch (const HttpError& error) {
