@@ -29,6 +29,11 @@ export async function applyUpdate(): Promise<void> {
   await invoke("apply_update");
 }
 
+/** The release page when the system's package manager installs updates (a package install); null when `applyUpdate` does. */
+export function updateReleasePage(): Promise<string | null> {
+  return invoke<string | null>("update_release_page");
+}
+
 export async function openSoundSettings(): Promise<void> {
   await invoke("open_sound_settings");
 }

@@ -173,6 +173,8 @@ export const en: TranslationTable = {
     ignore: "Later",
     updateNow: "Update Now",
     updating: "Updating...",
+    packageDesc: "A newer version is out. Your system's package manager installs it: download the new package from the release page or update with your package manager.",
+    openReleasePage: "Open Release Page",
   },
   settings: {
     title: "Preferences",

@@ -171,6 +171,8 @@ export const zhHans = {
     ignore: "忽略",
     updateNow: "立即更新",
     updating: "正在更新...",
+    packageDesc: "新版本已发布。本机的升级由系统的软件包管理器完成：请在发布页面下载新的安装包，或用软件包管理器升级。",
+    openReleasePage: "打开发布页面",
   },
   settings: {
     title: "偏好设置",
