@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "host/command_list.h"
+#include "host/db/library_store.h"
 #include "host/shell/headless_shell.h"
 #include "host/tests/silent_server.h"
 
