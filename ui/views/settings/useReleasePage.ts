@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { openUrl } from "../../foundation/bridge";
 import { updateReleasePage } from "../../foundation/hostCommands";
 
@@ -9,14 +9,14 @@ import { updateReleasePage } from "../../foundation/hostCommands";
  */
 export function useReleasePage(wanted: boolean): string | null {
   const [page, setPage] = useState<string | null>(null);
-  const [asked, setAsked] = useState(false);
+  const asked = useRef(false);
   useEffect(() => {
-    if (!wanted || asked) return;
-    setAsked(true);
+    if (!wanted || asked.current) return;
+    asked.current = true;
     updateReleasePage()
       .then(setPage)
       .catch((error: unknown) => console.warn("[updateReleasePage error]", error));
-  }, [wanted, asked]);
+  }, [wanted]);
   return page;
 }
 
