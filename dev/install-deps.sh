@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium fonts-wqy-microhei
+  librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

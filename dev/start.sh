@@ -18,7 +18,7 @@ cmake --build build -j2
 # Fenwa (the new copy then ends the running one).
 applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 mkdir -p "$applications"
-sed "s#@FENWA_BINARY@#$root/build/host/fenwa#" dev/fenwa.desktop.in >"$applications/com.quelmint.fenwa.desktop"
+sed "s#@FENWA_BINARY@#\"$root/build/host/fenwa\"#" packaging/linux/com.quelmint.fenwa.desktop.in >"$applications/com.quelmint.fenwa.desktop"
 command -v update-desktop-database >/dev/null && update-desktop-database "$applications" || true
 command -v xdg-mime >/dev/null && xdg-mime default com.quelmint.fenwa.desktop x-scheme-handler/fenwa || true
 

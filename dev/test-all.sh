@@ -58,6 +58,32 @@ else
   broken "host build"
 fi
 
+# Package: the .deb of the CI build installed with dpkg, its files validated,
+# the installed binary run from /usr/bin and the fenwa: handler looked up in a
+# temporary home; then the package is removed again.
+package_suite() {
+  local deb home ok=0 bad=0
+  check() {  # check NAME COMMAND...
+    if "${@:2}"; then ok=$((ok + 1)); else echo "package: $1 failed"; bad=$((bad + 1)); fi
+  }
+  rm -rf build-ci/package
+  if ! (cd build-ci && cpack -G DEB -B package >/dev/null); then broken "package build"; return; fi
+  deb=$(ls build-ci/package/fenwa_*.deb)
+  if ! dpkg -i "$deb"; then broken "package install"; dpkg -r fenwa >/dev/null 2>&1; return; fi
+  home=$(mktemp -d)
+  check "desktop entry" desktop-file-validate /usr/share/applications/com.quelmint.fenwa.desktop
+  check "metainfo" appstreamcli validate --no-net /usr/share/metainfo/com.quelmint.fenwa.metainfo.xml
+  check "icons" test -f /usr/share/icons/hicolor/256x256/apps/com.quelmint.fenwa.png
+  check "invoke from /usr/bin" bash -c "cd / && HOME='$home' XDG_DATA_HOME='$home/data' XDG_CONFIG_HOME='$home/config' \
+    /usr/bin/fenwa --invoke db_get_history '{}' | grep -qx '\[\]'"
+  check "fenwa: handler" bash -c "HOME='$home' XDG_DATA_HOME='$home/data' XDG_CONFIG_HOME='$home/config' \
+    gio mime x-scheme-handler/fenwa | grep -q 'Default application.*com.quelmint.fenwa.desktop'"
+  check "removal" dpkg -r fenwa
+  rm -rf "$home"
+  count "package" "$ok" "$bad"
+}
+if [[ -x build-ci/host/fenwa ]]; then package_suite; else broken "package (no fenwa binary)"; fi
+
 # UI: type check, lint and unit tests (Vitest).
 if ((ui_built)); then
   rm -f ui/test-results/vitest.json

@@ -169,12 +169,23 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     await page.waitFor("the album again", `() => !$("[data-panel=lyrics] button[data-current]")`);
   });
 
-  test("skips to the next song and pauses through MPRIS; the player bar follows", async () => {
+  test("skips to the next song and pauses through MPRIS, which shows its title and length; the player bar follows", async () => {
     await awayFromItsEnd();
     assert.equal(await page.eval(`(t) => $(t).textContent.trim()`, TITLE), "Morning Tide");
     await mpris("org.mpris.MediaPlayer2.Player.Next");
     await page.waitForText(TITLE, "Salt and Glass");
     await page.waitFor("the next song to play", `() => MusicKit.getInstance().currentPlaybackTime > 0.3`);
+    // The desktop's media widgets show the playing song: its title and length.
+    let metadata;
+    const shown = await waitUntil(async () => {
+      metadata = await mpris("org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", "Metadata");
+      return metadata.includes("'xesam:title': <'Salt and Glass'>");
+    }, 30000);
+    assert.ok(shown, `Metadata ${metadata}`);
+    console.log(`MPRIS Metadata while playing: ${metadata}`);
+    const length = Number(/'mpris:length': <int64 (\d+)>/.exec(metadata)?.[1]);
+    const seconds = await page.eval(`() => MusicKit.getInstance().currentPlaybackDuration`);
+    assert.ok(Math.abs(length / 1e6 - seconds) < 1, `mpris:length ${length} µs for a song of ${seconds} s`);
     // Paused from here on, so the rest of the session does not race the end of the song.
     await mpris("org.mpris.MediaPlayer2.Player.PlayPause");
     await page.waitFor("the play button", `(bar) => $named(bar, "Play")`, [BAR]);

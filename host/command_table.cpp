@@ -88,7 +88,9 @@ void CommandTable::dispatch(std::string_view name, Json args, CallContext contex
     reply(run_body(*command, checked, context));
     return;
   }
-  context.app.runtime->spawn(
+  // The body may wait (network, files, the blocking pool): it runs on the
+  // pool for blocking work, where waiting holds back no other command.
+  context.app.runtime->spawn_blocking(
       [command, checked = std::move(checked), context, reply = std::move(reply)]() mutable {
         reply(run_body(*command, checked, context));
       });

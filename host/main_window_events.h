@@ -1,5 +1,8 @@
 #pragma once
 // The main window's geometry and what the host does on its events.
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "host/shell/shell.h"
@@ -11,10 +14,38 @@ namespace fenwa {
 // both x and y are. Failures are ignored.
 void restore_geometry(Shell& shell, const std::string& label, WindowSize minimum);
 
-// Resized or moved: trims memory while minimised, else, while not maximised,
-// saves the inner size and outer position when the size is at least the
-// minimum. Close requested or destroyed: ends the process at once with exit
-// code 0. Failures are silent.
-void on_main_window_event(Shell& shell, const std::string& label, WindowSize minimum, WindowEvent event);
+// What the host does on the main window's events. Resized or moved: trims
+// memory while minimised, else, while not maximised and not below the minimum,
+// saves the inner size and outer position to config.json, at most once per
+// kWriteInterval: a change within the interval is written when it ends. Close
+// requested or destroyed: writes what is still unwritten, then ends the
+// process at once with exit code 0. Failures are silent. Main thread only.
+class MainWindowEvents {
+ public:
+  static constexpr std::chrono::milliseconds kWriteInterval{500};
+  // Runs the task on the main thread once the delay has passed.
+  using Schedule = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
+
+  MainWindowEvents(Shell& shell, std::string label, WindowSize minimum, Schedule schedule);
+
+  void on_event(WindowEvent event);
+  // Writes the geometry not written yet, if any.
+  void flush();
+
+ private:
+  struct Geometry {
+    WindowSize size;
+    WindowPosition position;
+  };
+  void write(const Geometry& geometry);
+
+  Shell& shell_;
+  const std::string label_;
+  const WindowSize minimum_;
+  const Schedule schedule_;
+  std::optional<std::chrono::steady_clock::time_point> last_write_;
+  std::optional<Geometry> unwritten_;
+  bool flush_scheduled_ = false;
+};
 
 }  // namespace fenwa

@@ -1,5 +1,7 @@
 #include "host/setup.h"
 
+#include <memory>
+
 #include "host/commands/host_notices.h"
 #include "host/db/library_store.h"
 #include "host/desktop/taskbar.h"
@@ -43,10 +45,13 @@ std::string run_setup(Application& app, const WindowConfig& main_window) {
     const WindowSize minimum = main_window.minimum_size.value_or(WindowSize{800, 600});
     restore_geometry(shell, main_window.label, minimum);
     shell.show(main_window.label);
-    shell.on_window_event(main_window.label,
-                          [&shell, label = main_window.label, minimum](WindowEvent event) {
-                            on_main_window_event(shell, label, minimum, event);
-                          });
+    Runtime& runtime = *state.runtime;
+    auto events = std::make_shared<MainWindowEvents>(
+        shell, main_window.label, minimum,
+        [&shell, &runtime](std::chrono::milliseconds delay, std::function<void()> task) {
+          runtime.spawn_after(delay, [&shell, task = std::move(task)] { shell.post_to_main(task); });
+        });
+    shell.on_window_event(main_window.label, [events](WindowEvent event) { events->on_event(event); });
   }
   // The application handle: the media buttons get the seam itself, which
   // outlives them, and emit through it (nothing is installed without a main window).

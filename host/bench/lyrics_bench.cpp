@@ -1,21 +1,27 @@
 // The lyrics lookup's figures: a cache hit answered through the command table
-// against a plain read of the same file, and the matching of a ten-candidate
-// desktop search answer. Prints the figures and the ratio; asserts nothing.
+// against a plain read of the same file, the matching of a ten-candidate
+// desktop search answer, and a cache hit and a store command while lookups
+// hang on a silent service. Prints the figures and the ratios; asserts nothing.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "host/command_list.h"
 #include "host/commands/lyrics/cache.h"
 #include "host/json_reader.h"
 #include "host/commands/lyrics/matching.h"
 #include "host/shell/headless_shell.h"
+#include "host/tests/silent_server.h"
 
 namespace {
 
@@ -133,6 +139,49 @@ BENCHMARK(CacheHitThroughCommandTable);
 BENCHMARK(AsyncNoopThroughCommandTable);
 BENCHMARK(MatchDesktopAnswer);
 
+// The median time in milliseconds of `runs` calls of `name` with `args`.
+double median_ms(const CommandTable& table, AppState& app, const char* name, const Json& args, int runs = 21) {
+  std::vector<double> times;
+  for (int i = 0; i < runs; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    Answer answer = table.call(name, args, CallContext{app, ""});
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (!answer.ok) std::printf("%s failed: %s\n", name, answer.error().c_str());
+  }
+  std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+  return times[runs / 2];
+}
+
+// A cached lyric and a store command answered while two lookups hang on a
+// service that accepts and never answers, against the same calls on an idle
+// runtime (the host's own sizes).
+void print_starvation_figures() {
+  cache_file();
+  fenwa::testing::SilentServer silent;
+  HeadlessShell shell;
+  Runtime runtime;
+  AppState app{Settings{}, &shell, &runtime};
+  app.settings.lyrics_base = app.settings.lyrics_api_base = silent.origin();
+  app.store = open_library_store();
+  const CommandTable table = build_command_table();
+  const Json cached{{"trackId", kTrackId}, {"title", "Song"}, {"artist", "Artist"}, {"duration", 200}};
+  const Json history = Json::object();
+  const double idle_lyric = median_ms(table, app, "fetch_qq_lyrics", cached);
+  const double idle_store = median_ms(table, app, "db_get_history", history);
+  for (const char* track : {"hang-1", "hang-2"}) {
+    table.dispatch("fetch_qq_lyrics", {{"trackId", track}, {"title", "Song"}, {"artist", "Artist"}, {"duration", 200}},
+                   CallContext{app, ""}, [](Answer) {});
+  }
+  while (silent.connections() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const double busy_lyric = median_ms(table, app, "fetch_qq_lyrics", cached);
+  const double busy_store = median_ms(table, app, "db_get_history", history);
+  std::printf("\nwhile two lookups hang on a silent service (median of 21, goal: under 50 ms):\n");
+  std::printf("  cached lyric: %.3f ms, idle %.3f ms: %.2fx\n", busy_lyric, idle_lyric, busy_lyric / idle_lyric);
+  std::printf("  store command (db_get_history): %.3f ms, idle %.3f ms: %.2fx\n", busy_store, idle_store,
+              busy_store / idle_store);
+  silent.stop();  // the lookups fail at once; the runtime waits for them
+}
+
 // Keeps each run's wall-clock and CPU time per iteration (in nanoseconds) by name.
 class Recorder : public benchmark::ConsoleReporter {
  public:
@@ -165,6 +214,7 @@ int main(int argc, char** argv) {
   std::printf("matching a 10-candidate desktop answer (parse, read, accept, order): %.1f us, %.1f us CPU "
               "(goal: under 50 us)\n",
               match / 1000, recorder.cpu_ns["MatchDesktopAnswer"] / 1000);
+  print_starvation_figures();
   fs::remove_all(cache_file().parent_path().parent_path().parent_path());
   benchmark::Shutdown();
 }

@@ -26,6 +26,7 @@ Settings Settings::from_environment() {
   if (auto v = env("FENWA_LYRICS_BASE")) settings.lyrics_base = without_trailing_slash(*v);
   if (auto v = env("FENWA_LYRICS_API_BASE")) settings.lyrics_api_base = without_trailing_slash(*v);
   if (auto v = env("FENWA_UPDATE_FEED_BASE")) settings.update_feed_base = without_trailing_slash(*v);
+  if (auto v = env("FENWA_UPDATE_RELEASE_PAGE")) settings.update_release_page = *v;
   if (auto v = env("FENWA_UPDATE_CHECK_DELAY_MS")) {
     unsigned ms = 0;
     auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), ms);

@@ -5,14 +5,19 @@
 #include <optional>
 #include <string>
 
+#include "host/desktop/update_channel.h"
+
 namespace fenwa {
 
 struct Settings {
   // Lyrics service: quick search and lyric request host; unified request host.
   std::string lyrics_base = "https://c.y.qq.com";            // FENWA_LYRICS_BASE
   std::string lyrics_api_base = "https://u.y.qq.com";        // FENWA_LYRICS_API_BASE
-  // Update feed.
-  std::string update_feed_base = "https://download.quelmint.com/fenwa/win";  // FENWA_UPDATE_FEED_BASE
+  // Update feed of this platform's channel, and the release page offered
+  // when the system's package manager installs the updates.
+  std::string update_feed_base =
+      std::string("https://download.quelmint.com/fenwa/") + updater::kChannel;  // FENWA_UPDATE_FEED_BASE
+  std::string update_release_page = "https://download.quelmint.com/fenwa/linux/";  // FENWA_UPDATE_RELEASE_PAGE
   unsigned update_check_delay_ms = 5000;                      // FENWA_UPDATE_CHECK_DELAY_MS
   // Handed to the UI as window.__FENWA__.settings when set.
   std::optional<std::string> token_service_base;             // FENWA_TOKEN_SERVICE_BASE

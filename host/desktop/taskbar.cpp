@@ -1,6 +1,9 @@
 #include "host/desktop/taskbar.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <utility>
 
 #include "host/desktop/taskbar_backend.h"
 
@@ -16,6 +19,7 @@ struct TaskbarState {
   std::unique_ptr<MediaButtonsBackend> backend;
   bool prepared = false;
   bool buttons_added = false;
+  NowPlaying song;
 };
 
 TaskbarState& state() {
@@ -62,6 +66,7 @@ void install_media_buttons(Shell& app, std::unique_ptr<MediaButtonsBackend> back
   s.backend = std::move(backend);
   s.prepared = false;
   s.buttons_added = false;
+  s.song = {};
   refresh_thumb_buttons(false);
 }
 
@@ -78,6 +83,36 @@ void refresh_thumb_buttons(bool force) {
   } else {
     s.backend->update_buttons(buttons);
   }
+}
+
+double position_at(const NowPlaying& song, bool playing, std::chrono::steady_clock::time_point now) {
+  double position = song.position;
+  if (playing && now > song.reported) position += std::chrono::duration<double>(now - song.reported).count();
+  if (song.duration > 0) position = std::min(position, song.duration);
+  return std::max(position, 0.0);
+}
+
+void report_now_playing(NowPlaying song) {
+  TaskbarState& s = state();
+  const bool seeked = !song.track_id.empty() && song.track_id == s.song.track_id &&
+                      std::abs(song.position - position_at(s.song, current_flags().playing, song.reported)) >
+                          kSeekJumpSeconds;
+  s.song = std::move(song);
+  if (!s.backend) return;
+  if (!s.buttons_added) refresh_thumb_buttons(false);
+  if (s.prepared) s.backend->update_now_playing(s.song, seeked);
+}
+
+void request_seek(double seconds) {
+  if (Shell* app = state().app) app->emit("media-seek", seconds);
+}
+
+void request_volume(double volume) {
+  if (Shell* app = state().app) app->emit("media-volume", std::clamp(volume, 0.0, 1.0));
+}
+
+void raise_main_window() {
+  if (Shell* app = state().app) app->show("main");
 }
 
 void press_button(int id) {

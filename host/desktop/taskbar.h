@@ -4,6 +4,7 @@
 // model to the platform's backend (taskbar_backend.h), and the mapping of a
 // pressed button to the "taskbar-media-action" event.
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,30 @@ struct Flags {
 };
 void store_flags(Flags flags);
 Flags current_flags();
+
+// What the UI reports of the loaded song for the desktop's media controls
+// (update_now_playing). Main thread only.
+struct NowPlaying {
+  std::string track_id;  // empty: nothing loaded
+  std::string title;
+  std::string artist;
+  std::string album;
+  std::string artwork_url;
+  double duration = 0;  // seconds; 0 when unknown
+  double position = 0;  // seconds, at `reported`
+  bool can_go_next = false;
+  bool can_go_previous = false;
+  double volume = 1;  // 0 to 1
+  std::chrono::steady_clock::time_point reported{};
+};
+
+// The position at `now`: the last report plus the time since while playing,
+// within the song's length when it is known.
+double position_at(const NowPlaying& song, bool playing, std::chrono::steady_clock::time_point now);
+
+// A report that puts the same song more than this away from where it was
+// expected to be is a seek.
+inline constexpr double kSeekJumpSeconds = 1.0;
 
 inline constexpr int kPreviousButton = 1001;
 inline constexpr int kPlayPauseButton = 1002;
@@ -58,6 +83,18 @@ void install_media_buttons(Shell& app, std::unique_ptr<MediaButtonsBackend> back
 // when `force` is set or they were not added yet, else updates them. Main
 // thread only; every failure is silent and retried at the next refresh.
 void refresh_thumb_buttons(bool force);
+
+// Hands the UI's report of the loaded song to the backend (after the
+// buttons, when it has none yet), telling it whether the report is a seek.
+// Main thread only.
+void report_now_playing(NowPlaying song);
+
+// Requests of the desktop's media controls, reported by the backend: emit
+// "media-seek" (the position in seconds) or "media-volume" (0 to 1) to the
+// application's web views, or show the main window. Nothing before installation.
+void request_seek(double seconds);
+void request_volume(double volume);
+void raise_main_window();
 
 // A press of button `id` reported by the backend: emits "taskbar-media-action"
 // with the button's payload to the application's web views. Ids other than

@@ -21,6 +21,9 @@ class MediaButtonsBackend {
   virtual bool add_buttons(const ThumbButtons& buttons) = 0;
   // Changes the shown buttons in place.
   virtual void update_buttons(const ThumbButtons& buttons) = 0;
+  // Shows the loaded song (after prepare succeeded); `seeked` when the report
+  // moved the position of the same song.
+  virtual void update_now_playing(const NowPlaying& song, bool seeked) = 0;
 };
 
 // The backend of the platform this host is built for.

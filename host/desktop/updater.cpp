@@ -6,6 +6,7 @@
 #include "host/app_info.h"
 #include "host/command_table.h"
 #include "host/commands/http_client.h"
+#include "host/desktop/update_channel.h"
 #include "host/desktop/updater_version.h"
 #include "host/json_reader.h"
 
@@ -47,7 +48,7 @@ std::optional<std::string> check_manifest(const std::string& feed_base) {
   HttpResponse response;
   try {
     HttpClient client(HttpClient::Options{});
-    response = client.get(feed_base + "/releases.win.json", {}, {}, kManifestLimit);
+    response = client.get(feed_base + "/releases." + kChannel + ".json", {}, {}, kManifestLimit);
   } catch (const HttpError& error) {
     throw CommandError(std::string("请求更新清单失败: ") + error.what());
   }

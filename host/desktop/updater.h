@@ -23,7 +23,7 @@ using ManagerFactory = std::function<std::unique_ptr<UpdateManager>(const std::s
 std::optional<std::string> check_update_version(const std::string& feed_base,
                                                 const ManagerFactory& create = create_update_manager);
 
-// The host's own check of "<feed base>/releases.win.json": the greatest full
+// The host's own check of "<feed base>/releases.<channel>.json": the greatest full
 // package's version text as the manifest writes it, when that is newer than
 // the running version. Blocks; throws CommandError.
 std::optional<std::string> check_manifest(const std::string& feed_base);

@@ -1,9 +1,14 @@
 // The main window's geometry: restored from config.json at set-up, saved on
-// resize and move while neither minimised nor maximised.
+// resize and move while neither minimised nor maximised, at most once per
+// interval during a drag.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "host/config/app_config.h"
 #include "host/main_window_events.h"
@@ -81,29 +86,68 @@ TEST_F(GeometryTest, RestoreTakesTheMinimumAndNeedsBothValuesOfAPair) {
   }
 }
 
+// Collects the delayed writes instead of running them later.
+struct Delayed {
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> tasks;
+  MainWindowEvents::Schedule schedule() {
+    return [this](std::chrono::milliseconds delay, std::function<void()> task) {
+      tasks.emplace_back(delay, std::move(task));
+    };
+  }
+};
+
 TEST_F(GeometryTest, SavesOnlyAWindowNeitherMinimisedNorMaximisedAndNotBelowTheMinimum) {
   save(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   WindowShell shell;
+  Delayed delayed;
+  MainWindowEvents events(shell, "main", minimum_, delayed.schedule());
   shell.size = WindowSize{1400, 900};
   shell.position = WindowPosition{30, 60};
 
   shell.maximized = true;
-  on_main_window_event(shell, "main", minimum_, WindowEvent::Resized);
+  events.on_event(WindowEvent::Resized);
   shell.maximized = false;
   shell.minimized = true;
-  on_main_window_event(shell, "main", minimum_, WindowEvent::Moved);
+  events.on_event(WindowEvent::Moved);
   shell.minimized = false;
   shell.size = WindowSize{1000, 900};
-  on_main_window_event(shell, "main", minimum_, WindowEvent::Resized);
+  events.on_event(WindowEvent::Resized);
   EXPECT_EQ(read_config().width, std::nullopt);
 
   shell.size = WindowSize{1400, 900};
-  on_main_window_event(shell, "main", minimum_, WindowEvent::Moved);
+  events.on_event(WindowEvent::Moved);
   const AppConfig saved = read_config();
   EXPECT_EQ(saved.width, 1400u);
   EXPECT_EQ(saved.height, 900u);
   EXPECT_EQ(saved.x, 30);
   EXPECT_EQ(saved.y, 60);
+  EXPECT_TRUE(delayed.tasks.empty());
+}
+
+TEST_F(GeometryTest, ADragWritesOncePerIntervalAndTheLastPlaceIsKept) {
+  WindowShell shell;
+  shell.size = WindowSize{1400, 900};
+  // The drag: the first event writes, the rest within the interval wait for
+  // one delayed write (or for the close, which writes them at once).
+  for (const bool closed_mid_drag : {false, true}) {
+    save(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    Delayed delayed;
+    MainWindowEvents events(shell, "main", minimum_, delayed.schedule());
+    for (int x = 0; x < 50; ++x) {
+      shell.position = WindowPosition{x, 7};
+      events.on_event(WindowEvent::Moved);
+    }
+    EXPECT_EQ(read_config().x, 0);
+    ASSERT_EQ(delayed.tasks.size(), 1u);
+    EXPECT_LE(delayed.tasks[0].first, MainWindowEvents::kWriteInterval);
+    if (closed_mid_drag) {
+      events.flush();
+    } else {
+      delayed.tasks[0].second();
+    }
+    EXPECT_EQ(read_config().x, 49) << closed_mid_drag;
+    EXPECT_EQ(read_config().y, 7);
+  }
 }
 
 }  // namespace

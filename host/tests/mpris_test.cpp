@@ -2,7 +2,9 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -120,11 +122,11 @@ struct MprisFixture : ::testing::Test {
     return printed;
   }
 
+  // The button presses' payloads; other events as "NAME PAYLOAD".
   std::vector<std::string> events() const {
     std::vector<std::string> payloads;
     for (const auto& [name, payload] : shell.emitted()) {
-      EXPECT_EQ(name, "taskbar-media-action");
-      payloads.push_back(payload.get<std::string>());
+      payloads.push_back(name == "taskbar-media-action" ? payload.get<std::string>() : name + " " + payload.dump());
     }
     return payloads;
   }
@@ -133,18 +135,42 @@ struct MprisFixture : ::testing::Test {
     store_flags({playing, has_track});
     refresh_thumb_buttons(false);
   }
+
+  // The UI's now-playing report of song `id` (200 s long) at `position`.
+  void report_song(const std::string& id, double position, bool can_go_next = true) {
+    NowPlaying song;
+    song.track_id = id;
+    song.title = "Title " + id;
+    song.artist = "Artist";
+    song.album = "Album";
+    song.artwork_url = "https://art.example/" + id + "/600x600.jpg";
+    song.duration = 200;
+    song.position = position;
+    song.can_go_next = can_go_next;
+    song.can_go_previous = true;
+    song.volume = 0.25;
+    song.reported = std::chrono::steady_clock::now();
+    report_now_playing(song);
+  }
+
+  std::int64_t position() {
+    const std::string printed = property(kPlayer, "Position");  // "int64 N"
+    return std::stoll(printed.substr(printed.find(' ') + 1));
+  }
 };
 
-TEST_F(MprisFixture, PublishesTheNamedPlayerAndIgnoresControlsWithoutATrack) {
+TEST_F(MprisFixture, PublishesTheNamedPlayerStoppedAndIgnoresControlsWithoutATrack) {
   install_media_buttons(shell);
   ASSERT_TRUE(iterate_until([&] { return name_owned(); }));
   EXPECT_EQ(property("org.mpris.MediaPlayer2", "Identity"), "'Fenwa'");
   EXPECT_EQ(property("org.mpris.MediaPlayer2", "DesktopEntry"), "'com.quelmint.fenwa'");
-  EXPECT_EQ(property(kPlayer, "PlaybackStatus"), "'Paused'");
-  for (const char* name : {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause"}) {
+  EXPECT_EQ(property(kPlayer, "PlaybackStatus"), "'Stopped'");
+  EXPECT_EQ(property(kPlayer, "Metadata"), "{'mpris:trackid': <objectpath '/org/mpris/MediaPlayer2/TrackList/NoTrack'>}");
+  for (const char* name : {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause", "CanSeek"}) {
     EXPECT_EQ(property(kPlayer, name), "false") << name;
   }
   for (const char* method : {"Next", "Previous", "PlayPause", "Play", "Pause"}) player(method);
+  if (GVariant* reply = call(kPlayer, "Seek", g_variant_new("(x)", 1000000))) g_variant_unref(reply);
   EXPECT_TRUE(events().empty());
 }
 
@@ -153,8 +179,10 @@ TEST_F(MprisFixture, MethodsEmitTheButtonActionsAndPropertiesFollowTheFlags) {
   ASSERT_TRUE(iterate_until([&] { return name_owned(); }));
 
   report(false, true);
-  ASSERT_TRUE(iterate_until([&] { return changed.size() >= 4; }));
-  EXPECT_EQ(changed, (std::vector<std::string>{"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause"}));
+  ASSERT_TRUE(iterate_until([&] { return changed.size() >= 6; }));
+  EXPECT_EQ(changed, (std::vector<std::string>{"PlaybackStatus", "CanGoNext", "CanGoPrevious", "CanPlay", "CanPause",
+                                               "CanSeek"}));
+  EXPECT_EQ(property(kPlayer, "PlaybackStatus"), "'Paused'");
   EXPECT_EQ(property(kPlayer, "CanPlay"), "true");
   for (const char* method : {"Previous", "Play", "Pause", "PlayPause", "Next"}) player(method);
   EXPECT_EQ(events(), (std::vector<std::string>{"previous", "toggle-play", "toggle-play", "next"}))
@@ -169,6 +197,100 @@ TEST_F(MprisFixture, MethodsEmitTheButtonActionsAndPropertiesFollowTheFlags) {
   player("Pause");
   EXPECT_EQ(events().size(), 5u) << "Play while playing does nothing";
   EXPECT_EQ(events().back(), "toggle-play");
+}
+
+TEST_F(MprisFixture, ShowsTheReportedSongWithItsPositionAndVolume) {
+  install_media_buttons(shell);
+  ASSERT_TRUE(iterate_until([&] { return name_owned(); }));
+  report(false, true);
+  report_song("a/1", 30, false);
+  ASSERT_TRUE(iterate_until([&] {
+    return std::find(changed.begin(), changed.end(), "Metadata") != changed.end();
+  }));
+  EXPECT_EQ(property(kPlayer, "Metadata"),
+            "{'mpris:trackid': <objectpath '/com/quelmint/fenwa/track/a_2F1'>, 'mpris:length': <int64 200000000>, "
+            "'xesam:title': <'Title a/1'>, 'xesam:artist': <['Artist']>, 'xesam:album': <'Album'>, "
+            "'mpris:artUrl': <'https://art.example/a/1/600x600.jpg'>}");
+  EXPECT_EQ(property(kPlayer, "Volume"), "0.25");
+  EXPECT_EQ(property(kPlayer, "CanGoNext"), "false");
+  EXPECT_EQ(property(kPlayer, "CanGoPrevious"), "true");
+  EXPECT_EQ(property(kPlayer, "CanSeek"), "true");
+
+  // Paused: the position stays; playing: it runs on from the report.
+  g_usleep(50000);
+  EXPECT_EQ(position(), 30000000);
+  report(true, true);
+  g_usleep(100000);
+  EXPECT_GE(position(), 30100000);
+  EXPECT_LT(position(), 35000000);
+
+  // A new song replaces the metadata.
+  report_song("b", 0);
+  ASSERT_TRUE(iterate_until([&] { return property(kPlayer, "Metadata").find("Title b") != std::string::npos; }));
+  EXPECT_EQ(property(kPlayer, "CanGoNext"), "true");
+}
+
+TEST_F(MprisFixture, SeekAndSetPositionReachTheUiAndAReportedJumpIsSignalled) {
+  install_media_buttons(shell);
+  ASSERT_TRUE(iterate_until([&] { return name_owned(); }));
+  report(false, true);
+  report_song("t", 50);
+  int seeked = 0;
+  std::int64_t seeked_to = -1;
+  struct Seen {
+    int* count;
+    std::int64_t* to;
+  } seen{&seeked, &seeked_to};
+  const guint subscription = g_dbus_connection_signal_subscribe(
+      client, nullptr, kPlayer, "Seeked", kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+         gpointer data) {
+        auto* s = static_cast<Seen*>(data);
+        ++*s->count;
+        g_variant_get(parameters, "(x)", s->to);
+      },
+      &seen, nullptr);
+
+  struct Case {
+    const char* method;
+    GVariant* (*arguments)();
+    std::vector<std::string> events;  // what reaches the UI
+  };
+  const Case cases[] = {
+      {"Seek", [] { return g_variant_new("(x)", G_GINT64_CONSTANT(10000000)); }, {"media-seek 60.0"}},
+      {"Seek", [] { return g_variant_new("(x)", G_GINT64_CONSTANT(-90000000)); }, {"media-seek 0.0"}},
+      {"Seek", [] { return g_variant_new("(x)", G_GINT64_CONSTANT(500000000)); }, {"next"}},
+      {"SetPosition", [] { return g_variant_new("(ox)", "/com/quelmint/fenwa/track/t", G_GINT64_CONSTANT(12500000)); },
+       {"media-seek 12.5"}},
+      {"SetPosition", [] { return g_variant_new("(ox)", "/com/quelmint/fenwa/track/other", G_GINT64_CONSTANT(1)); },
+       {}},
+      {"SetPosition", [] { return g_variant_new("(ox)", "/com/quelmint/fenwa/track/t", G_GINT64_CONSTANT(201000000)); },
+       {}},
+  };
+  auto events_since = [&](std::size_t from) {
+    const std::vector<std::string> all = events();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = events().size();
+    if (GVariant* reply = call(kPlayer, c.method, c.arguments())) g_variant_unref(reply);
+    EXPECT_EQ(events_since(before), c.events) << c.method;
+  }
+
+  // Volume set by the desktop reaches the UI; the UI's report of the seek
+  // (a jump of the same song) is the Seeked signal.
+  const std::size_t before = events().size();
+  if (GVariant* reply = call("org.freedesktop.DBus.Properties", "Set",
+                             g_variant_new("(ssv)", kPlayer, "Volume", g_variant_new_double(0.75)))) {
+    g_variant_unref(reply);
+  }
+  EXPECT_EQ(events_since(before), (std::vector<std::string>{"media-volume 0.75"}));
+  report_song("t", 50.5);
+  report_song("t", 12.5);
+  ASSERT_TRUE(iterate_until([&] { return seeked > 0; }));
+  EXPECT_EQ(seeked, 1);
+  EXPECT_EQ(seeked_to, 12500000);
+  g_dbus_connection_signal_unsubscribe(client, subscription);
 }
 
 TEST(MprisWithoutBus, DegradesSilently) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/command_list.h"
@@ -31,6 +33,9 @@ class FakeBackend final : public MediaButtonsBackend {
   bool prepare() override { return answer("prepare", log_.prepare_results); }
   bool add_buttons(const ThumbButtons& buttons) override { return answer("add " + describe(buttons), log_.add_results); }
   void update_buttons(const ThumbButtons& buttons) override { log_.calls.push_back("update " + describe(buttons)); }
+  void update_now_playing(const NowPlaying& song, bool seeked) override {
+    log_.calls.push_back("now " + song.title + (seeked ? " seeked" : ""));
+  }
 
  private:
   bool answer(std::string call, std::deque<bool>& results) {
@@ -155,6 +160,43 @@ TEST_F(TaskbarFixture, WithoutAMainWindowTheCommandOnlyStoresTheFlags) {
   EXPECT_FALSE(current_flags().has_track);
   windowless.drain();  // nothing was posted
   EXPECT_EQ(log.calls, (std::vector<std::string>{"prepare", "add paused"}));
+}
+
+TEST_F(TaskbarFixture, NowPlayingReportsReachTheBackendAndAJumpIsASeek) {
+  install();
+  const CommandTable table = build_command_table();
+  Runtime runtime(1, 1);
+  AppState app{Settings{}, &shell, &runtime};
+  const auto report = [&](const char* id, const char* title, Json position) {
+    return table.call("update_now_playing",
+                      {{"trackId", id}, {"title", title}, {"artist", "A"}, {"album", ""}, {"artworkUrl", ""},
+                       {"duration", 200}, {"position", position}, {"canGoNext", true}, {"canGoPrevious", false},
+                       {"volume", 0.5}},
+                      {app, ""});
+  };
+  // Paused, so the expected position stays where it was reported.
+  for (const auto& [id, title, position] : std::vector<std::tuple<const char*, const char*, Json>>{
+           {"1", "One", 10}, {"1", "One", 10.5}, {"1", "One", 60}, {"2", "Two", 0}}) {
+    const Answer answer = report(id, title, position);
+    EXPECT_TRUE(answer.ok) << answer.error();
+  }
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"prepare", "add paused", "now One", "now One", "now One seeked",
+                                                 "now Two"}));
+  for (const Json& bad : {Json(-1), Json("3"), Json(nullptr)}) EXPECT_FALSE(report("2", "Two", bad).ok) << bad;
+}
+
+TEST(NowPlayingPosition, FollowsTheClockOnlyWhilePlayingAndStaysWithinTheSong) {
+  const auto start = std::chrono::steady_clock::now();
+  NowPlaying song;
+  song.position = 100;
+  song.duration = 101;
+  song.reported = start;
+  const auto later = start + std::chrono::milliseconds(500);
+  EXPECT_DOUBLE_EQ(position_at(song, false, later), 100);
+  EXPECT_DOUBLE_EQ(position_at(song, true, later), 100.5);
+  EXPECT_DOUBLE_EQ(position_at(song, true, start + std::chrono::seconds(5)), 101);
+  song.duration = 0;  // unknown length: no bound
+  EXPECT_DOUBLE_EQ(position_at(song, true, start + std::chrono::seconds(5)), 105);
 }
 
 }  // namespace

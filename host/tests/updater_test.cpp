@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -10,25 +14,26 @@
 #include <vector>
 
 #include "host/command_list.h"
+#include "host/desktop/package_install.h"
 #include "host/tests/fake_http_server.h"
 #include "host/shell/headless_shell.h"
 
 namespace fenwa::updater {
 namespace {
 
-// A feed at "<origin>/fenwa/win" that answers its manifest with `body`.
+// A feed at "<origin>/fenwa/linux" that answers its manifest with `body`.
 struct FakeFeed {
   testing::FakeHttpServer server;
 
   FakeFeed(std::string body, int status = 200, std::string content_type = "application/json") {
-    server.routes().Get("/fenwa/win/releases.win.json",
+    server.routes().Get("/fenwa/linux/releases.linux.json",
                         [=](const httplib::Request&, httplib::Response& response) {
                           response.status = status;
                           response.set_content(body, content_type);
                         });
     server.start();
   }
-  std::string base() const { return server.origin() + "/fenwa/win"; }
+  std::string base() const { return server.origin() + "/fenwa/linux"; }
 };
 
 struct UpdateCommands : ::testing::Test {
@@ -93,7 +98,7 @@ TEST_F(UpdateCommands, CheckForUpdatesReadsTheFeedManifest) {
     const auto requests = feed.server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
-    EXPECT_EQ(requests[0].target, "/fenwa/win/releases.win.json");
+    EXPECT_EQ(requests[0].target, "/fenwa/linux/releases.linux.json");
   }
 }
 
@@ -115,6 +120,39 @@ TEST_F(UpdateCommands, ApplyUpdateOutsideAnInstallationFailsWithoutDownloading) 
   ASSERT_FALSE(answer.ok);
   EXPECT_EQ(answer.error(), "开发调试模式下不支持自动安装升级包，请使用正式安装版本运行升级。");
   EXPECT_TRUE(feed.server.requests().empty());
+}
+
+TEST(PackageInstall, OnlyTheExecutableListedAsAFileOfThePackage) {
+  char pattern[] = "/tmp/fenwa-dpkg-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path info = pattern;
+  std::ofstream(info / "fenwa.list") << "/.\n/usr\n/usr/bin\n/usr/bin/fenwa\n/usr/share/applications/com.quelmint.fenwa.desktop\n";
+  std::ofstream(info / "other.list") << "/usr/local/bin/fenwa\n";
+  const struct {
+    const char* executable;
+    bool installed;
+  } cases[] = {
+      {"/usr/bin/fenwa", true},
+      {"/usr/bin", false},                  // a folder of the package, not the binary
+      {"/usr/bin/fen", false},              // a prefix of a listed file
+      {"/usr/local/bin/fenwa", false},      // another package's file
+      {"/work/build-dev/host/fenwa", false},  // a development build
+      {"", false},                          // the system did not tell
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(installed_by_package_manager(c.executable, info), c.installed) << c.executable;
+  }
+  EXPECT_FALSE(installed_by_package_manager("/usr/bin/fenwa", info / "missing"));
+  std::filesystem::remove_all(info);
+}
+
+TEST_F(UpdateCommands, ReleasePageOnlyForAPackageInstall) {
+  // The test binary is no file of the package: a development build keeps the
+  // apply path, so the UI gets no release page.
+  app.settings.update_release_page = "https://example.invalid/releases/";
+  const Answer answer = table.call("update_release_page", Json::object(), {app, ""});
+  ASSERT_TRUE(answer.ok) << answer.error();
+  EXPECT_EQ(answer.value, nullptr);
 }
 
 // An installed copy's framework, scripted.

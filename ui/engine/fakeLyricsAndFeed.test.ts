@@ -94,24 +94,28 @@ describe("lyrics service", () => {
 });
 
 describe("update feed", () => {
+  // The host reads the feed of its platform's channel.
+  const CHANNEL = process.platform === "win32" ? "win" : "linux";
+  const FEED_PATH = `/fenwa/${CHANNEL}`;
+
   it("offers the newer version as a full package whose file matches its size and checksums", async () => {
-    const manifest = await (await get("/fenwa/win/releases.win.json")).json();
+    const manifest = await (await get(`${FEED_PATH}/releases.${CHANNEL}.json`)).json();
     const full = manifest.Assets.filter((a: { Type: string }) => a.Type === "Full");
     expect(full.map((a: { Version: string }) => a.Version)).toEqual(["0.0.61", "0.0.62"]);
     for (const asset of manifest.Assets) {
-      const file = Buffer.from(await (await get(`/fenwa/win/${asset.FileName}`)).arrayBuffer());
+      const file = Buffer.from(await (await get(`${FEED_PATH}/${asset.FileName}`)).arrayBuffer());
       expect(file.length).toBe(asset.Size);
       expect(createHash("sha256").update(file).digest("hex")).toBe(asset.SHA256);
       expect(createHash("sha1").update(file).digest("hex")).toBe(asset.SHA1);
     }
-    expect((await get("/fenwa/win/Fenwa-9.9.9-full.pkg")).status).toBe(404);
+    expect((await get(`${FEED_PATH}/Fenwa-9.9.9-full.pkg`)).status).toBe(404);
   });
 
   it("points the host's settings at itself", () => {
     expect(services.env).toEqual({
       FENWA_LYRICS_BASE: services.origin,
       FENWA_LYRICS_API_BASE: services.origin,
-      FENWA_UPDATE_FEED_BASE: `${services.origin}/fenwa/win`,
+      FENWA_UPDATE_FEED_BASE: `${services.origin}${FEED_PATH}`,
       FENWA_TOKEN_SERVICE_BASE: services.origin,
       FENWA_API_BASE: `${services.origin}/v1`,
       FENWA_MUSICKIT_SCRIPT_URL: `${services.origin}/musickit/v3/musickit.js`,

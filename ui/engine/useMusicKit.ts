@@ -6,6 +6,7 @@
 
 import { useCallback, useEffect, useMemo, useSyncExternalStore } from "react";
 import { startDeepLinkHandling } from "../foundation/deepLinks";
+import { createNowPlayingSync, listenNowPlayingRequests } from "../foundation/nowPlayingSync";
 import { createTaskbarSync, listenTaskbarActions } from "../foundation/taskbarSync";
 import { startEngine } from "./engine";
 import type { MusicKitService } from "./musicKitService";
@@ -124,8 +125,13 @@ export function useMusicKit(): MusicKitState & MusicKitActions {
   useEffect(() => {
     let mounted = true;
     const syncTaskbar = createTaskbarSync(service);
-    const unsubscribe = service.subscribe(syncTaskbar);
+    const syncNowPlaying = createNowPlayingSync(service);
+    const unsubscribe = service.subscribe(() => {
+      syncTaskbar();
+      syncNowPlaying();
+    });
     syncTaskbar();
+    syncNowPlaying();
     void service.init();
     const removers: Array<() => void> = [];
     const keep = (remove: (() => void) | null) => {
@@ -134,6 +140,7 @@ export function useMusicKit(): MusicKitState & MusicKitActions {
       else remove();
     };
     void listenTaskbarActions(service).then(keep);
+    void listenNowPlayingRequests(service).then(keep);
     void startDeepLinkHandling((token) => service.setUserToken(token)).then(keep);
     return () => {
       mounted = false;

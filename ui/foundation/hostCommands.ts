@@ -29,6 +29,11 @@ export async function applyUpdate(): Promise<void> {
   await invoke("apply_update");
 }
 
+/** The release page when the system's package manager installs updates (a package install); null when `applyUpdate` does. */
+export function updateReleasePage(): Promise<string | null> {
+  return invoke<string | null>("update_release_page");
+}
+
 export async function openSoundSettings(): Promise<void> {
   await invoke("open_sound_settings");
 }
@@ -44,4 +49,22 @@ export function takeHostNotices(): Promise<string[]> {
 
 export async function updateTaskbarPlaybackState(isPlaying: boolean, hasTrack: boolean): Promise<void> {
   await invoke("update_taskbar_playback_state", { isPlaying, hasTrack });
+}
+
+/** The loaded song as the desktop's media controls show it (seconds; volume 0 to 1). */
+export interface NowPlayingReport {
+  trackId: string;
+  title: string;
+  artist: string;
+  album: string;
+  artworkUrl: string;
+  duration: number;
+  position: number;
+  canGoNext: boolean;
+  canGoPrevious: boolean;
+  volume: number;
+}
+
+export async function updateNowPlaying(report: NowPlayingReport): Promise<void> {
+  await invoke("update_now_playing", { ...report });
 }

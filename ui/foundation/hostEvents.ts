@@ -5,6 +5,8 @@ export const HostEvents = {
   taskbarMediaAction: "taskbar-media-action",
   updateAvailable: "update-available",
   deepLink: "deep-link://new-url",
+  mediaSeek: "media-seek",
+  mediaVolume: "media-volume",
 } as const;
 
 export type TaskbarMediaAction = "previous" | "toggle-play" | "next";
@@ -17,6 +19,16 @@ export function onUpdateAvailable(callback: (version: string) => void): Promise<
 /** Calls back with the taskbar button presses; resolves to the unsubscribe function. */
 export function onTaskbarMediaAction(callback: (action: unknown) => void): Promise<() => void> {
   return listen<unknown>(HostEvents.taskbarMediaAction, callback);
+}
+
+/** Calls back with the position (seconds) the media controls asked for; resolves to the unsubscribe function. */
+export function onMediaSeek(callback: (seconds: unknown) => void): Promise<() => void> {
+  return listen<unknown>(HostEvents.mediaSeek, callback);
+}
+
+/** Calls back with the volume (0 to 1) the media controls set; resolves to the unsubscribe function. */
+export function onMediaVolume(callback: (volume: unknown) => void): Promise<() => void> {
+  return listen<unknown>(HostEvents.mediaVolume, callback);
 }
 
 /** Calls back with the URLs of every deep link delivered while running; resolves to the unsubscribe function. */

@@ -2,7 +2,7 @@
 // so that a change to the configuration cannot quietly switch it off.
 import { resolve } from "node:path";
 import { ESLint } from "eslint";
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 
 const eslint = new ESLint({ cwd: resolve(import.meta.dirname, "..") });
 
@@ -12,6 +12,10 @@ async function reports(filePath: string, source: string): Promise<string[]> {
 }
 
 describe("the import layers", () => {
+  // The first lint loads the configuration and the TypeScript parser, which on
+  // a busy machine takes longer than one case may; done once, before the cases.
+  beforeAll(() => eslint.lintText("", { filePath: "data/playlists.ts" }), 120_000);
+
   it.each([
     ["data/playlists.ts", 'import { value } from "../engine/engine";', "data imports only foundation"],
     ["foundation/components/toast.tsx", 'import { value } from "../../app/startup";', "foundation imports nothing above it"],

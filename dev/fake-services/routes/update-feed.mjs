@@ -1,11 +1,13 @@
-// The maker's update feed under "/fenwa/win": the manifest "releases.win.json"
-// offering `options.updateVersion` (a full and a delta package) beside the
-// running version's full package, and the package files it names.
+// The maker's update feed of the host's platform's channel under "/fenwa/<channel>":
+// the manifest "releases.<channel>.json" offering `options.updateVersion` (a full
+// and a delta package) beside the running version's full package, and the
+// package files it names.
 
 import { createHash } from "node:crypto";
 import { sendBuffer, sendError, sendJson } from "../lib/respond.mjs";
 
-export const FEED_PATH = "/fenwa/win";
+export const CHANNEL = process.platform === "win32" ? "win" : "linux";
+export const FEED_PATH = `/fenwa/${CHANNEL}`;
 const PACKAGE_ID = "com.quelmint.fenwa";
 const RUNNING_VERSION = "0.0.61";
 
@@ -38,7 +40,7 @@ function offered(ctx) {
 export const routes = [
   {
     method: "GET",
-    path: `${FEED_PATH}/releases.win.json`,
+    path: `${FEED_PATH}/releases.${CHANNEL}.json`,
     handle(req, res, ctx) {
       sendJson(res, 200, { Assets: offered(ctx) });
     },

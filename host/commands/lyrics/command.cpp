@@ -58,6 +58,7 @@ std::string look_up_and_keep(const Settings& settings, const LyricsRequest& requ
   std::optional<HttpClient> client;
   try {
     HttpClient::Options options{lyrics::kUserAgent};
+    options.connect_timeout = lyrics::kConnectTimeLimit;
     options.deadline = std::chrono::steady_clock::now() + lyrics::kLookupTimeLimit;
     client.emplace(options);
   } catch (const HttpError& error) {
@@ -79,12 +80,10 @@ void add_lyrics_commands(CommandTable& table) {
              [](const Json& args, CallContext& context) -> Json {
                const LyricsRequest request = checked_request(args);
                const lyrics::LyricCache cache = open_cache();
-               // A hit is one small file read, done here on the worker. A cached
-               // text is served as it was stored: it was decoded before it was
-               // written, and decoding it again could change it.
+               // A cached text is served as it was stored: it was decoded before
+               // it was written, and decoding it again could change it.
                if (auto stored = cache.read(request.track_id)) return *stored;
-               const Settings& settings = context.app.settings;
-               return context.app.runtime->run_blocking([&] { return look_up_and_keep(settings, request, cache); });
+               return look_up_and_keep(context.app.settings, request, cache);
              }});
 }
 

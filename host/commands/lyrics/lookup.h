@@ -13,10 +13,12 @@
 namespace fenwa::lyrics {
 
 // Bounds of one lookup: the accepted candidates of each search attempt that
-// are tried (the first ones in trial order), and the time for the whole
-// lookup, all its requests together (the client's deadline).
+// are tried (the first ones in trial order), the time for the whole lookup,
+// all its attempts and requests together (the client's deadline), and the
+// time to connect, so a dead service fails the lookup fast.
 inline constexpr std::size_t kCandidatesPerAttempt = 10;
-inline constexpr std::chrono::seconds kLookupTimeLimit{30};
+inline constexpr std::chrono::seconds kLookupTimeLimit{10};
+inline constexpr std::chrono::seconds kConnectTimeLimit{4};
 
 // The decoded lyric text of the first usable candidate; a candidate already
 // tried by an earlier attempt is not asked again. The quick searches fail silently; the desktop search's failures throw CommandError with the

@@ -1,10 +1,16 @@
 // Linux media buttons: an MPRIS media player on the session bus, so that the
 // desktop's media controls and the keyboard's media keys act on Fenwa. The
 // player's Previous, PlayPause, Play, Pause and Next are the three buttons'
-// presses; its Can* properties follow whether there is a track and
-// PlaybackStatus whether it plays. Without a session bus nothing is shown.
+// presses; PlaybackStatus follows whether a song is loaded and plays; the
+// song's metadata, position, volume and the queue's Can* come from the UI's
+// now-playing reports. Seek and SetPosition reach the UI as "media-seek",
+// Volume as "media-volume"; Raise shows the window. Without a session bus
+// nothing is shown.
 #include <gio/gio.h>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -50,7 +56,7 @@ constexpr const char* kIntrospection = R"(<node>
     <property name="PlaybackStatus" type="s" access="read"/>
     <property name="Rate" type="d" access="read"/>
     <property name="Metadata" type="a{sv}" access="read"/>
-    <property name="Volume" type="d" access="read"/>
+    <property name="Volume" type="d" access="readwrite"/>
     <property name="Position" type="x" access="read"/>
     <property name="MinimumRate" type="d" access="read"/>
     <property name="MaximumRate" type="d" access="read"/>
@@ -77,6 +83,27 @@ std::optional<std::string> session_bus_address() {
 
 GVariant* empty_string_array() { return g_variant_new_strv(nullptr, 0); }
 
+constexpr const char* kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+
+// The song's object path: its id with every byte outside [A-Za-z0-9] written
+// as _XX, so that any id makes a valid path.
+std::string track_path(const std::string& id) {
+  if (id.empty()) return kNoTrack;
+  std::string path = "/com/quelmint/fenwa/track/";
+  for (const unsigned char c : id) {
+    if (g_ascii_isalnum(c)) {
+      path += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "_%02X", c);
+      path += escaped;
+    }
+  }
+  return path;
+}
+
+std::int64_t microseconds(double seconds) { return static_cast<std::int64_t>(seconds * 1e6); }
+
 class MprisPlayer final : public MediaButtonsBackend {
  public:
   ~MprisPlayer() override { disconnect(); }
@@ -92,7 +119,7 @@ class MprisPlayer final : public MediaButtonsBackend {
     if (!connection_) return false;
     node_ = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     static const GDBusInterfaceVTable vtable{&MprisPlayer::on_method_call, &MprisPlayer::on_get_property,
-                                             nullptr, {}};
+                                             &MprisPlayer::on_set_property, {}};
     for (GDBusInterfaceInfo* interface : {node_->interfaces[0], node_->interfaces[1]}) {
       const guint id =
           g_dbus_connection_register_object(connection_, kObjectPath, interface, &vtable, this, nullptr, nullptr);
@@ -116,17 +143,57 @@ class MprisPlayer final : public MediaButtonsBackend {
 
   void update_buttons(const ThumbButtons& buttons) override {
     const Flags before = shown_;
+    if (before.playing != buttons.flags.playing) {
+      // The position runs on from here at the new pace.
+      const auto now = std::chrono::steady_clock::now();
+      song_.position = position_at(song_, before.playing, now);
+      song_.reported = now;
+    }
     shown_ = buttons.flags;
     GVariantBuilder changed;
     g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
-    if (before.playing != shown_.playing) {
+    if (before.playing != shown_.playing || before.has_track != shown_.has_track) {
       g_variant_builder_add(&changed, "{sv}", "PlaybackStatus", playback_status());
     }
     if (before.has_track != shown_.has_track) {
-      for (const char* name : {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause"}) {
-        g_variant_builder_add(&changed, "{sv}", name, g_variant_new_boolean(shown_.has_track));
+      for (const char* name : {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause", "CanSeek"}) {
+        g_variant_builder_add(&changed, "{sv}", name, property(kPlayerInterface, name));
       }
     }
+    emit_changed(changed);
+  }
+
+  void update_now_playing(const NowPlaying& song, bool seeked) override {
+    const NowPlaying before = song_;
+    song_ = song;
+    GVariantBuilder changed;
+    g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
+    if (before.track_id != song.track_id || before.title != song.title || before.artist != song.artist ||
+        before.album != song.album || before.artwork_url != song.artwork_url || before.duration != song.duration) {
+      g_variant_builder_add(&changed, "{sv}", "Metadata", metadata());
+    }
+    if (before.can_go_next != song.can_go_next) {
+      g_variant_builder_add(&changed, "{sv}", "CanGoNext", property(kPlayerInterface, "CanGoNext"));
+    }
+    if (before.can_go_previous != song.can_go_previous) {
+      g_variant_builder_add(&changed, "{sv}", "CanGoPrevious", property(kPlayerInterface, "CanGoPrevious"));
+    }
+    if ((before.duration > 0) != (song.duration > 0)) {
+      g_variant_builder_add(&changed, "{sv}", "CanSeek", property(kPlayerInterface, "CanSeek"));
+    }
+    if (before.volume != song.volume) {
+      g_variant_builder_add(&changed, "{sv}", "Volume", g_variant_new_double(song.volume));
+    }
+    emit_changed(changed);
+    if (seeked) {
+      g_dbus_connection_emit_signal(connection_, nullptr, kObjectPath, kPlayerInterface, "Seeked",
+                                    g_variant_new("(x)", microseconds(song.position)), nullptr);
+    }
+  }
+
+ private:
+  // Sends PropertiesChanged for the player's properties in `changed`, if any.
+  void emit_changed(GVariantBuilder& changed) {
     GVariant* properties = g_variant_builder_end(&changed);
     if (g_variant_n_children(properties) == 0) {
       g_variant_unref(g_variant_ref_sink(properties));
@@ -138,7 +205,6 @@ class MprisPlayer final : public MediaButtonsBackend {
                                   nullptr);
   }
 
- private:
   void disconnect() {
     if (owner_id_) g_bus_unown_name(owner_id_);
     if (root_id_) g_dbus_connection_unregister_object(connection_, root_id_);
@@ -153,7 +219,55 @@ class MprisPlayer final : public MediaButtonsBackend {
     connection_ = nullptr;
   }
 
-  GVariant* playback_status() const { return g_variant_new_string(shown_.playing ? "Playing" : "Paused"); }
+  GVariant* playback_status() const {
+    return g_variant_new_string(!shown_.has_track ? "Stopped" : shown_.playing ? "Playing" : "Paused");
+  }
+
+  GVariant* metadata() const {
+    GVariantBuilder entries;
+    g_variant_builder_init(&entries, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&entries, "{sv}", "mpris:trackid",
+                          g_variant_new_object_path(track_path(song_.track_id).c_str()));
+    if (!song_.track_id.empty()) {
+      if (song_.duration > 0) {
+        g_variant_builder_add(&entries, "{sv}", "mpris:length", g_variant_new_int64(microseconds(song_.duration)));
+      }
+      g_variant_builder_add(&entries, "{sv}", "xesam:title", g_variant_new_string(song_.title.c_str()));
+      const char* artists[] = {song_.artist.c_str(), nullptr};
+      g_variant_builder_add(&entries, "{sv}", "xesam:artist", g_variant_new_strv(artists, song_.artist.empty() ? 0 : 1));
+      if (!song_.album.empty()) {
+        g_variant_builder_add(&entries, "{sv}", "xesam:album", g_variant_new_string(song_.album.c_str()));
+      }
+      if (!song_.artwork_url.empty()) {
+        g_variant_builder_add(&entries, "{sv}", "mpris:artUrl", g_variant_new_string(song_.artwork_url.c_str()));
+      }
+    }
+    return g_variant_builder_end(&entries);
+  }
+
+  double position_now() const { return position_at(song_, shown_.playing, std::chrono::steady_clock::now()); }
+  bool can_seek() const { return shown_.has_track && song_.duration > 0; }
+
+  // Seek by `offset` microseconds: before the start goes to the start, past
+  // the end moves to the next song.
+  void seek_by(std::int64_t offset) const {
+    if (!can_seek()) return;
+    const double target = position_now() + static_cast<double>(offset) / 1e6;
+    if (target >= song_.duration) {
+      if (song_.can_go_next) press_button(kNextButton);
+      return;
+    }
+    request_seek(target < 0 ? 0 : target);
+  }
+
+  // SetPosition: only for the loaded song and a position within it.
+  void set_position(const std::string& track, std::int64_t position) const {
+    if (!can_seek() || track != track_path(song_.track_id) || position < 0 ||
+        position > microseconds(song_.duration)) {
+      return;
+    }
+    request_seek(static_cast<double>(position) / 1e6);
+  }
 
   // Every player method acts like a press of the matching button, and like
   // the disabled buttons nothing acts without a track.
@@ -175,23 +289,52 @@ class MprisPlayer final : public MediaButtonsBackend {
       if (name == "Identity") return g_variant_new_string(app_info::kName);
       if (name == "DesktopEntry") return g_variant_new_string(app_info::kIdentifier);
       if (name == "SupportedUriSchemes" || name == "SupportedMimeTypes") return empty_string_array();
-      return g_variant_new_boolean(FALSE);  // CanQuit, CanRaise, HasTrackList
+      if (name == "CanRaise") return g_variant_new_boolean(TRUE);
+      return g_variant_new_boolean(FALSE);  // CanQuit, HasTrackList
     }
     if (name == "PlaybackStatus") return playback_status();
-    if (name == "Metadata") return g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0);
-    if (name == "Position") return g_variant_new_int64(0);
-    if (name == "Rate" || name == "Volume" || name == "MinimumRate" || name == "MaximumRate") {
-      return g_variant_new_double(1.0);
-    }
-    if (name == "CanSeek") return g_variant_new_boolean(FALSE);
+    if (name == "Metadata") return metadata();
+    if (name == "Position") return g_variant_new_int64(microseconds(position_now()));
+    if (name == "Volume") return g_variant_new_double(song_.volume);
+    if (name == "Rate" || name == "MinimumRate" || name == "MaximumRate") return g_variant_new_double(1.0);
+    if (name == "CanSeek") return g_variant_new_boolean(can_seek());
     if (name == "CanControl") return g_variant_new_boolean(TRUE);
-    return g_variant_new_boolean(shown_.has_track);  // CanGoNext, CanGoPrevious, CanPlay, CanPause
+    if (name == "CanGoNext") return g_variant_new_boolean(shown_.has_track && song_.can_go_next);
+    if (name == "CanGoPrevious") return g_variant_new_boolean(shown_.has_track && song_.can_go_previous);
+    return g_variant_new_boolean(shown_.has_track);  // CanPlay, CanPause
   }
 
   static void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
-                             const gchar* method, GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
-    if (std::string(interface) == kPlayerInterface) static_cast<MprisPlayer*>(self)->call(method);
+                             const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+                             gpointer self) {
+    auto* player = static_cast<MprisPlayer*>(self);
+    const std::string name = method;
+    if (std::string(interface) == kRootInterface) {
+      if (name == "Raise") raise_main_window();
+    } else if (name == "Seek") {
+      gint64 offset = 0;
+      g_variant_get(parameters, "(x)", &offset);
+      player->seek_by(offset);
+    } else if (name == "SetPosition") {
+      const gchar* track = nullptr;
+      gint64 position = 0;
+      g_variant_get(parameters, "(&ox)", &track, &position);
+      player->set_position(track, position);
+    } else {
+      player->call(method);
+    }
     g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+
+  static gboolean on_set_property(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
+                                  const gchar* name, GVariant* value, GError** error, gpointer) {
+    if (std::string(interface) != kPlayerInterface || std::string(name) != "Volume" ||
+        !g_variant_is_of_type(value, G_VARIANT_TYPE_DOUBLE)) {
+      g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_PROPERTY_READ_ONLY, "%s is read-only", name);
+      return FALSE;
+    }
+    request_volume(g_variant_get_double(value));
+    return TRUE;
   }
 
   static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar* interface,
@@ -205,6 +348,7 @@ class MprisPlayer final : public MediaButtonsBackend {
   guint player_id_ = 0;
   guint owner_id_ = 0;
   Flags shown_;
+  NowPlaying song_;
 };
 
 }  // namespace

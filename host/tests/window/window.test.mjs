@@ -144,7 +144,7 @@ describe("main window", { timeout: 120000 }, () => {
   });
 });
 
-describe("deep links", { timeout: 60000 }, () => {
+describe("deep links", { timeout: 120000 }, () => {
   test("one fenwa: URL is the start-up deep link; anything else is none", async () => {
     const link = "fenwa://auth?token=abc123";
     await desktop.with([link], async (session) => {

@@ -173,6 +173,8 @@ export const en: TranslationTable = {
     ignore: "Later",
     updateNow: "Update Now",
     updating: "Updating...",
+    packageDesc: "A newer version is out. Your system's package manager installs it: download the new package from the release page or update with your package manager.",
+    openReleasePage: "Open Release Page",
   },
   settings: {
     title: "Preferences",
@@ -194,6 +196,8 @@ export const en: TranslationTable = {
     audioTitle: "Audio Output & Quality",
     sampleRateTitle: "Hardware Output Sample Rate",
     openSoundPanel: "Open Windows Sound Settings",
+    noSoundPanel: "No sound settings app was found. Install your desktop's sound settings or pavucontrol.",
+    soundPanelFailed: "The sound settings could not be opened.",
     headroomTitle: "Dynamic Headroom (-1.0 dB)",
     headroomDesc: "Limits digital output peaks to -1 dBFS, preventing the Windows audio engine limiter (CAudioLimiter) from clipping and compressing peaks.",
     debugMode: "Debug Mode",

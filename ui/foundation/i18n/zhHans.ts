@@ -171,6 +171,8 @@ export const zhHans = {
     ignore: "忽略",
     updateNow: "立即更新",
     updating: "正在更新...",
+    packageDesc: "新版本已发布。本机的升级由系统的软件包管理器完成：请在发布页面下载新的安装包，或用软件包管理器升级。",
+    openReleasePage: "打开发布页面",
   },
   settings: {
     title: "偏好设置",
@@ -192,6 +194,8 @@ export const zhHans = {
     audioTitle: "音质与声学优化",
     sampleRateTitle: "系统硬件采样率检测",
     openSoundPanel: "打开 Windows 经典声音面板",
+    noSoundPanel: "未找到声音设置程序。请安装桌面环境的声音设置或 pavucontrol。",
+    soundPanelFailed: "无法打开声音设置。",
     headroomTitle: "动态余量保护 (-1.0dB Headroom)",
     headroomDesc: "将数字输出峰值限制在 -1dBFS，彻底阻止 Windows 混音器（CAudioLimiter）在高潮处对声音进行硬性削峰压缩。",
     debugMode: "调试模式",

@@ -48,6 +48,8 @@ export class FakeHost {
   ownKey: { keyId: string; teamId: string } | null = null;
   ownKeyLoginOpen = false;
   updateApplied = false;
+  /** What update_release_page answers: set for a copy the package manager updates. */
+  releasePage: string | null = null;
   startupDeepLinks: string[] | null;
 
   private readonly commands: Record<string, FakeCommand>;
@@ -166,6 +168,7 @@ export class FakeHost {
         this.updateApplied = true;
         return null;
       }),
+      update_release_page: none(() => this.releasePage),
       open_sound_settings: none(() => null),
       take_host_notices: none(() => this.hostNotices.splice(0)),
       toggle_devtools: none(() => {
@@ -183,6 +186,21 @@ export class FakeHost {
         },
       },
       ...ownKeyCommandsOf(this),
+      update_now_playing: {
+        params: [
+          { key: "trackId", check: arg.string() },
+          { key: "title", check: arg.string() },
+          { key: "artist", check: arg.string() },
+          { key: "album", check: arg.string() },
+          { key: "artworkUrl", check: arg.string() },
+          { key: "duration", check: arg.number() },
+          { key: "position", check: arg.number() },
+          { key: "canGoNext", check: arg.boolean() },
+          { key: "canGoPrevious", check: arg.boolean() },
+          { key: "volume", check: arg.number() },
+        ],
+        run: () => null,
+      },
       shell_window_show: none(() => {
         this.window.visible = true;
         this.window.minimized = false;

@@ -70,6 +70,18 @@ describe("SettingsModal", () => {
     expect(host.updateApplied).toBe(true);
   });
 
+  it("offers the release page instead of an update the package manager installs", async () => {
+    host.availableUpdate = "0.0.62";
+    host.releasePage = "https://download.example/fenwa/linux/";
+    renderModal();
+    fireEvent.click(screen.getByRole("button", { name: "检查更新" }));
+    await screen.findByText("发现新版本 v0.0.62");
+    fireEvent.click(await screen.findByRole("button", { name: "打开发布页面" }));
+    expect(screen.queryByRole("button", { name: "立即升级" })).not.toBeInTheDocument();
+    await waitFor(() => expect(host.openedUrls).toEqual(["https://download.example/fenwa/linux/"]));
+    expect(host.updateApplied).toBe(false);
+  });
+
   it("stores the theme and debug mode as they change", () => {
     renderModal();
     fireEvent.click(screen.getByRole("button", { name: /浅色珠光/ }));

@@ -19,11 +19,16 @@ import {
 import { detectSystemSampleRate, getSampleRateInfo, openSoundSettings, type SampleRateInfo } from "../../engine/audioService";
 import { OwnKeyPanel } from "../../engine/OwnKeyPanel";
 import { AppPreferences, type ThemeMode } from "../../foundation/appPreferences";
+import { toast } from "../../foundation/components/toast";
 import { APP_NAME, APP_VERSION } from "../../foundation/config";
 import { applyUpdate, checkForUpdates } from "../../foundation/hostCommands";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { AppIcon } from "../../foundation/components/AppIcon";
 import { Switch } from "../common/Switch";
+
+/** The host's answer when the system has no sound settings program. */
+const NO_SOUND_SETTINGS = "no sound settings application is installed";
+import { openReleasePage, useReleasePage } from "./useReleasePage";
 import { useUpdateCheck } from "./useUpdateCheck";
 
 export interface SettingsModalProps {
@@ -85,6 +90,7 @@ export function SettingsModal(props: SettingsModalProps) {
   const { isOpen, onClose, isAuthorized, storefrontId, userToken } = props;
   const { language, t, changeLanguage } = useLocale();
   const update = useUpdateCheck(UPDATE_ACTIONS);
+  const releasePage = useReleasePage(update.state === "has-update");
   const [tokenText, setTokenText] = useState("");
   const [applying, setApplying] = useState(false);
   const [theme, setTheme] = useState<ThemeMode>(AppPreferences.getThemeMode);
@@ -276,7 +282,14 @@ export function SettingsModal(props: SettingsModalProps) {
               <button
                 type="button"
                 className={`${softButton} mt-3`}
-                onClick={() => openSoundSettings().catch((error: unknown) => console.error("打开声音控制面板失败:", error))}
+                onClick={() =>
+                  openSoundSettings().catch((error: unknown) => {
+                    console.error("打开声音控制面板失败:", error);
+                    toast.error(
+                      String(error).includes(NO_SOUND_SETTINGS) ? t.settings.noSoundPanel : t.settings.soundPanelFailed,
+                    );
+                  })
+                }
               >
                 {t.settings.openSoundPanel}
               </button>
@@ -307,13 +320,22 @@ export function SettingsModal(props: SettingsModalProps) {
               <div className="mt-4 flex items-center gap-3 rounded-xl border border-brand-border bg-brand-soft px-4 py-3">
                 {update.state === "has-update" ? (
                   <>
-                    <span className="flex-1 text-sm font-semibold text-fg">
-                      {t.settings.updateAvailablePrefix}
-                      {update.version}
-                    </span>
-                    <button type="button" className={brandButton} onClick={() => void update.upgrade()}>
-                      {t.settings.upgradeNow}
-                    </button>
+                    <div className="flex-1">
+                      <p className="text-sm font-semibold text-fg">
+                        {t.settings.updateAvailablePrefix}
+                        {update.version}
+                      </p>
+                      {releasePage && <p className="mt-1 text-xs text-fg-muted">{t.update.packageDesc}</p>}
+                    </div>
+                    {releasePage ? (
+                      <button type="button" className={brandButton} onClick={() => openReleasePage(releasePage)}>
+                        {t.update.openReleasePage}
+                      </button>
+                    ) : (
+                      <button type="button" className={brandButton} onClick={() => void update.upgrade()}>
+                        {t.settings.upgradeNow}
+                      </button>
+                    )}
                   </>
                 ) : (
                   <span className="flex items-center gap-2 text-sm text-fg">

@@ -1,5 +1,6 @@
 import { Loader2, Sparkles, X } from "lucide-react";
 import { useLocale } from "../../foundation/i18n/useLocale";
+import { openReleasePage, useReleasePage } from "./useReleasePage";
 
 export interface UpdateNoticeProps {
   version: string;
@@ -8,9 +9,13 @@ export interface UpdateNoticeProps {
   isUpdating: boolean;
 }
 
-/** The floating card that announces a newer version. */
+/**
+ * The floating card that announces a newer version; where the system's
+ * package manager installs updates it offers the release page instead.
+ */
 export function UpdateNotice({ version, onClose, onUpdate, isUpdating }: UpdateNoticeProps) {
   const { t } = useLocale();
+  const releasePage = useReleasePage(true);
   return (
     <div
       role="alert"
@@ -35,7 +40,7 @@ export function UpdateNotice({ version, onClose, onUpdate, isUpdating }: UpdateN
           <X className="size-4" />
         </button>
       </div>
-      <p className="mt-3 text-xs leading-relaxed text-fg-muted">{t.update.desc}</p>
+      <p className="mt-3 text-xs leading-relaxed text-fg-muted">{releasePage ? t.update.packageDesc : t.update.desc}</p>
       <div className="mt-4 flex justify-end gap-2">
         <button
           type="button"
@@ -47,12 +52,12 @@ export function UpdateNotice({ version, onClose, onUpdate, isUpdating }: UpdateN
         </button>
         <button
           type="button"
-          onClick={onUpdate}
+          onClick={releasePage ? () => openReleasePage(releasePage) : onUpdate}
           disabled={isUpdating}
           className="bg-brand-gradient inline-flex items-center gap-2 rounded-xl px-4 py-2 text-sm font-semibold text-white shadow-[0_8px_24px_-12px_#dd3558] transition hover:brightness-110 disabled:opacity-70"
         >
           {isUpdating && <Loader2 className="size-4 animate-spin" />}
-          {isUpdating ? t.update.updating : t.update.updateNow}
+          {releasePage ? t.update.openReleasePage : isUpdating ? t.update.updating : t.update.updateNow}
         </button>
       </div>
     </div>

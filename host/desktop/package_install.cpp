@@ -1,0 +1,25 @@
+#include "host/desktop/package_install.h"
+
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace fenwa::updater {
+
+bool installed_by_package_manager(const std::filesystem::path& executable,
+                                  const std::filesystem::path& dpkg_info) {
+  if (executable.empty()) return false;
+  std::ifstream list(dpkg_info / "fenwa.list");
+  for (std::string line; std::getline(list, line);) {
+    if (line == executable.string()) return true;
+  }
+  return false;
+}
+
+std::filesystem::path running_executable() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : path;
+}
+
+}  // namespace fenwa::updater

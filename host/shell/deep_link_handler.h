@@ -1,0 +1,17 @@
+#pragma once
+// The desktop's handler of fenwa: links, for an installed Fenwa (Linux: the
+// MIME handler database, x-scheme-handler/fenwa, pointing at the desktop entry
+// named by the application identifier).
+
+namespace fenwa {
+
+// Makes Fenwa the user's handler of the scheme. False when Fenwa's desktop
+// entry is not installed or the database cannot be written.
+bool register_deep_link_handler();
+// Takes Fenwa out of the user's handlers of the scheme (an installed desktop
+// entry still names it).
+void unregister_deep_link_handler();
+// Whether fenwa: links open Fenwa.
+bool is_deep_link_handler_registered();
+
+}  // namespace fenwa

@@ -1,0 +1,96 @@
+/**
+ * Keeps the desktop's media controls (MPRIS on Linux) showing the loaded song,
+ * its position and the volume, and turns their seek and volume requests back
+ * into player actions.
+ */
+import { isInsideShell } from "./bridge";
+import { updateNowPlaying, type NowPlayingReport } from "./hostCommands";
+import { onMediaSeek, onMediaVolume } from "./hostEvents";
+
+/** What the media controls need of the player. */
+export interface NowPlayingPlayer {
+  readonly isPlaying: boolean;
+  readonly currentTrack: { id: string; title: string; artist: string; artworkUrl?: string; duration: number } | null;
+  readonly playbackTime: number;
+  readonly queuePosition: number;
+  readonly queueItems: readonly unknown[];
+  readonly volume: number;
+  seekTo(seconds: number): unknown;
+  setVolume(value: number): void;
+}
+
+/** The artwork size the desktops' media widgets show, in pixels. */
+const ARTWORK_PIXELS = 512;
+/** A position this far from where the last report leads is a seek, and is reported. */
+const JUMP_SECONDS = 1;
+
+function reportOf(player: NowPlayingPlayer): NowPlayingReport {
+  const track = player.currentTrack;
+  const finite = (value: number) => (Number.isFinite(value) && value > 0 ? value : 0);
+  return {
+    trackId: track?.id ?? "",
+    title: track?.title ?? "",
+    artist: track?.artist ?? "",
+    album: "",
+    artworkUrl: track?.artworkUrl?.replace("{w}", String(ARTWORK_PIXELS)).replace("{h}", String(ARTWORK_PIXELS)) ?? "",
+    duration: finite(track?.duration ?? 0),
+    position: track ? finite(player.playbackTime) : 0,
+    canGoNext: track !== null && player.queuePosition + 1 < player.queueItems.length,
+    canGoPrevious: track !== null && player.queuePosition > 0,
+    volume: Math.min(1, finite(player.volume)),
+  };
+}
+
+/**
+ * A sync function that reports the loaded song to the host when anything but
+ * the running position changed, or the position jumped (a seek). Sends are not
+ * awaited and not retried.
+ */
+export function createNowPlayingSync(player: NowPlayingPlayer, now: () => number = () => performance.now()): () => void {
+  let last: NowPlayingReport | undefined;
+  let lastPlaying = false;
+  let lastAt = 0;
+  return () => {
+    if (!isInsideShell()) return;
+    const report = reportOf(player);
+    const at = now();
+    const expected = last ? last.position + (lastPlaying ? (at - lastAt) / 1000 : 0) : 0;
+    const same =
+      last !== undefined &&
+      player.isPlaying === lastPlaying &&
+      (Object.keys(report) as Array<keyof NowPlayingReport>).every((key) => key === "position" || report[key] === last?.[key]) &&
+      Math.abs(report.position - expected) <= JUMP_SECONDS;
+    if (same) return;
+    last = report;
+    lastPlaying = player.isPlaying;
+    lastAt = at;
+    updateNowPlaying(report).catch((error: unknown) => {
+      console.warn("[NowPlaying] 同步播放信息失败:", error);
+    });
+  };
+}
+
+/**
+ * Inside the shell, subscribes to the media controls' seek and volume
+ * requests. Resolves to the unsubscribe function, or null outside the shell or
+ * when subscribing failed.
+ */
+export async function listenNowPlayingRequests(player: NowPlayingPlayer): Promise<(() => void) | null> {
+  if (!isInsideShell()) return null;
+  try {
+    const removers = await Promise.all([
+      onMediaSeek((seconds) => {
+        if (typeof seconds !== "number") return;
+        const started = player.seekTo(seconds);
+        if (started instanceof Promise) started.catch((error: unknown) => console.warn("[NowPlaying] 跳转失败:", error));
+      }),
+      onMediaVolume((volume) => {
+        if (typeof volume === "number") player.setVolume(volume);
+      }),
+    ]);
+    return () => removers.forEach((remove) => remove());
+  } catch (error) {
+    console.warn("[NowPlaying] 注册事件监听失败:", error);
+    return null;
+  }
+}
