@@ -1,0 +1,67 @@
+#pragma once
+// The command bridge on Qt WebEngine: the page's window.__FENWA__, injected at
+// document creation into the main world of the top frame of the app's own
+// origin; calls reach the host over a QWebChannel endpoint and are accepted
+// only with the per-start token while the page is of the app's origin;
+// answers and events go back into the top frame by script.
+#include <QObject>
+#include <QWebChannel>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/command_table.h"
+
+class QWebEnginePage;
+
+namespace fenwa {
+
+using BridgeDispatch = std::function<void(const std::string& name, Json args, Reply reply)>;
+using PostToMain = std::function<void(std::function<void()>)>;
+
+struct BridgeOptions {
+  std::string origin;       // only pages of this origin get the bridge
+  nlohmann::json settings;  // window.__FENWA__.settings
+  BridgeDispatch dispatch;
+  PostToMain post_to_main;  // where answers from other threads go
+};
+
+// The object the page calls through the channel.
+class BridgeEndpoint : public QObject {
+  Q_OBJECT
+ public:
+  explicit BridgeEndpoint(std::function<void(const QString&)> receive) : receive_(std::move(receive)) {}
+ public slots:
+  void call(const QString& message) { receive_(message); }
+
+ private:
+  std::function<void(const QString&)> receive_;
+};
+
+class Bridge {
+ public:
+  // Installs the page script and the channel on `page`, which must outlive it.
+  Bridge(QWebEnginePage* page, BridgeOptions options);
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+  ~Bridge();
+
+  // Delivers an event to the page when it is of the app's origin.
+  void deliver(const std::string& event, const nlohmann::json& payload) const;
+
+ private:
+  void receive(const QString& message);
+  bool page_is_own() const;
+  void run_in_page(const std::string& script) const;
+
+  QWebEnginePage* page_;
+  BridgeOptions options_;
+  std::string token_;  // known only to the injected script: messages without it are ignored
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  BridgeEndpoint endpoint_;
+  QWebChannel channel_;
+};
+
+}  // namespace fenwa
