@@ -33,7 +33,7 @@ class BridgeEndpoint : public QObject {
   Q_OBJECT
  public:
   explicit BridgeEndpoint(std::function<void(const QString&)> receive) : receive_(std::move(receive)) {}
- public slots:
+ public Q_SLOTS:
   void call(const QString& message) { receive_(message); }
 
  private:
