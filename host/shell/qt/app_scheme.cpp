@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <algorithm>
 
 #include "host/shell/content_policy.h"
 
@@ -63,11 +64,14 @@ void AppSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
 }
 
 std::string with_policy_meta(const std::string& html, const std::string& policy) {
+  // A policy element covers only what follows it: before the first script or
+  // style sheet, after the head's character set element.
   const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + html_attribute(policy) + "\">";
-  const auto head = html.find("<head>");
-  if (head == std::string::npos) return meta + html;
+  std::size_t at = std::min(html.find("<script"), html.find("<link"));
+  if (at == std::string::npos) at = html.find("</head>");
+  if (at == std::string::npos) at = 0;
   std::string out = html;
-  out.insert(head + 6, meta);
+  out.insert(at, meta);
   return out;
 }
 

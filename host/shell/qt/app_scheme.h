@@ -2,7 +2,7 @@
 // The app's own origin on Qt WebEngine: the custom scheme "app", registered
 // as secure, serving the embedded UI files. This Qt cannot set response
 // headers on a scheme's reply, so the entry page carries the content security
-// policy as its first element (a meta http-equiv), before any script.
+// policy as a meta http-equiv element, before any script or style sheet.
 #include <QWebEngineUrlSchemeHandler>
 
 #include <span>
@@ -29,7 +29,7 @@ class AppSchemeHandler : public QWebEngineUrlSchemeHandler {
   std::string nonce_;
 };
 
-// `html` with the policy as a meta element at the start of its head.
+// `html` with the policy as a meta element before its first script or style sheet.
 std::string with_policy_meta(const std::string& html, const std::string& policy);
 
 }  // namespace fenwa
