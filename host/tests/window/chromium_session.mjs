@@ -1,0 +1,90 @@
+// A window session on the Chromium backend (fenwa-chromium): the binary is
+// started with --automation, which opens Chromium's remote debugging on
+// 127.0.0.1 at FENWA_AUTOMATION_PORT, and the page is driven through it.
+// Same calls as the WebDriver session of harness.mjs.
+import { spawn } from "node:child_process";
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The app page's debugging target, once the page has loaded.
+async function appTarget(port, child, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    if (child.exitCode !== null) throw new Error(`fenwa-chromium ended (${child.exitCode})`);
+    try {
+      const targets = await (await fetch(`http://127.0.0.1:${port}/json`)).json();
+      const page = targets.find((target) => target.type === "page" && target.url.startsWith("app://"));
+      if (page) return page;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  throw new Error("fenwa-chromium: no app page to debug");
+}
+
+export class ChromiumSession {
+  static async start(binary, args, env, port) {
+    const child = spawn(binary, ["--automation", ...args], {
+      env: { ...env, FENWA_AUTOMATION_PORT: String(port) },
+      stdio: "ignore",
+    });
+    const target = await appTarget(port, child, 60000);
+    const socket = new WebSocket(target.webSocketDebuggerUrl);
+    await new Promise((resolve, reject) => {
+      socket.addEventListener("open", resolve, { once: true });
+      socket.addEventListener("error", () => reject(new Error("debugging socket failed")), { once: true });
+    });
+    const session = new ChromiumSession(child, socket);
+    await session.run(`() => new Promise((resolve) => document.readyState === "complete" ? resolve() : addEventListener("load", resolve))`);
+    return session;
+  }
+
+  constructor(child, socket) {
+    this.child = child;
+    this.socket = socket;
+    this.next = 0;
+    this.pending = new Map();
+    socket.addEventListener("message", (message) => {
+      const answer = JSON.parse(message.data);
+      const entry = this.pending.get(answer.id);
+      if (!entry) return;
+      this.pending.delete(answer.id);
+      if (answer.error) entry.reject(new Error(answer.error.message));
+      else entry.resolve(answer.result);
+    });
+  }
+
+  send(method, params) {
+    const id = ++this.next;
+    this.socket.send(JSON.stringify({ id, method, params }));
+    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+  }
+
+  async evaluate(expression) {
+    const result = await this.send("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true });
+    if (result.exceptionDetails) throw new Error(result.exceptionDetails.exception?.description ?? "script failed");
+    return result.result.value;
+  }
+
+  url() {
+    return this.evaluate("location.href");
+  }
+  title() {
+    return this.evaluate("document.title");
+  }
+  // Runs `body` (a function source taking no arguments, may return a promise) in the page.
+  run(body) {
+    return this.evaluate(`Promise.resolve().then(${body}).then((value) => ({ value }), (error) => ({ error: String(error) }))`);
+  }
+  // invoke(name, args) in the page: { value } or { error }.
+  invoke(name, args) {
+    return this.evaluate(`window.__FENWA__.invoke(${JSON.stringify(name)}, ${JSON.stringify(args)}).then(
+      (value) => ({ value }), (error) => ({ error, type: typeof error }))`);
+  }
+  async end() {
+    this.socket.close();
+    this.child.kill();
+    await new Promise((resolve) => (this.child.exitCode !== null ? resolve() : this.child.once("exit", resolve)));
+  }
+}
