@@ -1,14 +1,33 @@
 #include "host/shell/qt/engine_flags.h"
 
+#include <cstdlib>
+
 namespace fenwa {
 
-std::vector<std::string> engine_flags(const EngineFlagOptions& options) {
+std::string engine_flags(const EngineOptions& options, const std::string& user_flags) {
   // The host publishes its own media controls (MPRIS); Chromium's media
   // session service would show the desktop a second Fenwa player.
-  std::vector<std::string> flags{"--disable-features=MediaSessionService,HardwareMediaKeyHandling"};
-  if (options.as_root) flags.push_back("--no-sandbox");
-  if (options.widevine) flags.push_back("--widevine-path=" + options.widevine->string());
+  std::string flags = user_flags.empty() ? "" : user_flags + " ";
+  flags += "--disable-features=MediaSessionService,HardwareMediaKeyHandling";
+  if (options.widevine && options.widevine->string().find_first_of(" \t\n") == std::string::npos) {
+    flags += " --widevine-path=" + options.widevine->string();
+  }
   return flags;
+}
+
+void set_engine_environment(const EngineOptions& options) {
+  const char* user_flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", engine_flags(options, user_flags ? user_flags : "").c_str(), 1);
+  if (options.as_root) {
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  } else {
+    unsetenv("QTWEBENGINE_DISABLE_SANDBOX");  // never off for a user
+  }
+  if (options.automation_port) {
+    setenv("QTWEBENGINE_REMOTE_DEBUGGING", ("127.0.0.1:" + std::to_string(*options.automation_port)).c_str(), 1);
+  } else {
+    unsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+  }
 }
 
 }  // namespace fenwa

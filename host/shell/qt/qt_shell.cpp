@@ -48,10 +48,10 @@ class ShellWindow : public QWidget {
   }
 };
 
-// The QApplication's arguments: they must outlive it.
-std::vector<std::string> application_arguments;
-std::vector<char*> application_argv;
-int application_argc = 0;
+// argc and argv of the QApplication must outlive it.
+int application_argc = 1;
+char application_name[] = "fenwa";
+char* application_argv[] = {application_name, nullptr};
 
 }  // namespace
 
@@ -242,25 +242,17 @@ void QtShell::message(const std::string& text) {
 }
 
 std::unique_ptr<PlatformShell> make_platform_shell(ShellOptions options, CallRouter router) {
-  const std::optional<std::filesystem::path> widevine = find_widevine_cdm(widevine_search_from_environment());
-  application_arguments = engine_flags({geteuid() == 0, widevine});
-  application_arguments.insert(application_arguments.begin(), "fenwa");
-  for (std::string& argument : application_arguments) application_argv.push_back(argument.data());
-  application_argv.push_back(nullptr);
-  application_argc = static_cast<int>(application_arguments.size());
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) throw std::runtime_error("cannot open the display");
+  EngineOptions engine{geteuid() == 0, find_widevine_cdm(widevine_search_from_environment()), std::nullopt};
   if (options.automation) {
-    // The test drivers' way in: Chromium's remote debugging, on the loopback only.
     const char* port = std::getenv("FENWA_AUTOMATION_PORT");
-    const std::string address = std::string("127.0.0.1:") + (port ? port : "9222");
-    setenv("QTWEBENGINE_REMOTE_DEBUGGING", address.c_str(), 1);
-  } else {
-    unsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    engine.automation_port = port ? std::atoi(port) : 9222;
   }
+  set_engine_environment(engine);
   declare_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) throw std::runtime_error("cannot open the display");
-  new QApplication(application_argc, application_argv.data());
-  return std::make_unique<QtShell>(std::move(options), std::move(router), widevine.has_value());
+  new QApplication(application_argc, application_argv);
+  return std::make_unique<QtShell>(std::move(options), std::move(router), engine.widevine.has_value());
 }
 
 }  // namespace fenwa
