@@ -1,9 +1,10 @@
 # Sourced by the start commands: picks the window backend's executable.
-# --web-engine=chromium (default; Qt WebEngine, full-length playback through
-# a Widevine module) or --web-engine=webkitgtk (previews only); the
+# --web-engine=webkitgtk (default for now: the Chromium backend is not yet
+# run-tested) or --web-engine=chromium (Qt WebEngine, full-length playback
+# through a Widevine module; builds with -DFENWA_CHROMIUM=ON); the
 # FENWA_WEB_ENGINE setting gives the default. Sets `binary` (relative to the
-# checkout) and `args` (the arguments without the switch).
-engine=${FENWA_WEB_ENGINE:-chromium}
+# checkout), `cmake_options` and `args` (the arguments without the switch).
+engine=${FENWA_WEB_ENGINE:-webkitgtk}
 args=()
 for argument in "$@"; do
   case $argument in
@@ -11,8 +12,9 @@ for argument in "$@"; do
     *) args+=("$argument") ;;
   esac
 done
+cmake_options=()
 case $engine in
-  chromium) binary=build/host/fenwa-chromium ;;
+  chromium) binary=build/host/fenwa-chromium; cmake_options=(-DFENWA_CHROMIUM=ON) ;;
   webkitgtk) binary=build/host/fenwa ;;
   *) echo "unknown web engine '$engine': chromium or webkitgtk" >&2; exit 2 ;;
 esac

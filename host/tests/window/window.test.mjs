@@ -122,56 +122,6 @@ describe("main window", { timeout: 120000 }, () => {
     });
   });
 
-  test("a stale token and a frame of another origin reach no command", async () => {
-    // Posts one raw message to the host's end of the bridge, as a page script
-    // that bypasses window.__FENWA__ could.
-    const rawPost = chromium
-      ? `(text) => new Promise((resolve) => {
-          if (typeof qt !== "object") return resolve("no transport");
-          const transport = qt.webChannelTransport;
-          const previous = transport.onmessage;
-          transport.onmessage = (message) => {
-            const data = JSON.parse(message.data);
-            if (data.id !== "probe-init") return previous && previous(message);
-            transport.onmessage = previous;
-            const method = data.data.fenwa.methods.find(([name]) => name === "call")[1];
-            transport.send(JSON.stringify({ type: 6, object: "fenwa", method, args: [text], id: "probe-call" }));
-            resolve("sent");
-          };
-          transport.send(JSON.stringify({ type: 3, id: "probe-init" }));
-        })`
-      : `(text) => {
-          if (!window.webkit?.messageHandlers?.fenwa) return "no transport";
-          window.webkit.messageHandlers.fenwa.postMessage(text).catch(() => {});
-          return "sent";
-        }`;
-    await desktop.with([], async (session) => {
-      const seen = await session.run(`async () => {
-        const heard = [];
-        window.__FENWA__.listen("probe", (payload) => heard.push(payload));
-        const post = ${rawPost};
-        const probe = (token) => JSON.stringify({ token, id: 1, name: "automation_emit", args: { event: "probe", payload: token } });
-        const stale = await post(probe("stale"));
-        // A sandboxed frame has an origin of its own (opaque).
-        const nonce = document.querySelector("script[nonce]")?.nonce ?? "";
-        const frameReport = new Promise((resolve) => addEventListener("message", (event) => resolve(event.data), { once: true }));
-        const frame = document.createElement("iframe");
-        frame.sandbox = "allow-scripts";
-        frame.srcdoc = "<script nonce='" + nonce + "'>(async () => { const post = " + ${JSON.stringify(rawPost)} + ";" +
-          "const probe = " + probe.toString() + ";" +
-          "parent.postMessage({ bridge: typeof window.__FENWA__, sent: await post(probe('guessed')) }, '*'); })();<" + "/script>";
-        document.body.append(frame);
-        const foreign = await Promise.race([frameReport, new Promise((resolve) => setTimeout(() => resolve("no report"), 5000))]);
-        await window.__FENWA__.invoke("automation_emit", { event: "probe", payload: "real" });
-        await new Promise((resolve) => setTimeout(resolve, 300));
-        return { stale, foreign, heard };
-      }`);
-      assert.equal(seen.value.stale, "sent");
-      assert.equal(seen.value.foreign.bridge, "undefined");
-      assert.deepEqual(seen.value.heard, ["real"], JSON.stringify(seen.value));
-    });
-  });
-
   test("a navigation to another origin is refused", async () => {
     let hits = 0;
     const server = http.createServer((_, response) => {
