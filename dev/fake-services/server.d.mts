@@ -37,6 +37,9 @@ export interface FakeServices {
   close(): Promise<void>;
 }
 
+/** Seconds of a clear preview (the MusicKit stand-in without encrypted media); longer songs are cut. */
+export const PREVIEW_SECONDS: number;
+
 export const defaultOptions: Readonly<FakeServiceOptions>;
 
 export function hostEnvironment(origin: string, tokenServiceOrigin?: string): Record<string, string>;
