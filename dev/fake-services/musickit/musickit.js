@@ -93,6 +93,7 @@
     this._state = PlaybackStates.none;
     this._listeners = {};
     this._audio = null;
+    this._changeCount = 0; // item changes so far; a later change supersedes a source still loading
   }
 
   Object.defineProperties(Player.prototype, {
@@ -239,7 +240,7 @@
     this._emit(Events.queuePositionDidChange, { position: index });
     this._emit(Events.nowPlayingItemDidChange, { item: item });
     var self = this;
-    var change = (this._changeCount = (this._changeCount || 0) + 1);
+    var change = ++this._changeCount;
     var isCurrent = function () { return change === self._changeCount; };
     return this._setSource(audio, item, isCurrent).then(function () {
       if (!isCurrent()) return undefined; // a later change took over
