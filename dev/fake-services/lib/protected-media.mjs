@@ -12,7 +12,7 @@ import { createHash, randomBytes } from "node:crypto";
 import { mkdir, readFile, rename, rm, writeFile } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { songs } from "../fixtures/catalog.mjs";
+import { roomSongIds, songs } from "../fixtures/catalog.mjs";
 import { encryptFragmentedMp4 } from "./cenc.mjs";
 import { makeToneWav, toneSeed } from "./tone.mjs";
 
@@ -90,4 +90,11 @@ export function protectedSongFile(song) {
     building.set(file, pending);
   }
   return pending;
+}
+
+/** Builds the encrypted files of the named songs ahead of their first request, one at a time (the rooms stay on demand). */
+export async function buildProtectedSongs() {
+  for (const song of songs) {
+    if (!roomSongIds.includes(song.id)) await protectedSongFile(song);
+  }
 }

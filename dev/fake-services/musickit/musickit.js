@@ -94,6 +94,7 @@
     this._listeners = {};
     this._audio = null;
     this._changeCount = 0; // item changes so far; a later change supersedes a source still loading
+    this._sourceChange = 0; // the change whose source the audio element holds
   }
 
   Object.defineProperties(Player.prototype, {
@@ -160,10 +161,17 @@
     audio.preload = "auto";
     (document.body || document.documentElement).appendChild(audio);
     var self = this;
-    audio.addEventListener("playing", function () { self._setState(PlaybackStates.playing); });
-    audio.addEventListener("waiting", function () {
+    // While a change waits for its source the element still holds the previous
+    // item, whose events must not act on the new one (its end would skip again).
+    var ofCurrentItem = function (handler) {
+      return function () {
+        if (self._sourceChange === self._changeCount) handler();
+      };
+    };
+    audio.addEventListener("playing", ofCurrentItem(function () { self._setState(PlaybackStates.playing); }));
+    audio.addEventListener("waiting", ofCurrentItem(function () {
       if (self._state === PlaybackStates.playing) self._setState(PlaybackStates.waiting);
-    });
+    }));
     audio.addEventListener("timeupdate", function () {
       self._emit(Events.playbackTimeDidChange, {
         currentPlaybackDuration: self.currentPlaybackDuration,
@@ -174,12 +182,12 @@
     audio.addEventListener("durationchange", function () {
       self._emit(Events.playbackDurationDidChange, { duration: self.currentPlaybackDuration });
     });
-    audio.addEventListener("ended", function () { self._onEnded(); });
-    audio.addEventListener("error", function () {
+    audio.addEventListener("ended", ofCurrentItem(function () { self._onEnded(); }));
+    audio.addEventListener("error", ofCurrentItem(function () {
       var code = audio.error ? audio.error.code : 0;
       self._emit(Events.playbackError, { message: "MEDIA_ERR " + code + ": the audio of this item could not be played" });
       self._setState(PlaybackStates.stopped);
-    });
+    }));
     this._audio = audio;
     return audio;
   };
@@ -242,13 +250,16 @@
     var self = this;
     var change = ++this._changeCount;
     var isCurrent = function () { return change === self._changeCount; };
+    audio.pause(); // the previous item stays silent until the new source is in
     return this._setSource(audio, item, isCurrent).then(function () {
       if (!isCurrent()) return undefined; // a later change took over
       if (!startPlaying) {
         self._setState(PlaybackStates.paused);
         return undefined;
       }
-      return self._playAudio();
+      return self._playAudio().catch(function (error) {
+        if (isCurrent()) throw error; // else a later change's new source interrupted this play()
+      });
     });
   };
 
@@ -342,6 +353,7 @@
 
   Player.prototype.clearQueue = function () {
     var audio = this._audio;
+    this._sourceChange = ++this._changeCount; // drops a change still loading
     if (audio) {
       audio.pause();
       audio.removeAttribute("src");
@@ -413,10 +425,13 @@
       if (!mediaKeys || !item.protectedAssetURL) {
         audio.src = item.assetURL;
         audio.load();
+        self._sourceChange = self._changeCount;
         return undefined;
       }
       return self._attachMediaKeys(audio, mediaKeys).then(function () {
-        if (isCurrent()) self._streamProtected(audio, item, isCurrent);
+        if (!isCurrent()) return;
+        self._streamProtected(audio, item, isCurrent);
+        self._sourceChange = self._changeCount;
       });
     });
   };
