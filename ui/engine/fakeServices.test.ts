@@ -140,7 +140,7 @@ describe("media for the MusicKit stand-in", () => {
     const licence = (body: string, userToken = "fake-music-user-token") =>
       fetch(`${services.origin}/fake-musickit/licence`, {
         method: "POST",
-        headers: { Authorization: "Bearer fake-developer-token", "Music-User-Token": userToken },
+        headers: { Authorization: `Bearer ${fakeDeveloperToken()}`, "Music-User-Token": userToken },
         body,
       });
     const request = (kids: string[]) => JSON.stringify({ kids, type: "temporary" });
