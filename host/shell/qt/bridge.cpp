@@ -4,8 +4,12 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
+#include "host/log.h"
+#include "host/shell/bridge_message.h"
 #include "host/shell/content_policy.h"
 
 namespace fenwa {
@@ -26,14 +30,14 @@ constexpr const char* kPageScript = R"JS((() => {
   const waiting = [];
   new QWebChannel(transport, (channel) => {
     endpoint = channel.objects.fenwa;
-    for (const message of waiting.splice(0)) endpoint.call(message);
+    for (const [id, message] of waiting.splice(0)) endpoint.call(id, message);
   });
-  const send = (message) => (endpoint ? endpoint.call(message) : waiting.push(message));
+  const send = (id, message) => (endpoint ? endpoint.call(id, message) : waiting.push([id, message]));
   const invoke = (name, args) =>
     new Promise((resolve, reject) => {
       const id = ++next;
       pending.set(id, { resolve, reject });
-      send(JSON.stringify({ token, id, name: String(name), args: args === undefined ? {} : args }));
+      send(id, JSON.stringify({ token, name: String(name), args: args === undefined ? {} : args }));
     });
   const listen = (event, callback) => {
     let set = listeners.get(event);
@@ -70,7 +74,7 @@ std::string filled(std::string text, const std::string& name, const std::string&
   return text;
 }
 
-std::string js(const nlohmann::json& value) { return value.dump(-1, ' ', true); }
+std::string js(const nlohmann::json& value) { return json_text(value, -1, true); }
 
 std::string channel_client() {
   QFile file(":/qtwebchannel/qwebchannel.js");
@@ -84,7 +88,7 @@ Bridge::Bridge(QWebEnginePage* page, BridgeOptions options)
     : page_(page),
       options_(std::move(options)),
       token_(new_script_nonce()),
-      endpoint_([this](const QString& message) { receive(message); }) {
+      endpoint_([this](double id, const QString& message) { receive(id, message); }) {
   const std::string source =
       filled(filled(filled(filled(kPageScript, "$ORIGIN", js(options_.origin)), "$TOKEN", js(token_)), "$SETTINGS",
                     js(options_.settings)),
@@ -114,25 +118,41 @@ void Bridge::run_in_page(const std::string& script) const {
   page_->runJavaScript(QString::fromStdString(script), QWebEngineScript::MainWorld);
 }
 
-void Bridge::receive(const QString& message) {
-  if (!page_is_own()) return;  // the top frame left the app's origin: ignored
-  Json call = Json::parse(message.toStdString(), nullptr, false);
-  if (!call.is_object() || !call.contains("token") || !call["token"].is_string() || call["token"] != token_ ||
-      !call.contains("id") || !call["id"].is_number_unsigned() || !call.contains("name") || !call["name"].is_string()) {
-    return;  // not from the app's page: ignored
-  }
-  const auto id = call["id"].get<std::uint64_t>();
-  Json args = call.contains("args") ? std::move(call["args"]) : Json::object();
-  std::weak_ptr<bool> alive = alive_;
-  options_.dispatch(call["name"].get<std::string>(), std::move(args),
-                    [this, alive, id, post = options_.post_to_main](Answer answer) {
-    post([this, alive, id, answer = std::move(answer)] {
-      if (alive.expired() || !page_is_own()) return;
-      const std::string value = answer.ok ? js(answer.value) : js(answer.error());
-      run_in_page("window.__FENWA_ANSWER__ && window.__FENWA_ANSWER__(" + std::to_string(id) + ", " +
-                  (answer.ok ? "true" : "false") + ", " + value + ");");
+void Bridge::receive(double number, const QString& message) {
+  // Nothing may leave a slot by exception: Qt would end the process.
+  try {
+    std::string why = "the page is not of the app's origin";
+    std::optional<BridgeCall> call;
+    const bool numbered = number >= 1 && number <= 9007199254740991.0 && std::floor(number) == number;
+    if (!page_is_own()) {
+      // the top frame left the app's origin: ignored
+    } else if (!numbered) {
+      why = "message without an answer number";
+    } else {
+      call = read_bridge_message(message.toStdString(), token_, why);
+    }
+    if (!call) {
+      log_dropped(why);
+      return;  // not a call of the app's page: ignored
+    }
+    const auto id = static_cast<std::uint64_t>(number);
+    std::weak_ptr<bool> alive = alive_;
+    options_.dispatch(call->name, call->args, [this, alive, id, post = options_.post_to_main](Answer answer) {
+      post([this, alive, id, answer = std::move(answer)] {
+        if (alive.expired() || !page_is_own()) return;
+        const std::string value = answer.ok ? js(answer.value) : js(answer.error());
+        run_in_page("window.__FENWA_ANSWER__ && window.__FENWA_ANSWER__(" + std::to_string(id) + ", " +
+                    (answer.ok ? "true" : "false") + ", " + value + ");");
+      });
     });
-  });
+  } catch (const std::exception& error) {
+    log_dropped(std::string("message failed: ") + error.what());
+  }
+}
+
+void Bridge::log_dropped(const std::string& why) {
+  if (!logged_reasons_.insert(why).second) return;
+  log_line("dropped a page message (" + why + "); further ones like it are not logged");
 }
 
 void Bridge::deliver(const std::string& event, const nlohmann::json& payload) const {

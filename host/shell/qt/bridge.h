@@ -10,15 +10,17 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host/command_table.h"
+#include "host/json_document.h"
 
 class QWebEnginePage;
 
 namespace fenwa {
 
-using BridgeDispatch = std::function<void(const std::string& name, Json args, Reply reply)>;
+using BridgeDispatch = std::function<void(const std::string& name, const JsonNode& args, Reply reply)>;
 using PostToMain = std::function<void(std::function<void()>)>;
 
 struct BridgeOptions {
@@ -32,12 +34,13 @@ struct BridgeOptions {
 class BridgeEndpoint : public QObject {
   Q_OBJECT
  public:
-  explicit BridgeEndpoint(std::function<void(const QString&)> receive) : receive_(std::move(receive)) {}
+  explicit BridgeEndpoint(std::function<void(double, const QString&)> receive) : receive_(std::move(receive)) {}
  public Q_SLOTS:
-  void call(const QString& message) { receive_(message); }
+  // `id` numbers the answer; `message` is the call as bridge_message.h reads it.
+  void call(double id, const QString& message) { receive_(id, message); }
 
  private:
-  std::function<void(const QString&)> receive_;
+  std::function<void(double, const QString&)> receive_;
 };
 
 class Bridge {
@@ -52,13 +55,15 @@ class Bridge {
   void deliver(const std::string& event, const nlohmann::json& payload) const;
 
  private:
-  void receive(const QString& message);
+  void receive(double id, const QString& message);
   bool page_is_own() const;
+  void log_dropped(const std::string& why);
   void run_in_page(const std::string& script) const;
 
   QWebEnginePage* page_;
   BridgeOptions options_;
   std::string token_;  // known only to the injected script: messages without it are ignored
+  std::set<std::string> logged_reasons_;  // each reason for a dropped message is logged once
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   BridgeEndpoint endpoint_;
   QWebChannel channel_;

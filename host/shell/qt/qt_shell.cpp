@@ -100,8 +100,8 @@ void QtShell::create_window(const WindowConfig& config) {
 
   entry->bridge = std::make_unique<Bridge>(
       entry->page, BridgeOptions{kAppOrigin, page_settings(options_.settings, widevine_),
-                                 [this, label = config.label](const std::string& name, Json args, Reply reply) {
-                                   router_(label, name, std::move(args), std::move(reply));
+                                 [this, label = config.label](const std::string& name, const JsonNode& args, Reply reply) {
+                                   router_(label, name, args, std::move(reply));
                                  },
                                  [this](std::function<void()> task) { post_to_main(std::move(task)); }});
 

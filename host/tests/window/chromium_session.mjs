@@ -1,7 +1,8 @@
 // A window session on the Chromium backend (fenwa-chromium): the binary is
 // started with --automation, which opens Chromium's remote debugging on
 // 127.0.0.1 at FENWA_AUTOMATION_PORT, and the page is driven through it.
-// Same calls as the WebDriver session of harness.mjs.
+// Same calls as the WebDriver session of harness.mjs, including the few
+// WebDriver routes the end-to-end page helpers use (`call`).
 import { spawn } from "node:child_process";
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -27,21 +28,24 @@ export class ChromiumSession {
   static async start(binary, args, env, port) {
     const child = spawn(binary, ["--automation", ...args], {
       env: { ...env, FENWA_AUTOMATION_PORT: String(port) },
-      stdio: "ignore",
+      stdio: ["ignore", "ignore", "pipe"],
     });
+    let log = "";
+    child.stderr.on("data", (chunk) => (log += chunk));
     const target = await appTarget(port, child, 60000);
     const socket = new WebSocket(target.webSocketDebuggerUrl);
     await new Promise((resolve, reject) => {
       socket.addEventListener("open", resolve, { once: true });
       socket.addEventListener("error", () => reject(new Error("debugging socket failed")), { once: true });
     });
-    const session = new ChromiumSession(child, socket);
+    const session = new ChromiumSession(child, socket, () => log);
     await session.run(`() => new Promise((resolve) => document.readyState === "complete" ? resolve() : addEventListener("load", resolve))`);
     return session;
   }
 
-  constructor(child, socket) {
+  constructor(child, socket, log) {
     this.child = child;
+    this.log = log; // what the app wrote to its standard error so far
     this.socket = socket;
     this.next = 0;
     this.pending = new Map();
@@ -65,6 +69,23 @@ export class ChromiumSession {
     const result = await this.send("Runtime.evaluate", { expression, awaitPromise: true, returnByValue: true });
     if (result.exceptionDetails) throw new Error(result.exceptionDetails.exception?.description ?? "script failed");
     return result.result.value;
+  }
+
+  // The WebDriver routes e2e/window.mjs calls: an async script, typing into
+  // one element (focused, emptied, then the text as input), a screenshot.
+  async call(method, route, body) {
+    const typing = /^\/element\/([^/]+)\/(clear|value)$/.exec(route);
+    if (method === "POST" && route === "/execute/async") {
+      return this.evaluate(`new Promise((done) => (function () { ${body.script}\n}).apply(null, [...${JSON.stringify(body.args)}, done]))`);
+    }
+    if (method === "POST" && route === "/element") return { element: encodeURIComponent(body.value) };
+    if (method === "POST" && typing?.[2] === "clear") {
+      await this.evaluate(`(() => { const el = document.querySelector(${JSON.stringify(decodeURIComponent(typing[1]))}); el.focus(); el.select?.(); })()`);
+      return this.send("Input.dispatchKeyEvent", { type: "keyDown", key: "Backspace", code: "Backspace", windowsVirtualKeyCode: 8 });
+    }
+    if (method === "POST" && typing) return this.send("Input.insertText", { text: body.text });
+    if (method === "GET" && route === "/screenshot") return (await this.send("Page.captureScreenshot", { format: "png" })).data;
+    throw new Error(`${method} ${route}: not a route of the Chromium session`);
   }
 
   url() {
