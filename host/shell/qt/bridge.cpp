@@ -19,8 +19,7 @@ namespace {
 // $SETTINGS and $ORIGIN are filled in. The client and the transport are kept
 // inside this function, so the page's own scripts reach neither.
 constexpr const char* kPageScript = R"JS((() => {
-  if (window.top !== window || location.origin !== $ORIGIN || typeof qt !== "object") return;
-  const transport = qt.webChannelTransport;
+  if (window.top !== window || location.origin !== $ORIGIN) return;
   $CHANNEL
   const token = $TOKEN;
   const listeners = new Map();
@@ -28,10 +27,15 @@ constexpr const char* kPageScript = R"JS((() => {
   let next = 0;
   let endpoint = null;
   const waiting = [];
-  new QWebChannel(transport, (channel) => {
-    endpoint = channel.objects.fenwa;
-    for (const [id, message] of waiting.splice(0)) endpoint.call(id, message);
-  });
+  // The engine may install its transport just after this script has run: calls wait for it.
+  const connect = () => {
+    if (typeof qt !== "object" || !qt || !qt.webChannelTransport) return void setTimeout(connect, 5);
+    new QWebChannel(qt.webChannelTransport, (channel) => {
+      endpoint = channel.objects.fenwa;
+      for (const [id, message] of waiting.splice(0)) endpoint.call(id, message);
+    });
+  };
+  connect();
   const send = (id, message) => (endpoint ? endpoint.call(id, message) : waiting.push([id, message]));
   const invoke = (name, args) =>
     new Promise((resolve, reject) => {

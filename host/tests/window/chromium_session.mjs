@@ -76,7 +76,9 @@ export class ChromiumSession {
   async call(method, route, body) {
     const typing = /^\/element\/([^/]+)\/(clear|value)$/.exec(route);
     if (method === "POST" && route === "/execute/async") {
-      return this.evaluate(`new Promise((done) => (function () { ${body.script}\n}).apply(null, [...${JSON.stringify(body.args)}, done]))`);
+      // Elements come back as a mark, as WebDriver answers with a reference (their own properties do not serialise).
+      return this.evaluate(`new Promise((done) => (function () { ${body.script}\n}).apply(null, [...${JSON.stringify(body.args)},
+        (result) => done(JSON.parse(JSON.stringify(result ?? null, (key, value) => (value instanceof Node ? { element: true } : value))))]))`);
     }
     if (method === "POST" && route === "/element") return { element: encodeURIComponent(body.value) };
     if (method === "POST" && typing?.[2] === "clear") {
