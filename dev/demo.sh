@@ -13,7 +13,7 @@ set -- "${args[@]}"
 bash dev/install-deps.sh
 (cd ui && npm ci --no-audit --no-fund && npm run build)
 # -O2 (RelWithDebInfo): GCC 12 at -O3 reports a false -Wrestrict in string concatenation.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_TESTS=OFF "${cmake_options[@]}" >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_TESTS=OFF >/dev/null
 cmake --build build -j2
 binary=$root/$binary
 

@@ -11,7 +11,7 @@ if [[ -f ui/package.json ]]; then
   (cd ui && npm ci && npm run build)
 fi
 # -O2: GCC 12 at -O3 reports false -Wrestrict warnings, which the build treats as errors.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_TESTS=OFF "${cmake_options[@]}" >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_TESTS=OFF >/dev/null
 cmake --build build -j2
 
 # A desktop entry, named by the application identifier (the media buttons name

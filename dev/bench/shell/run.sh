@@ -9,7 +9,7 @@ cd "$(dirname "$0")/../../.."
 out=build-bench-shell
 page="$PWD/dev/bench/shell/page"
 if [[ ${1:-} == --chromium ]]; then
-  cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_SHELL=ON -DFENWA_CHROMIUM=ON -DFENWA_TESTS=OFF -DFENWA_UI_DIR="$page" >/dev/null
+  cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_SHELL=ON -DFENWA_TESTS=OFF -DFENWA_UI_DIR="$page" >/dev/null
   cmake --build "$out" -j2 --target fenwa-chromium >/dev/null
   c++ -std=c++20 -O2 -fPIC -o "$out/bare_window_qt" dev/bench/shell/bare_window_qt.cpp $(pkg-config --cflags --libs Qt6WebEngineWidgets Qt6Widgets)
   exec dbus-run-session -- node dev/bench/shell/bench.mjs "$out/host/fenwa-chromium" "$out/bare_window_qt" "$page/index.html"
