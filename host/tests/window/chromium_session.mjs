@@ -49,6 +49,15 @@ export class ChromiumSession {
     this.socket = socket;
     this.next = 0;
     this.pending = new Map();
+    // The app ended or the socket closed: every pending call fails, naming the end.
+    const fail = () => {
+      const why = new Error(`fenwa-chromium is gone (exit ${child.exitCode ?? child.signalCode}): ${log().slice(-2000)}`);
+      for (const entry of this.pending.values()) entry.reject(why);
+      this.pending.clear();
+      this.gone = why;
+    };
+    socket.addEventListener("close", fail);
+    child.once("exit", fail);
     socket.addEventListener("message", (message) => {
       const answer = JSON.parse(message.data);
       const entry = this.pending.get(answer.id);
@@ -60,6 +69,7 @@ export class ChromiumSession {
   }
 
   send(method, params) {
+    if (this.gone) return Promise.reject(this.gone);
     const id = ++this.next;
     this.socket.send(JSON.stringify({ id, method, params }));
     return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
