@@ -62,7 +62,8 @@ describe("main window", { timeout: 120000 }, () => {
     });
   });
 
-  test("a frame's malformed, mistyped or wrong-token messages are dropped and the window keeps answering", async () => {
+  // WebKit's message handler, which a frame of the page is given; the Chromium channel's callers: "bridge callers".
+  test("a frame's malformed, mistyped or wrong-token messages are dropped and the window keeps answering", { skip: chromium && "WebKit's message handler" }, async () => {
     await desktop.with([], async (session) => {
       const posted = await session.run(`async () => {
         const frame = document.createElement("iframe");
