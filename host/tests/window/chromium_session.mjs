@@ -95,7 +95,18 @@ export class ChromiumSession {
       await this.evaluate(`(() => { const el = document.querySelector(${JSON.stringify(decodeURIComponent(typing[1]))}); el.focus(); el.select?.(); })()`);
       return this.send("Input.dispatchKeyEvent", { type: "keyDown", key: "Backspace", code: "Backspace", windowsVirtualKeyCode: 8 });
     }
-    if (method === "POST" && typing) return this.send("Input.insertText", { text: body.text });
+    if (method === "POST" && typing) {
+      // WebDriver's U+E007 is the Enter key; the rest is text.
+      for (const [index, part] of body.text.split("\uE007").entries()) {
+        if (index > 0) {
+          const enter = { key: "Enter", code: "Enter", windowsVirtualKeyCode: 13 };
+          await this.send("Input.dispatchKeyEvent", { type: "keyDown", text: "\r", ...enter });
+          await this.send("Input.dispatchKeyEvent", { type: "keyUp", ...enter });
+        }
+        if (part) await this.send("Input.insertText", { text: part });
+      }
+      return null;
+    }
     if (method === "GET" && route === "/screenshot") return (await this.send("Page.captureScreenshot", { format: "png" })).data;
     throw new Error(`${method} ${route}: not a route of the Chromium session`);
   }
