@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <cmath>
@@ -88,14 +89,10 @@ std::string channel_client() {
 
 }  // namespace
 
-Bridge::Bridge(QWebEnginePage* page, BridgeOptions options)
-    : page_(page),
-      options_(std::move(options)),
-      token_(new_script_nonce()),
-      endpoint_([this](double id, const QString& message) { receive(id, message); }) {
+void install_page_script(QWebEngineProfile* profile, const std::string& origin, const std::string& token,
+                         const nlohmann::json& settings) {
   const std::string source =
-      filled(filled(filled(filled(kPageScript, "$ORIGIN", js(options_.origin)), "$TOKEN", js(token_)), "$SETTINGS",
-                    js(options_.settings)),
+      filled(filled(filled(filled(kPageScript, "$ORIGIN", js(origin)), "$TOKEN", js(token)), "$SETTINGS", js(settings)),
              "$CHANNEL", channel_client());
   QWebEngineScript script;
   script.setName("fenwa-bridge");
@@ -103,7 +100,13 @@ Bridge::Bridge(QWebEnginePage* page, BridgeOptions options)
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   script.setWorldId(QWebEngineScript::MainWorld);
   script.setRunsOnSubFrames(false);
-  page_->scripts().insert(script);
+  profile->scripts()->insert(script);
+}
+
+Bridge::Bridge(QWebEnginePage* page, BridgeOptions options)
+    : page_(page),
+      options_(std::move(options)),
+      endpoint_([this](double id, const QString& message) { receive(id, message); }) {
   channel_.registerObject("fenwa", &endpoint_);
   page_->setWebChannel(&channel_, QWebEngineScript::MainWorld);
 }
@@ -133,7 +136,7 @@ void Bridge::receive(double number, const QString& message) {
     } else if (!numbered) {
       why = "message without an answer number";
     } else {
-      call = read_bridge_message(message.toStdString(), token_, why);
+      call = read_bridge_message(message.toStdString(), options_.token, why);
     }
     if (!call) {
       log_dropped(why);

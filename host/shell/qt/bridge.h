@@ -4,6 +4,10 @@
 // origin; calls reach the host over a QWebChannel endpoint and are accepted
 // only with the per-start token while the page is of the app's origin;
 // answers and events go back into the top frame by script.
+//
+// The page script belongs to the profile, not to the page: a view's first
+// navigation moves it to a new renderer process, which a page's own scripts
+// do not always reach, so the first document could start without the bridge.
 #include <QObject>
 #include <QWebChannel>
 #include <nlohmann/json.hpp>
@@ -17,15 +21,21 @@
 #include "host/json_document.h"
 
 class QWebEnginePage;
+class QWebEngineProfile;
 
 namespace fenwa {
 
 using BridgeDispatch = std::function<void(const std::string& name, const JsonNode& args, Reply reply)>;
 using PostToMain = std::function<void(std::function<void()>)>;
 
+// Installs window.__FENWA__ for every top-level page of `origin` in `profile`:
+// its calls carry `token`; `settings` becomes window.__FENWA__.settings.
+void install_page_script(QWebEngineProfile* profile, const std::string& origin, const std::string& token,
+                         const nlohmann::json& settings);
+
 struct BridgeOptions {
-  std::string origin;       // only pages of this origin get the bridge
-  nlohmann::json settings;  // window.__FENWA__.settings
+  std::string origin;  // only calls from pages of this origin are read
+  std::string token;   // the page script's token (install_page_script): calls without it are ignored
   BridgeDispatch dispatch;
   PostToMain post_to_main;  // where answers from other threads go
 };
@@ -45,7 +55,7 @@ class BridgeEndpoint : public QObject {
 
 class Bridge {
  public:
-  // Installs the page script and the channel on `page`, which must outlive it.
+  // Installs the channel on `page`, which must outlive it.
   Bridge(QWebEnginePage* page, BridgeOptions options);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
@@ -62,7 +72,6 @@ class Bridge {
 
   QWebEnginePage* page_;
   BridgeOptions options_;
-  std::string token_;  // known only to the injected script: messages without it are ignored
   std::set<std::string> logged_reasons_;  // each reason for a dropped message is logged once
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   BridgeEndpoint endpoint_;

@@ -1,7 +1,7 @@
 #pragma once
 // What the host tells Qt WebEngine at start, through the environment variables
 // it reads (QTWEBENGINE_CHROMIUM_FLAGS, QTWEBENGINE_DISABLE_SANDBOX,
-// QTWEBENGINE_REMOTE_DEBUGGING).
+// QTWEBENGINE_REMOTE_DEBUGGING, QT_QUICK_BACKEND).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +10,9 @@ namespace fenwa {
 
 struct EngineOptions {
   bool as_root = false;  // Chromium's sandbox cannot run as root: only then is it off
+  // Without a GPU (render_device.h) the page is drawn and composited in
+  // software: OpenGL there would be the software rasteriser, which costs more.
+  bool gpu = true;
   std::optional<std::filesystem::path> widevine;  // the Widevine module found, if any
   std::optional<int> automation_port;  // remote debugging on 127.0.0.1, for the test drivers
 };

@@ -14,6 +14,7 @@
 #include "host/shell/page_settings.h"
 #include "host/shell/qt/engine_flags.h"
 #include "host/shell/qt/web_page.h"
+#include "host/shell/render_device.h"
 #include "host/shell/widevine.h"
 #include "host/shell/ui_files/embedded_ui.h"
 
@@ -77,6 +78,7 @@ QtShell::QtShell(ShellOptions options, CallRouter router, bool widevine)
   settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
   settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  install_page_script(profile_, kAppOrigin, bridge_token_, page_settings(options_.settings, widevine_));
 }
 
 QtShell::~QtShell() { windows_.clear(); }
@@ -99,7 +101,7 @@ void QtShell::create_window(const WindowConfig& config) {
   layout->addWidget(entry->view);
 
   entry->bridge = std::make_unique<Bridge>(
-      entry->page, BridgeOptions{kAppOrigin, page_settings(options_.settings, widevine_),
+      entry->page, BridgeOptions{kAppOrigin, bridge_token_,
                                  [this, label = config.label](const std::string& name, const JsonNode& args, Reply reply) {
                                    router_(label, name, args, std::move(reply));
                                  },
@@ -243,7 +245,8 @@ void QtShell::message(const std::string& text) {
 
 std::unique_ptr<PlatformShell> make_platform_shell(ShellOptions options, CallRouter router) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) throw std::runtime_error("cannot open the display");
-  EngineOptions engine{geteuid() == 0, find_widevine_cdm(widevine_search_from_environment()), std::nullopt};
+  EngineOptions engine{geteuid() == 0, composite_with_gpu(options.settings.gpu_compositing),
+                       find_widevine_cdm(widevine_search_from_environment()), std::nullopt};
   if (options.automation) {
     const char* port = std::getenv("FENWA_AUTOMATION_PORT");
     engine.automation_port = port ? std::atoi(port) : 9222;

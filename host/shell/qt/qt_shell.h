@@ -13,6 +13,7 @@
 #include "host/shell/platform_shell.h"
 #include "host/shell/qt/app_scheme.h"
 #include "host/shell/qt/bridge.h"
+#include "host/shell/content_policy.h"
 #include "host/shell/window_config.h"
 
 namespace fenwa {
@@ -53,6 +54,7 @@ class QtShell : public PlatformShell {
   ShellOptions options_;
   CallRouter router_;
   bool widevine_;
+  std::string bridge_token_ = new_script_nonce();  // known only to the page script
   QWebEngineProfile* profile_ = nullptr;
   std::unique_ptr<AppSchemeHandler> scheme_;
   std::map<std::string, std::unique_ptr<Window>> windows_;

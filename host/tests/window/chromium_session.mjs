@@ -11,7 +11,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 async function appTarget(port, child, timeoutMs) {
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
-    if (child.exitCode !== null) throw new Error(`fenwa-chromium ended (${child.exitCode})`);
+    if (child.exitCode !== null || child.signalCode !== null) throw new Error(`fenwa-chromium ended (${child.exitCode ?? child.signalCode})`);
     try {
       const targets = await (await fetch(`http://127.0.0.1:${port}/json`)).json();
       const page = targets.find((target) => target.type === "page" && target.url.startsWith("app://"));
@@ -39,9 +39,19 @@ export class ChromiumSession {
       socket.addEventListener("error", () => reject(new Error("debugging socket failed")), { once: true });
     });
     const session = new ChromiumSession(child, socket, () => log);
-    await session.run(`() => new Promise((resolve) => document.readyState === "complete" ? resolve() : addEventListener("load", resolve))`);
+    // The target names the address being loaded while the window may still
+    // show its first, empty document: wait for the app's page itself.
+    const end = Date.now() + 60000;
+    while (!(await session.evaluate(`location.origin === "app://localhost" && document.readyState === "complete"`).catch(() => false))) {
+      if (session.gone) throw session.gone;
+      if (Date.now() > end) throw new Error("fenwa-chromium: the app page did not load");
+      await sleep(50);
+    }
     return session;
   }
+
+  // Chromium's screenshot draws a new frame itself (e2e/window.mjs).
+  drawsOnCapture = true;
 
   constructor(child, socket, log) {
     this.child = child;
@@ -128,7 +138,10 @@ export class ChromiumSession {
   }
   async end() {
     this.socket.close();
+    // A copy ended by a signal (the next start's sweep) has no exit code, only the signal's name.
+    if (this.child.exitCode !== null || this.child.signalCode !== null) return;
+    const ended = new Promise((resolve) => this.child.once("exit", resolve));
     this.child.kill();
-    await new Promise((resolve) => (this.child.exitCode !== null ? resolve() : this.child.once("exit", resolve)));
+    await ended;
   }
 }

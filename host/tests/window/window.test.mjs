@@ -21,9 +21,17 @@ describe("main window", { timeout: 120000 }, () => {
     await desktop.with([], async (session) => {
       assert.equal(await session.url(), "app://localhost/index.html");
       assert.equal(await session.title(), "Fenwa");
+      // XMLHttpRequest: this Qt WebEngine gives its app scheme no fetch().
       const page = await session.run(`async () => {
-        const entry = await fetch("/index.html");
-        const missing = await fetch("/assets/none.js");
+        const get = (path) => new Promise((resolve) => {
+          const request = new XMLHttpRequest();
+          request.open("GET", path);
+          request.onload = () => resolve(request);
+          request.onerror = () => resolve(null);
+          request.send();
+        });
+        const entry = await get("/index.html");
+        const missing = await get("/assets/none.js");
         return {
           visible: document.visibilityState,
           secure: window.isSecureContext,
@@ -31,11 +39,12 @@ describe("main window", { timeout: 120000 }, () => {
           frozen: Object.isFrozen(window.__FENWA__),
           platform: window.__FENWA__.platform,
           // WebKitGTK sends it as a header; this Qt WebEngine cannot, so the page carries it.
-          policy: entry.headers.get("content-security-policy") ??
+          policy: entry.getResponseHeader("content-security-policy") ??
             document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content,
-          missing: missing.status,
+          missing: missing ? missing.status : "failed",
         };
       }`);
+      assert.equal(page.error, undefined);
       assert.deepEqual(page.value.keys, ["invoke", "listen", "settings", "platform"]);
       assert.equal(page.value.visible, "visible");
       assert.equal(page.value.secure, true);
@@ -44,7 +53,8 @@ describe("main window", { timeout: 120000 }, () => {
       assert.match(page.value.policy, /default-src app:\/\/localhost;/);
       assert.match(page.value.policy, /script-src [^;]*'nonce-[A-Za-z0-9+/=]+'/);
       assert.match(page.value.policy, /media-src [^;]*blob:/);
-      assert.equal(page.value.missing, 404);
+      // This Qt WebEngine cannot answer with a status: the request fails.
+      assert.equal(page.value.missing, chromium ? "failed" : 404);
     });
   });
 
