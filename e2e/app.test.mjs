@@ -277,7 +277,7 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
         if (watch.started) {
           watch.furthest = Math.max(watch.furthest, audio.currentTime);
         } else if (audio.currentTime > 0.2) {
-          watch.started = { encrypted: audio.mediaKeys !== null, stream: audio.src.startsWith("blob:"), duration: Math.round(audio.duration) };
+          watch.started = { encrypted: Boolean(audio.mediaKeys), stream: audio.src.startsWith("blob:"), duration: Math.round(audio.duration) };
           audio.currentTime = seekTo;
         }
       }, true);
