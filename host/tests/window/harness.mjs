@@ -149,7 +149,8 @@ export async function startDesktop() {
       bus.kill();
       xvfb.kill();
       await sleep(200);
-      rmSync(home, { recursive: true, force: true });
+      // A web engine helper of a copy that just ended may still write its cache: removal retries.
+      rmSync(home, { recursive: true, force: true, maxRetries: 10 });
     },
   };
 }
