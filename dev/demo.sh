@@ -8,12 +8,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source dev/web-engine.sh
+set -- "${args[@]}"
 bash dev/install-deps.sh
 (cd ui && npm ci --no-audit --no-fund && npm run build)
 # -O2 (RelWithDebInfo): GCC 12 at -O3 reports a false -Wrestrict in string concatenation.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_TESTS=OFF >/dev/null
 cmake --build build -j2
-binary=$root/build/host/fenwa
+binary=$root/$binary
 
 work=$(mktemp -d)
 applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"

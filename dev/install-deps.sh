@@ -7,9 +7,10 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsqlite3-dev libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsimdjson-dev libbrotli-dev brotli libasio-dev
   libglib2.0-dev libglib2.0-bin libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium fonts-wqy-microhei
+  xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium fonts-wqy-microhei ffmpeg
   librsvg2-bin desktop-file-utils appstream dpkg-dev
 )
 

@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 [[ ${1:-} == --demo ]] && exec bash dev/demo.sh "${@:2}"
+source dev/web-engine.sh
 bash dev/install-deps.sh
 if [[ -f ui/package.json ]]; then
   (cd ui && npm ci && npm run build)
@@ -18,8 +19,8 @@ cmake --build build -j2
 # Fenwa (the new copy then ends the running one).
 applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 mkdir -p "$applications"
-sed "s#@FENWA_BINARY@#\"$root/build/host/fenwa\"#" packaging/linux/com.quelmint.fenwa.desktop.in >"$applications/com.quelmint.fenwa.desktop"
+sed "s#@FENWA_BINARY@#\"$root/$binary\"#" packaging/linux/com.quelmint.fenwa.desktop.in >"$applications/com.quelmint.fenwa.desktop"
 command -v update-desktop-database >/dev/null && update-desktop-database "$applications" || true
 command -v xdg-mime >/dev/null && xdg-mime default com.quelmint.fenwa.desktop x-scheme-handler/fenwa || true
 
-exec build/host/fenwa "$@"
+exec "$binary" "${args[@]}"

@@ -118,6 +118,13 @@ if [[ -x build-ci/host/fenwa ]]; then
 else
   broken "e2e tests (no fenwa binary)"
 fi
+# The whole application again on the Chromium backend (Qt WebEngine), driven
+# over its remote debugging protocol: encrypted full-length playback.
+if [[ -x build-ci/host/fenwa-chromium ]]; then
+  FENWA_WEB_ENGINE=chromium FENWA_BINARY=build-ci/host/fenwa-chromium node_suite "e2e chromium" --experimental-websocket --test-concurrency=1 e2e/app.test.mjs
+else
+  broken "e2e chromium tests (no fenwa-chromium binary)"
+fi
 
 # Fuzz: a short libFuzzer run of each target from its seeds (clang build).
 fuzz_run() {  # fuzz_run TARGET SEEDS [libFuzzer options]
@@ -141,11 +148,17 @@ else
 fi
 
 # Native window: the real fenwa (sanitizer build) under its own Xvfb and D-Bus
-# session, driven through WebKitWebDriver.
+# session, driven through WebKitWebDriver; then the Chromium backend the same way
+# over its remote debugging protocol.
 if [[ -x build-ci/host/fenwa ]]; then
   FENWA_BINARY=build-ci/host/fenwa node_suite "window" --test-concurrency=1 host/tests/window/*.test.mjs
 else
   broken "window tests (no fenwa binary)"
+fi
+if [[ -x build-ci/host/fenwa-chromium ]]; then
+  FENWA_WEB_ENGINE=chromium FENWA_BINARY=build-ci/host/fenwa-chromium node_suite "window chromium" --experimental-websocket --test-concurrency=1 host/tests/window/*.test.mjs
+else
+  broken "window chromium tests (no fenwa-chromium binary)"
 fi
 
 echo "$passed passed, $failed failed"

@@ -1,6 +1,7 @@
 // The whole application: the real fenwa with its embedded UI under a private
 // Xvfb and D-Bus session, pointed at the fake services and fenwa-token-service,
-// driven through WebKitWebDriver. The cases run in order and build on each
+// driven through WebKitWebDriver (or, with FENWA_WEB_ENGINE=chromium, the
+// Chromium backend through its remote debugging protocol). The cases run in order and build on each
 // other, as one user's session would: start, sign in on the token service's
 // page in the browser (back by deep link), search and play, lyrics,
 // media keys, like, block, history, update notice, restart. The web view
@@ -13,8 +14,8 @@ import { promisify } from "node:util";
 import { after, before, describe, test } from "node:test";
 
 import { lyricsFor, LINE_SECONDS } from "../dev/fake-services/fixtures/lyrics.mjs";
-import { startFakeServices } from "../dev/fake-services/server.mjs";
-import { startDesktop, waitUntil } from "../host/tests/window/harness.mjs";
+import { PREVIEW_SECONDS, startFakeServices } from "../dev/fake-services/server.mjs";
+import { chromium, startDesktop, waitUntil } from "../host/tests/window/harness.mjs";
 import { authorizeOnPage, recordOpenedAddresses } from "./browser.mjs";
 import { invoke } from "./fenwa.mjs";
 import { playHarbourLights, WindowSlot } from "./window.mjs";
@@ -256,5 +257,47 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     await page.waitForText(TITLE, before.title);
     assert.deepEqual(await upcomingTitles(), before.upcoming);
     await closeWindow();
+  });
+
+  // "Homeward" (19 s) is longer than a preview. Chromium grants the stand-in
+  // ClearKey, so the song plays encrypted through Media Source Extensions;
+  // WebKitGTK has no encrypted media, so the status says previews only. A
+  // watch inside the page notes the audio element once the song plays, sends
+  // it to just before the preview's end and keeps the furthest time reached:
+  // polled from here, the short song could end unseen on a busy machine.
+  test(chromium ? "plays an encrypted song past the preview length" : "says previews only and plays the preview", async () => {
+    await open([]);
+    await page.waitFor("the main layout", `() => $("[data-testid=app-header]")`);
+    if (!chromium) await page.waitFor("the previews-only status", `() => document.body.textContent.includes("previews only: for full-length playback install Google Chrome")`);
+    await page.eval(`(seekTo) => {
+      const watch = (window.homeward = { started: null, furthest: 0 });
+      document.addEventListener("timeupdate", (event) => {
+        const audio = event.target;
+        if (MusicKit.getInstance().nowPlayingItem?.id !== "1000000012" || audio.paused) return;
+        if (watch.started) {
+          watch.furthest = Math.max(watch.furthest, audio.currentTime);
+        } else if (audio.currentTime > 0.2) {
+          watch.started = { encrypted: Boolean(audio.mediaKeys), stream: audio.src.startsWith("blob:"), duration: Math.round(audio.duration) };
+          audio.currentTime = seekTo;
+        }
+      }, true);
+    }`, PREVIEW_SECONDS - 0.5);
+    await page.type("input[type=search]", "Paper Birds\uE007");
+    await page.click("[data-panel=search]", "Paper Birds");
+    await page.waitForText("[data-panel=playlist-detail] [data-testid=detail-title]", "Paper Birds");
+    await page.waitFor(
+      "the row of Homeward",
+      `(rows) => { const row = [...document.querySelectorAll(rows)].find((el) => el.textContent.includes("Homeward")); row?.click(); return !!row; }`,
+      [ALBUM_ROWS],
+    );
+    const started = await page.waitFor("Homeward to play", `() => window.homeward.started`, [], 60000);
+    if (!chromium) {
+      assert.deepEqual(started, { encrypted: false, stream: false, duration: PREVIEW_SECONDS });
+      return;
+    }
+    assert.equal(started.encrypted, true);
+    assert.equal(started.stream, true);
+    assert.ok(started.duration > 18, `duration ${started.duration}`);
+    await page.waitFor("playback past the preview length", `(past) => window.homeward.furthest > past`, [PREVIEW_SECONDS + 1], 30000);
   });
 });

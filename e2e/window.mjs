@@ -73,10 +73,11 @@ export class Window {
   /**
    * Saves a screenshot of the window as PNG at `file`, once the page has drawn
    * two frames since the call: WebKit may hold frames back for a while, and a
-   * snapshot before that shows layers as they were drawn last.
+   * snapshot before that shows layers as they were drawn last. A session whose
+   * capture draws a frame of its own (`drawsOnCapture`) needs no wait.
    */
   async screenshot(file) {
-    await this.waitFor(
+    if (!this.session.drawsOnCapture) await this.waitFor(
       "the page to draw",
       `() => new Promise((drawn) => {
         requestAnimationFrame(() => requestAnimationFrame(() => drawn(true)));

@@ -37,6 +37,12 @@ export interface FakeServices {
   close(): Promise<void>;
 }
 
+/** Seconds of a clear preview (the MusicKit stand-in without encrypted media); longer songs are cut. */
+export const PREVIEW_SECONDS: number;
+
+/** Builds the encrypted files of the catalogue's named songs before their first request (ffmpeg; slow on a busy machine). */
+export function buildProtectedSongs(): Promise<void>;
+
 export const defaultOptions: Readonly<FakeServiceOptions>;
 
 export function hostEnvironment(origin: string, tokenServiceOrigin?: string): Record<string, string>;

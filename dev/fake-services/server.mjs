@@ -21,6 +21,9 @@ import { FEED_PATH } from "./routes/update-feed.mjs";
 import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken, writeKeyFile } from "./lib/developer-tokens.mjs";
 import { findTokenServiceBinary, startTokenService } from "./lib/token-service.mjs";
 
+export { PREVIEW_SECONDS } from "./fixtures/catalog.mjs";
+export { buildProtectedSongs } from "./lib/protected-media.mjs";
+
 export const defaultOptions = Object.freeze({
   /** Accepted "X-Fenwa-App-Key" values of the unit tests' token route; by default any key of the right form. */
   appKeyPattern: /^fenwa_client_prod_[0-9a-f]{12}$/,

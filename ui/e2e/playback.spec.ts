@@ -31,6 +31,9 @@ test("plays an album, skips, changes modes and edits the queue", async ({ app, p
   // Previous goes back a song, or to the start of this one once it has played a while.
   await bar.getByRole("button", { name: "上一曲" }).click();
   await expect(page.getByTestId("time-elapsed")).toHaveText(/^0:0[0-2]$/);
+  // Paused before anything else: the songs are short, and on a busy machine the
+  // steps below take longer than a song, which would end and leave the upcoming list.
+  await pauseWhenPlaying(app);
 
   for (const [from, to] of [
     ["列表循环", "随机播放"],
@@ -41,8 +44,6 @@ test("plays an album, skips, changes modes and edits the queue", async ({ app, p
     await expect(bar.getByRole("button", { name: to })).toBeVisible();
   }
 
-  // Paused, so no song ends (and leaves the upcoming list) while the queue is edited.
-  await pauseWhenPlaying(app);
   await bar.getByRole("button", { name: "播放队列" }).click();
   const queue = page.getByTestId("queue-panel");
   const rows = queue.getByTestId("queue-upcoming").locator("li");

@@ -130,6 +130,34 @@ describe("media for the MusicKit stand-in", () => {
     expect(answer.unresolved).toEqual(["404"]);
   });
 
+  it("serves full-length songs encrypted, with their keys only to a signed-in user's licence request", async () => {
+    const file = Buffer.from(await (await get("/fake-media/protected/1000000001.mp4")).arrayBuffer());
+    const tenc = file.indexOf("tenc");
+    expect(file.indexOf("enca")).toBeGreaterThan(0);
+    expect(file.indexOf("senc")).toBeGreaterThan(tenc);
+    const kid = file.subarray(tenc + 12, tenc + 28).toString("base64url");
+    const otherKid = Buffer.alloc(16, 7).toString("base64url");
+    const licence = (body: string, userToken = "fake-music-user-token") =>
+      fetch(`${services.origin}/fake-musickit/licence`, {
+        method: "POST",
+        headers: { Authorization: `Bearer ${fakeDeveloperToken()}`, "Music-User-Token": userToken },
+        body,
+      });
+    const request = (kids: string[]) => JSON.stringify({ kids, type: "temporary" });
+
+    const answer = await licence(request([kid]));
+    expect(answer.status).toBe(200);
+    const keys = ((await answer.json()) as { keys: { kty: string; kid: string; k: string }[] }).keys;
+    expect(keys).toEqual([{ kty: "oct", kid, k: expect.stringMatching(/^[\w-]{22}$/) }]);
+    for (const [body, userToken, status] of [
+      [request([kid]), "someone-else", 403],
+      [request([otherKid]), undefined, 403],
+      ["not a licence request", undefined, 400],
+    ] as const) {
+      expect((await licence(body, userToken)).status).toBe(status);
+    }
+  });
+
   it("serves the stand-in at the SDK's path", async () => {
     const response = await get("/musickit/v3/musickit.js");
     expect(response.headers.get("content-type")).toContain("javascript");

@@ -173,13 +173,22 @@ describe("init", () => {
   });
 
   it.each([
-    { name: "no encrypted media at all", offered: null, status: "engineReadyPreviewOnly" },
-    { name: "no key system", offered: [], status: "engineReadyPreviewOnly" },
-    { name: "Widevine instead of PlayReady", offered: ["com.widevine.alpha"], status: "engineReadyWaitAuth" },
-  ])("completes with $name, so browsing and previews still work", async ({ offered, status }) => {
+    { name: "no encrypted media at all", offered: null, widevine: undefined, signedIn: false, status: "engineReadyPreviewOnly" },
+    { name: "no key system and no CDM on the host", offered: [], widevine: false, signedIn: true, status: "engineReadyPreviewOnly" },
+    { name: "a CDM the web engine cannot use", offered: null, widevine: true, signedIn: true, status: "engineReadyPreviewOnlyWebView" },
+    { name: "Widevine, not signed in", offered: ["com.widevine.alpha"], widevine: true, signedIn: false, status: "engineReadyWaitAuth" },
+    { name: "Widevine, signed in", offered: ["com.widevine.alpha"], widevine: true, signedIn: true, status: "engineReadyFullLength" },
+  ])("completes with $name, so browsing and previews still work", async ({ offered, widevine, signedIn, status }) => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     if (offered === null) delete (navigator as { requestMediaKeySystemAccess?: unknown }).requestMediaKeySystemAccess;
     else offerKeySystems(...offered);
+    uninstallFakeHost();
+    host = installFakeHost({ settings: { tokenServiceBase: services.origin, apiBase: `${services.origin}/v1`, widevine } });
+    await preferenceStore.load();
+    if (signedIn) {
+      await preferenceStore.set(PreferenceKeys.musicUserToken, USER_TOKEN);
+      await preferenceStore.set(PreferenceKeys.userStorefront, "us");
+    }
     const { service } = createService();
     await service.init();
     expect(service.isReady).toBe(true);

@@ -3,7 +3,7 @@
 // configured instance. It is the facade through which views reach the player.
 
 import { isInsideShell, openUrl } from "../foundation/bridge";
-import { tokenServiceBase } from "../foundation/config";
+import { hostFoundWidevine, tokenServiceBase } from "../foundation/config";
 import { apiFetchAlbumDetails } from "../data/albums";
 import { apiFetchArtistSongs } from "../data/artists";
 import type { ArtistSongsPage, DualFlagships, PlaylistDetails, PlaylistSummary, SearchOptions, SearchResults } from "../data/catalogTypes";
@@ -18,7 +18,7 @@ import { dbGetPlaylists } from "../foundation/db";
 import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
-import { prewarmPlayReady, setDrmErrorReporter, type DrmErrorRecord } from "./drm";
+import { prewarmPlayReady, setDrmErrorReporter, WIDEVINE, type DrmErrorRecord } from "./drm";
 import { errorText } from "./engineQueue";
 import { closeOwnKeyLogin, getOwnKey, openOwnKeyLogin, signOwnDeveloperToken } from "../foundation/ownKeyCommands";
 import {
@@ -177,10 +177,19 @@ export class MusicKitService {
     return this.player.activeQueue;
   }
 
+  /**
+   * Without a key system only previews play: the status says how to get full
+   * length (a CDM for this machine, or, when the host found one, a web engine
+   * that can load it). Widevine is the key system on Linux, so there the
+   * signed-in status says that full-length playback is ready.
+   */
   private readyStatus(): StatusDescriptor {
     const storefront = this.storefrontId.toUpperCase();
-    if (this.keySystem === null) return { key: "engineReadyPreviewOnly", params: { storefront } };
-    return { key: this.isAuthorized ? "engineReadyAuth" : "engineReadyWaitAuth", params: { storefront } };
+    if (this.keySystem === null) {
+      return { key: hostFoundWidevine() ? "engineReadyPreviewOnlyWebView" : "engineReadyPreviewOnly", params: { storefront } };
+    }
+    if (!this.isAuthorized) return { key: "engineReadyWaitAuth", params: { storefront } };
+    return { key: this.keySystem === WIDEVINE ? "engineReadyFullLength" : "engineReadyAuth", params: { storefront } };
   }
 
   /**

@@ -10,6 +10,8 @@ export interface HostSettings {
   tokenServiceBase?: string;
   apiBase?: string;
   musicKitScriptUrl?: string;
+  /** Whether the host found a Widevine CDM to hand the web view (absent: unknown). */
+  widevine?: boolean;
 }
 
 export type HostEventHandler = (payload: unknown) => void;

@@ -17,7 +17,9 @@ export const TODAYS_BEST = "pl.2b0e6e332fdf4b7a91164da3162127b5";
 /** Origins of Apple's audio-on-demand media host and of its playback host. */
 export const MEDIA_HOSTS = ["https://aod.itunes.apple.com", "https://play.itunes.apple.com"] as const;
 
-const DEFAULTS: Required<HostSettings> & { appKey: string } = {
+type ServiceSetting = "tokenServiceBase" | "apiBase" | "musicKitScriptUrl";
+
+const DEFAULTS: Required<Pick<HostSettings, ServiceSetting>> & { appKey: string } = {
   tokenServiceBase: "https://token.quelmint.com",
   apiBase: "https://api.music.apple.com/v1",
   musicKitScriptUrl: "https://js-cdn.music.apple.com/musickit/v3/musickit.js",
@@ -35,7 +37,7 @@ function nonEmpty(value: unknown): string | undefined {
   return typeof value === "string" && value.trim() !== "" ? value.trim() : undefined;
 }
 
-function setting(name: keyof HostSettings): string {
+function setting(name: ServiceSetting): string {
   return nonEmpty(hostBridge()?.settings?.[name]) ?? nonEmpty(BUILD[name]) ?? DEFAULTS[name];
 }
 
@@ -52,6 +54,11 @@ export function apiBase(): string {
 /** Address of the MusicKit web SDK script, version 3. */
 export function musicKitScriptUrl(): string {
   return setting("musicKitScriptUrl");
+}
+
+/** True only when the host says it found a Widevine CDM for the web view. */
+export function hostFoundWidevine(): boolean {
+  return hostBridge()?.settings?.widevine === true;
 }
 
 /** The application key the token service knows this client by (not a secret: it ships in the page). */

@@ -1,6 +1,6 @@
-// Measures Fenwa's window against a bare WebKitGTK window loading the same
+// Measures Fenwa's window against a bare window of its engine loading the same
 // page: process start to DOMContentLoaded, PSS summed over the process and
-// its descendants (WebKit's helpers), and Fenwa's no-op command round trip.
+// its descendants (the engine's helpers), and Fenwa's no-op command round trip.
 //   node bench.mjs FENWA BARE_WINDOW PAGE_FILE
 import { spawn } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";

@@ -42,3 +42,8 @@ export function makeToneWav(seconds, seed) {
   }
   return Buffer.concat([wavHeader(data.length), data]);
 }
+
+/** The seed of a fixture song's tone (its key follows the last digits of its id). */
+export function toneSeed(song) {
+  return Number(song.id.slice(-4));
+}

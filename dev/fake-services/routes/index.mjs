@@ -6,8 +6,9 @@ import * as library from "./library.mjs";
 import * as lyrics from "./lyrics.mjs";
 import * as media from "./media.mjs";
 import * as musickit from "./musickit.mjs";
+import * as protectedMedia from "./protected-media.mjs";
 import * as storefront from "./storefront.mjs";
 import * as tokenService from "./token-service.mjs";
 import * as updateFeed from "./update-feed.mjs";
 
-export const routeModules = { catalog, control, library, lyrics, media, musickit, storefront, tokenService, updateFeed };
+export const routeModules = { catalog, control, library, lyrics, media, musickit, protectedMedia, storefront, tokenService, updateFeed };

@@ -1,8 +1,8 @@
-// Generated media: one WAV tone per fixture song (with byte ranges, as media
-// elements ask for) and simple gradient artwork for any key and size.
+// Generated media: one clear WAV preview per fixture song (with byte ranges,
+// as media elements ask for) and simple gradient artwork for any key and size.
 
-import { findSong } from "../fixtures/catalog.mjs";
-import { makeToneWav } from "../lib/tone.mjs";
+import { findSong, previewSeconds } from "../fixtures/catalog.mjs";
+import { makeToneWav, toneSeed } from "../lib/tone.mjs";
 import { sendBuffer, sendError, sendText } from "../lib/respond.mjs";
 
 const wavCache = new Map();
@@ -10,7 +10,7 @@ const wavCache = new Map();
 function songWav(song) {
   let wav = wavCache.get(song.id);
   if (!wav) {
-    wav = makeToneWav(song.durationInMillis / 1000, Number(song.id.slice(-4)));
+    wav = makeToneWav(previewSeconds(song), toneSeed(song));
     wavCache.set(song.id, wav);
   }
   return wav;

@@ -10,6 +10,7 @@ import { albums, findSong, playlists, songs, stations } from "../fixtures/catalo
 import { requireDeveloperToken } from "../lib/auth.mjs";
 import { audioUrl, songResource } from "../lib/resources.mjs";
 import { sendError, sendJson, sendText } from "../lib/respond.mjs";
+import { LICENCE_PATH, protectedAudioUrl } from "./protected-media.mjs";
 
 const scriptFile = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "musickit", "musickit.js");
 
@@ -23,6 +24,11 @@ function songIdsFor(query) {
     ? playlists.find((p) => p.id === query.get("playlist"))
     : stations.find((p) => p.id === query.get("station"));
   return list ? list.songIds : [query.get("playlist") ?? query.get("station") ?? ""];
+}
+
+/** A song's clear preview, and its encrypted full length with the licence server for its key. */
+function playbackAssets(origin, id) {
+  return { assetURL: audioUrl(origin, id), protectedAssetURL: protectedAudioUrl(origin, id), licenceURL: `${origin}${LICENCE_PATH}` };
 }
 
 export const routes = [
@@ -64,7 +70,7 @@ export const routes = [
       const unresolved = [];
       for (const id of ids) {
         const song = findSong(id);
-        if (song) data.push({ ...songResource(song, ctx.origin), assetURL: audioUrl(ctx.origin, id) });
+        if (song) data.push({ ...songResource(song, ctx.origin), ...playbackAssets(ctx.origin, id) });
         else unresolved.push(id);
       }
       sendJson(res, 200, { data, unresolved });

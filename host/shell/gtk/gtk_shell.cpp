@@ -8,20 +8,13 @@
 #include "host/log.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/render_device.h"
+#include "host/shell/page_settings.h"
 #include "host/shell/gtk/dialogs.h"
-#include "host/shell/gtk/embedded_ui.h"
+#include "host/shell/ui_files/embedded_ui.h"
 #include "host/shell/gtk/navigation.h"
 
 namespace fenwa {
 namespace {
-
-nlohmann::json page_settings(const Settings& settings) {
-  nlohmann::json page = nlohmann::json::object();
-  if (settings.token_service_base) page["tokenServiceBase"] = *settings.token_service_base;
-  if (settings.api_base) page["apiBase"] = *settings.api_base;
-  if (settings.musickit_script_url) page["musicKitScriptUrl"] = *settings.musickit_script_url;
-  return page;
-}
 
 gboolean run_task(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
@@ -87,8 +80,9 @@ void GtkShell::create_window(const WindowConfig& config) {
   Window* self = entry.get();
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  // WebKitGTK has no EME: the page plays previews only.
   entry->bridge = std::make_unique<Bridge>(
-      content, BridgeOptions{kAppOrigin, page_settings(options_.settings),
+      content, BridgeOptions{kAppOrigin, page_settings(options_.settings, /*widevine=*/false),
                              [this, label = config.label](const std::string& name, const JsonNode& args, Reply reply) {
                                router_(label, name, args, std::move(reply));
                              }});

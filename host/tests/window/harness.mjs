@@ -1,6 +1,8 @@
 // Drives the real `fenwa` binary under a private Xvfb and session bus through
-// WebKitWebDriver.
-// The binary is FENWA_BINARY (default build/host/fenwa); every start shares one
+// WebKitWebDriver, or with FENWA_WEB_ENGINE=chromium the fenwa-chromium
+// binary through Chromium's remote debugging (chromium_session.mjs).
+// The binary is FENWA_BINARY (default build/host/fenwa or
+// build/host/fenwa-chromium); every start shares one
 // temporary home (config, data and cache folders) so that restarts see what
 // earlier starts saved.
 import { spawn } from "node:child_process";
@@ -9,7 +11,12 @@ import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 
-export const binary = path.resolve(process.env.FENWA_BINARY ?? "build/host/fenwa");
+import { ChromiumSession } from "./chromium_session.mjs";
+
+export const chromium = process.env.FENWA_WEB_ENGINE === "chromium";
+export const binary = path.resolve(
+  process.env.FENWA_BINARY ?? (chromium ? "build/host/fenwa-chromium" : "build/host/fenwa"),
+);
 // WebKitGTK's own small browser: the "system browser" of the sign-in tests.
 const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
@@ -86,9 +93,9 @@ export async function startDesktop() {
     ASAN_OPTIONS: "detect_leaks=0",
   };
   const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
+  const driver = chromium ? null : spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore" });
   const base = `http://127.0.0.1:${port}`;
-  await waitForStatus(base);
+  if (driver) await waitForStatus(base);
   return {
     env,
     home,
@@ -96,6 +103,7 @@ export async function startDesktop() {
     dataDir: path.join(home, "data", "com.quelmint.fenwa"),
     // Starts fenwa with `args` (after --automation) and answers a session.
     async start(args = []) {
+      if (chromium) return ChromiumSession.start(binary, args, env, await freePort());
       const created = await request(base, "POST", "/session", {
         capabilities: {
           alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } },
@@ -137,11 +145,12 @@ export async function startDesktop() {
       return spawn(binary, args, { env, stdio: "ignore" });
     },
     async stop() {
-      driver.kill();
+      driver?.kill();
       bus.kill();
       xvfb.kill();
       await sleep(200);
-      rmSync(home, { recursive: true, force: true });
+      // A web engine helper of a copy that just ended may still write its cache: removal retries.
+      rmSync(home, { recursive: true, force: true, maxRetries: 10 });
     },
   };
 }

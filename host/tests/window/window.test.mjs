@@ -6,7 +6,7 @@ import http from "node:http";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { startDesktop, waitUntil } from "./harness.mjs";
+import { chromium, startDesktop, waitUntil } from "./harness.mjs";
 
 let desktop;
 before(async () => {
@@ -21,19 +21,30 @@ describe("main window", { timeout: 120000 }, () => {
     await desktop.with([], async (session) => {
       assert.equal(await session.url(), "app://localhost/index.html");
       assert.equal(await session.title(), "Fenwa");
+      // XMLHttpRequest: this Qt WebEngine gives its app scheme no fetch().
       const page = await session.run(`async () => {
-        const entry = await fetch("/index.html");
-        const missing = await fetch("/assets/none.js");
+        const get = (path) => new Promise((resolve) => {
+          const request = new XMLHttpRequest();
+          request.open("GET", path);
+          request.onload = () => resolve(request);
+          request.onerror = () => resolve(null);
+          request.send();
+        });
+        const entry = await get("/index.html");
+        const missing = await get("/assets/none.js");
         return {
           visible: document.visibilityState,
           secure: window.isSecureContext,
           keys: Object.keys(window.__FENWA__),
           frozen: Object.isFrozen(window.__FENWA__),
           platform: window.__FENWA__.platform,
-          policy: entry.headers.get("content-security-policy"),
-          missing: missing.status,
+          // WebKitGTK sends it as a header; this Qt WebEngine cannot, so the page carries it.
+          policy: entry.getResponseHeader("content-security-policy") ??
+            document.querySelector('meta[http-equiv="Content-Security-Policy"]')?.content,
+          missing: missing ? missing.status : "failed",
         };
       }`);
+      assert.equal(page.error, undefined);
       assert.deepEqual(page.value.keys, ["invoke", "listen", "settings", "platform"]);
       assert.equal(page.value.visible, "visible");
       assert.equal(page.value.secure, true);
@@ -42,7 +53,8 @@ describe("main window", { timeout: 120000 }, () => {
       assert.match(page.value.policy, /default-src app:\/\/localhost;/);
       assert.match(page.value.policy, /script-src [^;]*'nonce-[A-Za-z0-9+/=]+'/);
       assert.match(page.value.policy, /media-src [^;]*blob:/);
-      assert.equal(page.value.missing, 404);
+      // This Qt WebEngine cannot answer with a status: the request fails.
+      assert.equal(page.value.missing, chromium ? "failed" : 404);
     });
   });
 
@@ -60,7 +72,8 @@ describe("main window", { timeout: 120000 }, () => {
     });
   });
 
-  test("a frame's malformed, mistyped or wrong-token messages are dropped and the window keeps answering", async () => {
+  // WebKit's message handler, which a frame of the page is given; the Chromium channel's callers: "bridge callers".
+  test("a frame's malformed, mistyped or wrong-token messages are dropped and the window keeps answering", { skip: chromium && "WebKit's message handler" }, async () => {
     await desktop.with([], async (session) => {
       const posted = await session.run(`async () => {
         const frame = document.createElement("iframe");
@@ -144,6 +157,81 @@ describe("main window", { timeout: 120000 }, () => {
   });
 });
 
+// Taps the engine's own channel under the page's bridge: records what the
+// bridge sends (WebKit: the call text; Qt: the web channel's message carrying
+// it) and can send a call the same way, with any token.
+const TAP = `() => {
+  const sent = [];
+  const handler = window.webkit?.messageHandlers?.fenwa;
+  const transport = window.qt?.webChannelTransport;
+  const original = handler ? handler.postMessage.bind(handler) : transport.send.bind(transport);
+  (handler ?? transport)[handler ? "postMessage" : "send"] = (text) => { sent.push(text); return original(text); };
+  const callOf = (raw) => { const outer = JSON.parse(raw); return outer.type === 6 ? JSON.parse(outer.args[1]) : outer; };
+  const withCall = (raw, call) => {
+    const outer = JSON.parse(raw);
+    if (outer.type !== 6) return JSON.stringify(call);
+    outer.args[1] = JSON.stringify(call);
+    outer.id = 1e6;
+    return JSON.stringify(outer);
+  };
+  window.__tap = {
+    recorded: () => sent.find((raw) => { try { return typeof callOf(raw).token === "string"; } catch { return false; } }),
+    // Asks the host to emit "probe" with \`payload\`, over the path \`raw\` took, with \`token\`.
+    probe: (raw, token, payload) => {
+      const text = withCall(raw, { token, name: "automation_emit", args: { event: "probe", payload } });
+      Promise.resolve(original(text)).catch(() => null);
+    },
+    tokenOf: (raw) => callOf(raw).token,
+  };
+}`;
+
+describe("bridge callers", { timeout: 120000 }, () => {
+  test("a stale token and a page of another origin cannot call a command", async () => {
+    let stale;
+    await desktop.with([], async (session) => {
+      await session.run(TAP);
+      await session.invoke("shell_window_is_maximized", {});
+      stale = (await session.run(`() => window.__tap.recorded()`)).value;
+    });
+    assert.equal(typeof stale, "string");
+    await desktop.with([], async (session) => {
+      await session.run(TAP);
+      await session.invoke("shell_window_is_maximized", {});
+      const seen = await session.run(`async () => {
+        const tap = window.__tap;
+        const current = tap.recorded();
+        const stale = ${JSON.stringify(stale)};
+        const heard = [];
+        window.__FENWA__.listen("probe", (payload) => heard.push(payload));
+        tap.probe(stale, tap.tokenOf(stale), "stale token");
+        tap.probe(stale, "", "no token");
+        // A frame of an opaque origin: it looks for the bridge and sends a call over any channel it is given.
+        const frameScript = \`
+          const found = { own: typeof window.__FENWA__, parent: (() => { try { return typeof parent.__FENWA__; } catch { return "refused"; } })() };
+          const call = JSON.stringify({ token: "", name: "automation_emit", args: { event: "probe", payload: "foreign page" } });
+          try { window.webkit?.messageHandlers?.fenwa?.postMessage(call).catch(() => {}); } catch {}
+          try { window.qt?.webChannelTransport?.send(JSON.stringify({ type: 6, object: "fenwa", method: "call", args: [1, call], id: 1 })); } catch {}
+          parent.postMessage(found, "*");\`;
+        const frame = document.createElement("iframe");
+        frame.sandbox = "allow-scripts";
+        frame.srcdoc = "<script nonce='" + document.querySelector("script[nonce]").nonce + "'>" + frameScript + "</" + "script>";
+        const framed = new Promise((resolve) => addEventListener("message", (event) => resolve(event.data), { once: true }));
+        document.body.append(frame);
+        const found = await Promise.race([framed, new Promise((resolve) => setTimeout(() => resolve("no answer"), 5000))]);
+        // The same path with this start's token does reach the host.
+        tap.probe(current, tap.tokenOf(current), "current token");
+        await new Promise((resolve) => setTimeout(resolve, 1500));
+        return { heard, found, renewed: tap.tokenOf(current) !== tap.tokenOf(stale) };
+      }`);
+      assert.deepEqual(seen.value, {
+        heard: ["current token"],
+        found: { own: "undefined", parent: "refused" },
+        renewed: true,
+      });
+    });
+  });
+});
+
 describe("deep links", { timeout: 120000 }, () => {
   test("one fenwa: URL is the start-up deep link; anything else is none", async () => {
     const link = "fenwa://auth?token=abc123";
@@ -203,7 +291,7 @@ describe("single instance", { timeout: 60000 }, () => {
   });
 });
 
-describe("window geometry", { timeout: 90000 }, () => {
+describe("window geometry", { timeout: 90000, skip: chromium && "no window rectangle over the remote debugging protocol" }, () => {
   test("size and position survive a restart; a saved size below the minimum opens at the minimum", async () => {
     const config = path.join(desktop.configDir, "config.json");
     await desktop.with([], async (session) => {

@@ -220,7 +220,11 @@ export const en: TranslationTable = {
     initializingEngine: "Initializing MusicKit runtime...",
     engineReadyAuth: "Engine ready [{storefront}], Apple account authorized",
     engineReadyWaitAuth: "Engine ready [{storefront}], sign-in required",
-    engineReadyPreviewOnly: "Engine ready [{storefront}], previews only: full-length playback needs a DRM-capable web view",
+    engineReadyFullLength: "Engine ready [{storefront}], Apple account authorized, full-length playback ready",
+    engineReadyPreviewOnly:
+      "Engine ready [{storefront}], previews only: for full-length playback install Google Chrome once (its Widevine component is used) or set FENWA_WIDEVINE_PATH to a libwidevinecdm.so, then restart Fenwa",
+    engineReadyPreviewOnlyWebView:
+      "Engine ready [{storefront}], previews only: a Widevine CDM was found, but this web engine cannot use it; start Fenwa with the Chromium web engine for full-length playback",
     syncingAccount: "Syncing Apple account & region...",
     accountAuthorized: "Apple account authorized [{storefront}]",
     loadingTrack: "Loading track ({id})...",

@@ -26,6 +26,16 @@ describe("translation tables", () => {
     expect(blankEnglish.sort()).toEqual(["detail.songsCountPrefix", "playlists.totalCountPrefix", "queue.songsCountPrefix"]);
   });
 
+  it.each([
+    { language: "en", table: en },
+    { language: "zh-Hans", table: zhHans },
+  ])("tell in $language how to get full-length playback when only previews play", ({ table }) => {
+    const text = formatStatus({ key: "engineReadyPreviewOnly", params: { storefront: "US" } }, table.status);
+    expect(text).toContain("[US]");
+    expect(text).toContain("Google Chrome");
+    expect(text).toContain("FENWA_WIDEVINE_PATH");
+  });
+
   it("use straight double quotes in the English search texts", () => {
     expect(en.search.resultsForPrefix + "x" + en.search.resultsForSuffix).toBe('Results for "x"');
     expect(en.search.playAlbumPrefix).toBe('Play "');

@@ -218,7 +218,11 @@ export const zhHans = {
     initializingEngine: "正在初始化 MusicKit 核心运行时...",
     engineReadyAuth: "引擎就绪 [{storefront}]，Apple 账号已授权",
     engineReadyWaitAuth: "引擎就绪 [{storefront}]，等待 Apple 账号授权",
-    engineReadyPreviewOnly: "引擎就绪 [{storefront}]，当前 Web 视图不支持 DRM，仅可播放试听片段",
+    engineReadyFullLength: "引擎就绪 [{storefront}]，Apple 账号已授权，可播放完整歌曲",
+    engineReadyPreviewOnly:
+      "引擎就绪 [{storefront}]，仅可播放试听片段：如需播放完整歌曲，请安装一次 Google Chrome（将使用其 Widevine 组件），或将 FENWA_WIDEVINE_PATH 设为 libwidevinecdm.so 的路径，然后重启 Fenwa",
+    engineReadyPreviewOnlyWebView:
+      "引擎就绪 [{storefront}]，仅可播放试听片段：已找到 Widevine CDM，但当前 Web 引擎无法使用；请以 Chromium Web 引擎启动 Fenwa 以播放完整歌曲",
     syncingAccount: "正在同步 Apple 账号与区域配置...",
     accountAuthorized: "Apple 账号已授权 [{storefront}]",
     loadingTrack: "正在加载曲目 ({id})...",

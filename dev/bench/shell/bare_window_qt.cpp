@@ -1,0 +1,32 @@
+// The baseline of the Chromium backend: a minimal Qt WebEngine window loading
+// a page, with the engine settings fenwa-chromium uses. Prints the
+// DOMContentLoaded time (epoch ms) the page logs as "loaded N".
+#include <unistd.h>
+
+#include <QApplication>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <cstdio>
+#include <cstdlib>
+
+class Page : public QWebEnginePage {
+ protected:
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override {
+    if (!message.startsWith("loaded ")) return;
+    std::printf("%s\n", message.toUtf8().constData());
+    std::fflush(stdout);
+  }
+};
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-features=MediaSessionService,HardwareMediaKeyHandling", 1);
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+  QApplication app(argc, argv);
+  QWebEngineView view;
+  view.setPage(new Page);
+  view.resize(1600, 960);
+  view.setUrl(QUrl(argv[1]));
+  view.show();
+  return QApplication::exec();
+}

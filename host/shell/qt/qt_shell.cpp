@@ -1,0 +1,261 @@
+#include "host/shell/qt/qt_shell.h"
+
+#include <unistd.h>
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+#include <QWebEngineSettings>
+#include <QWindow>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "host/command_table.h"
+#include "host/shell/content_policy.h"
+#include "host/shell/page_settings.h"
+#include "host/shell/qt/engine_flags.h"
+#include "host/shell/qt/web_page.h"
+#include "host/shell/render_device.h"
+#include "host/shell/widevine.h"
+#include "host/shell/ui_files/embedded_ui.h"
+
+namespace fenwa {
+namespace {
+
+// A top-level window holding one web view; tells its handlers of its events.
+class ShellWindow : public QWidget {
+ public:
+  std::vector<std::function<void(WindowEvent)>> handlers;
+
+  void notify(WindowEvent event) {
+    for (auto& handler : handlers) handler(event);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    notify(WindowEvent::Resized);
+  }
+  void moveEvent(QMoveEvent* event) override {
+    QWidget::moveEvent(event);
+    notify(WindowEvent::Moved);
+  }
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) notify(WindowEvent::Resized);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    notify(WindowEvent::CloseRequested);
+    event->accept();
+  }
+};
+
+// argc and argv of the QApplication must outlive it.
+int application_argc = 1;
+char application_name[] = "fenwa";
+char* application_argv[] = {application_name, nullptr};
+
+}  // namespace
+
+struct QtShell::Window {
+  std::unique_ptr<ShellWindow> widget;
+  WebPage* page = nullptr;
+  QWebEngineView* view = nullptr;
+  std::unique_ptr<Bridge> bridge;
+  std::unique_ptr<QWebEngineView> devtools;
+};
+
+QtShell::QtShell(ShellOptions options, CallRouter router, bool widevine)
+    : options_(std::move(options)), router_(std::move(router)), widevine_(widevine) {
+  const std::string nonce = new_script_nonce();
+  scheme_ = std::make_unique<AppSchemeHandler>(
+      embedded_ui(), content_security_policy(kAppOrigin, nonce, options_.settings), nonce);
+  profile_ = new QWebEngineProfile("fenwa", qApp);
+  const QString data = QString::fromStdString((options_.data_dir / "webengine").string());
+  profile_->setPersistentStoragePath(data);
+  profile_->setCachePath(data + "/cache");
+  profile_->installUrlSchemeHandler(kAppScheme, scheme_.get());
+  QWebEngineSettings* settings = profile_->settings();
+  settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+  install_page_script(profile_, kAppOrigin, bridge_token_, page_settings(options_.settings, widevine_));
+}
+
+QtShell::~QtShell() { windows_.clear(); }
+
+void QtShell::create_window(const WindowConfig& config) {
+  auto entry = std::make_unique<Window>();
+  entry->widget = std::make_unique<ShellWindow>();
+  ShellWindow& widget = *entry->widget;
+  widget.setWindowTitle(QString::fromStdString(config.title));
+  if (!config.decorations) widget.setWindowFlag(Qt::FramelessWindowHint);
+  widget.resize(config.initial_size.width, config.initial_size.height);
+  if (config.minimum_size) widget.setMinimumSize(config.minimum_size->width, config.minimum_size->height);
+
+  entry->page = new WebPage(profile_, kAppOrigin, &widget);
+  entry->view = new QWebEngineView(&widget);
+  entry->view->setPage(entry->page);
+  entry->page->setParent(entry->view);
+  auto* layout = new QVBoxLayout(&widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(entry->view);
+
+  entry->bridge = std::make_unique<Bridge>(
+      entry->page, BridgeOptions{kAppOrigin, bridge_token_,
+                                 [this, label = config.label](const std::string& name, const JsonNode& args, Reply reply) {
+                                   router_(label, name, args, std::move(reply));
+                                 },
+                                 [this](std::function<void()> task) { post_to_main(std::move(task)); }});
+
+  entry->view->setUrl(QUrl(QString::fromStdString(std::string(kAppOrigin) + config.entry_page)));
+  if (config.visible) widget.show();
+  windows_[config.label] = std::move(entry);
+}
+
+void QtShell::run() {
+  QApplication::exec();
+  std::exit(0);
+}
+
+QtShell::Window* QtShell::find(const std::string& label) const {
+  auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void QtShell::emit(const std::string& event, const nlohmann::json& payload) {
+  post_to_main([this, event, payload] {
+    for (auto& [label, window] : windows_) window->bridge->deliver(event, payload);
+  });
+}
+
+void QtShell::post_to_main(std::function<void()> task) {
+  QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
+}
+
+bool QtShell::has_window(const std::string& label) const { return find(label) != nullptr; }
+
+void QtShell::toggle_devtools(const std::string& caller) {
+  Window* window = find(caller);
+  if (!window) throw CommandError("current webview is not a WebviewWindow");
+  if (window->devtools && window->devtools->isVisible()) {
+    window->devtools->close();
+    return;
+  }
+  if (!window->devtools) {
+    window->devtools = std::make_unique<QWebEngineView>();
+    window->devtools->resize(1000, 700);
+    window->page->setDevToolsPage(window->devtools->page());
+  }
+  window->devtools->show();
+}
+
+std::optional<bool> QtShell::is_minimized(const std::string& label) const {
+  Window* window = find(label);
+  if (!window) return std::nullopt;
+  return window->widget->isMinimized();
+}
+
+std::optional<bool> QtShell::is_maximized(const std::string& label) const {
+  Window* window = find(label);
+  if (!window) return std::nullopt;
+  return window->widget->isMaximized();
+}
+
+std::optional<WindowSize> QtShell::inner_size(const std::string& label) const {
+  Window* window = find(label);
+  if (!window) return std::nullopt;
+  const qreal scale = window->widget->devicePixelRatioF();
+  const QSize size = window->widget->size();
+  return WindowSize{qRound(size.width() * scale), qRound(size.height() * scale)};
+}
+
+std::optional<WindowPosition> QtShell::outer_position(const std::string& label) const {
+  Window* window = find(label);
+  if (!window) return std::nullopt;
+  const qreal scale = window->widget->devicePixelRatioF();
+  const QPoint at = window->widget->pos();
+  return WindowPosition{qRound(at.x() * scale), qRound(at.y() * scale)};
+}
+
+bool QtShell::set_size(const std::string& label, WindowSize size) {
+  Window* window = find(label);
+  if (!window) return false;
+  const qreal scale = window->widget->devicePixelRatioF();
+  window->widget->resize(qRound(size.width / scale), qRound(size.height / scale));
+  return true;
+}
+
+bool QtShell::set_position(const std::string& label, WindowPosition position) {
+  Window* window = find(label);
+  if (!window) return false;
+  const qreal scale = window->widget->devicePixelRatioF();
+  window->widget->move(qRound(position.x / scale), qRound(position.y / scale));
+  return true;
+}
+
+bool QtShell::show(const std::string& label) {
+  Window* window = find(label);
+  if (!window) return false;
+  window->widget->showNormal();
+  window->widget->raise();
+  window->widget->activateWindow();
+  return true;
+}
+
+bool QtShell::minimize(const std::string& label) {
+  Window* window = find(label);
+  if (!window) return false;
+  window->widget->showMinimized();
+  return true;
+}
+
+bool QtShell::toggle_maximize(const std::string& label) {
+  Window* window = find(label);
+  if (!window) return false;
+  if (window->widget->isMaximized()) {
+    window->widget->showNormal();
+  } else {
+    window->widget->showMaximized();
+  }
+  return true;
+}
+
+bool QtShell::close(const std::string& label) {
+  Window* window = find(label);
+  if (!window) return false;
+  window->widget->close();
+  return true;
+}
+
+bool QtShell::start_drag(const std::string& label) {
+  Window* window = find(label);
+  if (!window || !window->widget->windowHandle()) return false;
+  window->widget->windowHandle()->startSystemMove();
+  return true;
+}
+
+void QtShell::on_window_event(const std::string& label, std::function<void(WindowEvent)> handler) {
+  if (Window* window = find(label)) window->widget->handlers.push_back(std::move(handler));
+}
+
+void QtShell::message(const std::string& text) {
+  Window* main = find("main");
+  show_message(main ? main->widget.get() : nullptr, QString::fromStdString(text));
+}
+
+std::unique_ptr<PlatformShell> make_platform_shell(ShellOptions options, CallRouter router) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) throw std::runtime_error("cannot open the display");
+  EngineOptions engine{geteuid() == 0, composite_with_gpu(options.settings.gpu_compositing),
+                       find_widevine_cdm(widevine_search_from_environment()), std::nullopt};
+  if (options.automation) {
+    const char* port = std::getenv("FENWA_AUTOMATION_PORT");
+    engine.automation_port = port ? std::atoi(port) : 9222;
+  }
+  set_engine_environment(engine);
+  declare_app_scheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  new QApplication(application_argc, application_argv);
+  return std::make_unique<QtShell>(std::move(options), std::move(router), engine.widevine.has_value());
+}
+
+}  // namespace fenwa
