@@ -11,7 +11,10 @@ bool installed_by_package_manager(const std::filesystem::path& executable,
   if (executable.empty()) return false;
   std::ifstream list(dpkg_info / "fenwa.list");
   for (std::string line; std::getline(list, line);) {
-    if (line == executable.string()) return true;
+    if (line != executable.string()) continue;
+    // The list names the package's folders too; only a file there is its binary.
+    std::error_code error;
+    return !std::filesystem::is_directory(executable, error);
   }
   return false;
 }
