@@ -177,16 +177,17 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     await page.waitForText(TITLE, "Salt and Glass");
     await page.waitFor("the next song to play", `() => MusicKit.getInstance().currentPlaybackTime > 0.3`);
     // The desktop's media widgets show the playing song: its title and length.
+    // The length follows once the player knows it (the catalogue's comes first).
+    const seconds = await page.eval(`() => MusicKit.getInstance().currentPlaybackDuration`);
     let metadata;
+    let length;
     const shown = await waitUntil(async () => {
       metadata = await mpris("org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", "Metadata");
-      return metadata.includes("'xesam:title': <'Salt and Glass'>");
+      length = Number(/'mpris:length': <int64 (\d+)>/.exec(metadata)?.[1]);
+      return metadata.includes("'xesam:title': <'Salt and Glass'>") && Math.abs(length / 1e6 - seconds) < 1;
     }, 30000);
-    assert.ok(shown, `Metadata ${metadata}`);
+    assert.ok(shown, `Metadata ${metadata} for a song of ${seconds} s`);
     console.log(`MPRIS Metadata while playing: ${metadata}`);
-    const length = Number(/'mpris:length': <int64 (\d+)>/.exec(metadata)?.[1]);
-    const seconds = await page.eval(`() => MusicKit.getInstance().currentPlaybackDuration`);
-    assert.ok(Math.abs(length / 1e6 - seconds) < 1, `mpris:length ${length} µs for a song of ${seconds} s`);
     // Paused from here on, so the rest of the session does not race the end of the song.
     await mpris("org.mpris.MediaPlayer2.Player.PlayPause");
     await page.waitFor("the play button", `(bar) => $named(bar, "Play")`, [BAR]);

@@ -9,6 +9,7 @@ function fakePlayer() {
     isPlaying: false,
     currentTrack: null,
     playbackTime: 0,
+    playbackDuration: 0,
     queuePosition: 0,
     queueItems: [],
     volume: 0.5,
@@ -40,14 +41,17 @@ describe("now playing sync", () => {
     sync();
     player.volume = 0.2;
     sync();
+    player.playbackDuration = 199.5; // the player's own length, once loaded, wins over the catalogue's
+    sync();
     await flush();
     const calls = host.callsTo("update_now_playing");
-    expect(calls.map((call) => [call.trackId, call.position, call.volume, call.canGoNext])).toEqual([
-      ["", 0, 0.5, false],
-      ["1", 0, 0.5, true],
-      ["1", 0, 0.5, true],
-      ["1", 80, 0.5, true],
-      ["1", 80, 0.2, true],
+    expect(calls.map((call) => [call.trackId, call.position, call.volume, call.canGoNext, call.duration])).toEqual([
+      ["", 0, 0.5, false, 0],
+      ["1", 0, 0.5, true, 200],
+      ["1", 0, 0.5, true, 200],
+      ["1", 80, 0.5, true, 200],
+      ["1", 80, 0.2, true, 200],
+      ["1", 80, 0.2, true, 199.5],
     ]);
     expect(calls[1]).toMatchObject({ title: "Song", artist: "Artist", artworkUrl: "https://a/512x512bb.jpg", duration: 200 });
   });

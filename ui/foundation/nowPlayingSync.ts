@@ -12,6 +12,8 @@ export interface NowPlayingPlayer {
   readonly isPlaying: boolean;
   readonly currentTrack: { id: string; title: string; artist: string; artworkUrl?: string; duration: number } | null;
   readonly playbackTime: number;
+  /** Seconds as the player knows them once the song has loaded; 0 before. */
+  readonly playbackDuration: number;
   readonly queuePosition: number;
   readonly queueItems: readonly unknown[];
   readonly volume: number;
@@ -33,7 +35,8 @@ function reportOf(player: NowPlayingPlayer): NowPlayingReport {
     artist: track?.artist ?? "",
     album: "",
     artworkUrl: track?.artworkUrl?.replace("{w}", String(ARTWORK_PIXELS)).replace("{h}", String(ARTWORK_PIXELS)) ?? "",
-    duration: finite(track?.duration ?? 0),
+    // The length the player bar shows: the player's once known, else the catalogue's.
+    duration: track ? finite(player.playbackDuration) || finite(track.duration) : 0,
     position: track ? finite(player.playbackTime) : 0,
     canGoNext: track !== null && player.queuePosition + 1 < player.queueItems.length,
     canGoPrevious: track !== null && player.queuePosition > 0,
