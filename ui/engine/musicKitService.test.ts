@@ -450,6 +450,30 @@ describe("developer token failures", () => {
     expect(configured.at(-1)?.developerToken).toBe(fresh);
   });
 
+  it.each([
+    { name: "accepts a new one", refuseNew: false },
+    { name: "refuses the new one too", refuseNew: true },
+  ])("a stored token the engine refuses at start is replaced once; then the start $name", async ({ refuseNew }) => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await preferenceStore.set(PreferenceKeys.developerToken, "stale-token");
+    const sdk = installMusicKitGlobal(engine);
+    const accept = sdk.configure;
+    sdk.configure = async (options) => {
+      const { developerToken } = options as { developerToken: string };
+      if (developerToken === "stale-token" || refuseNew) throw new Error("UNAUTHORIZED: Developer token refused: HTTP 401");
+      return accept(options);
+    };
+    const { service } = createService();
+    await service.init();
+    expect(service.isReady).toBe(!refuseNew);
+    expect(preferenceStore.get(PreferenceKeys.developerToken)).toMatch(/^eyJ/);
+    expect(sdk.configurations.map((o) => (o as { developerToken: string }).developerToken)).toEqual(
+      refuseNew ? [] : [preferenceStore.get(PreferenceKeys.developerToken)],
+    );
+    if (refuseNew) expect(service.error).toBe("UNAUTHORIZED: Developer token refused: HTTP 401");
+  });
+
   it("gives up after one new token when the API still refuses", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const { service } = createService();

@@ -27,6 +27,7 @@ import {
   developerTokenExpired,
   fetchDeveloperToken,
   requestUserStorefront,
+  waitForMusicKit,
 } from "./musicKitSetup";
 import type { MusicKitInstance } from "./musicKitTypes";
 import { MusicPlayerController } from "./musicPlayerController";
@@ -221,7 +222,7 @@ export class MusicKitService {
       if (storedStorefront) this.storefrontId = storedStorefront;
 
       this.player.setStatus({ key: "preparingDevToken" });
-      await this.obtainDeveloperToken();
+      const freshToken = await this.obtainDeveloperToken();
       if (!this.developerToken) throw new Error(DEVELOPER_TOKEN_MISSING);
 
       if (this.userToken) {
@@ -238,7 +239,17 @@ export class MusicKitService {
           this.isAuthorized = true;
         }
       } else {
-        instance = await configureMusicKit(this.developerToken, this.storefrontId, this.userToken);
+        await waitForMusicKit(); // a script that never loads is not a refused token
+        try {
+          instance = await configureMusicKit(this.developerToken, this.storefrontId, this.userToken);
+        } catch (error) {
+          if (freshToken) throw error;
+          // The engine refused the stored token before it ran out (the service
+          // signs with another key now): one new token, not retries of the old.
+          console.warn("[MusicKitService init] stored developer token refused, fetching a new one", error);
+          await this.obtainDeveloperToken(true);
+          instance = await configureMusicKit(this.developerToken, this.storefrontId, this.userToken);
+        }
       }
       this.player.setInstance(instance);
       this.keySystem = await prewarmPlayReady();
@@ -288,9 +299,8 @@ export class MusicKitService {
   refreshDeveloperToken(rejected: string): Promise<string> {
     if (this.developerToken && this.developerToken !== rejected) return Promise.resolve(this.developerToken);
     this.tokenRefresh ??= (async () => {
-      const token = (await this.usesOwnKey()) ? await signOwnDeveloperToken() : await fetchDeveloperToken();
-      this.developerToken = token;
-      await preferenceStore.set(PreferenceKeys.developerToken, token);
+      await this.obtainDeveloperToken(true);
+      const token = this.developerToken as string;
       if (this.player.instance) {
         try {
           this.player.setInstance(await configureMusicKit(token, this.storefrontId, this.userToken));
@@ -314,19 +324,21 @@ export class MusicKitService {
   /**
    * The developer token: with the user's own key, a fresh one the host signs;
    * else the one in memory or in the store while it has not run out; else one
-   * from the token service. A new token is kept in the store.
+   * from the token service (always, with `renew`). A new token is kept in
+   * the store. Answers whether the token is new.
    */
-  private async obtainDeveloperToken(): Promise<void> {
+  private async obtainDeveloperToken(renew = false): Promise<boolean> {
     let token: string;
     if (await this.usesOwnKey()) {
       token = await signOwnDeveloperToken();
     } else {
       this.developerToken ??= storedString(PreferenceKeys.developerToken);
-      if (this.developerToken && !developerTokenExpired(this.developerToken)) return;
+      if (!renew && this.developerToken && !developerTokenExpired(this.developerToken)) return false;
       token = await fetchDeveloperToken();
     }
     this.developerToken = token;
     await preferenceStore.set(PreferenceKeys.developerToken, token);
+    return true;
   }
 
   /**
