@@ -1,5 +1,6 @@
 #pragma once
 // The configuration record a backend creates a window from.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,18 @@ struct WindowConfig {
   bool visible = true;
   bool shadow = true;
 };
+
+// The size a window opens at on a screen whose work area is `area`: `wanted`
+// where it fits, else the area, but never below the minimum (a small screen
+// gets a window it can hold, not one reaching under the panels).
+inline WindowSize opening_size(const WindowConfig& config, WindowSize area) {
+  WindowSize size{std::min(config.initial_size.width, area.width), std::min(config.initial_size.height, area.height)};
+  if (config.minimum_size) {
+    size.width = std::max(size.width, config.minimum_size->width);
+    size.height = std::max(size.height, config.minimum_size->height);
+  }
+  return size;
+}
 
 // The main window of the application.
 inline WindowConfig main_window_config() {

@@ -1,5 +1,6 @@
 // The GUI-free pieces of the native shell: embedded files, the content
-// security policy, deep links, the installer hook and the drawing mode.
+// security policy, deep links, the installer hook, the drawing mode and the
+// page side of the bridge.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "host/installer_hook.h"
 #include "host/shell/atomic_file.h"
+#include "host/shell/bridge_script.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/deep_link.h"
 #include "host/shell/embedded_files.h"
@@ -128,6 +130,21 @@ TEST(ContentPolicy, DirectivesCarryTheNonceAndConfiguredServices) {
 TEST(ContentPolicy, NonceGoesOnEveryScriptElementOnly) {
   EXPECT_EQ(with_script_nonce("<script src=a></script><scripts><script>x</script>", "N"),
             "<script nonce=\"N\" src=a></script><scripts><script nonce=\"N\">x</script>");
+}
+
+TEST(BridgeScript, FilledValuesAreLiteralsAndNeverSearchedAgain) {
+  // Settings and the transport may contain the template's own names: they stay
+  // as they are, and every value reaches the page as a quoted ASCII literal.
+  const std::string script = page_bridge_script(
+      {"app://fenwa", "tok\"en", {{"note", "$TOKEN $ORIGIN \u00e9</script>"}}, "const invoke = () => '$SETTINGS';"});
+  EXPECT_NE(script.find(R"(location.origin !== "app://fenwa")"), std::string::npos);
+  EXPECT_NE(script.find(R"(const token = "tok\"en";)"), std::string::npos);
+  EXPECT_NE(script.find(R"({"note":"$TOKEN $ORIGIN \u00e9</script>"})"), std::string::npos);
+  EXPECT_NE(script.find("const invoke = () => '$SETTINGS';"), std::string::npos);
+  EXPECT_NE(script.find(R"(platform: "linux")"), std::string::npos);
+  for (const char* name : {"$PLATFORM", "$TRANSPORT"}) EXPECT_EQ(script.find(name), std::string::npos) << name;
+  EXPECT_EQ(page_event_script("now-playing", {{"title", "\u00c5"}}),
+            R"(window.__FENWA_EVENT__ && window.__FENWA_EVENT__("now-playing", {"title":"\u00c5"});)");
 }
 
 TEST(DeepLink, OnlyOneFenwaUrlIsAStartupLink) {

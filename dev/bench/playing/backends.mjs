@@ -1,42 +1,59 @@
 // The window backends the benchmark can drive. Each one starts the app signed
-// in under a private display and answers { page, hostPid, stop() }: `page`
-// drives the window (e2e/window.mjs's interface: eval, waitFor, click, type),
-// `hostPid` is the app's own process, whose tree holds its web view helpers.
+// in under a private display and answers { page, hostPid, startedAt, stop() }:
+// `page` drives the window (e2e/window.mjs's interface: eval, waitFor, click,
+// type), `hostPid` is the app's own process, whose tree holds its web view
+// helpers, `startedAt` the time (epoch ms) the app was asked to start.
+// The window's size is the stored geometry the app restores at start, so both
+// backends open at the same size the same way.
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { findByExecutable } from "../procs.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 
-const webkitgtk = {
-  description: "WebKitGTK: the fenwa binary through WebKitWebDriver under Xvfb",
-  defaultBinary: path.join(root, "build/host/fenwa"),
-  async start({ binary, args, size }) {
-    // The harness reads the binary from the environment when it loads.
-    process.env.FENWA_BINARY = binary;
-    const { startDesktop } = await import("../../../host/tests/window/harness.mjs");
-    const { Window } = await import("../../../e2e/window.mjs");
-    const desktop = await startDesktop();
-    let session;
-    try {
-      session = await desktop.start(args);
-      await session.setRect(size);
-      const [hostPid] = findByExecutable(process.pid, binary);
-      if (!hostPid) throw new Error(`no process of ${binary} found under this one`);
-      return {
-        page: new Window(session),
-        hostPid,
-        async stop() {
-          await session.end();
-          await desktop.stop();
-        },
-      };
-    } catch (error) {
-      await session?.end();
-      await desktop.stop();
-      throw error;
-    }
-  },
-};
+function backend(engine, description, defaultBinary) {
+  return {
+    description,
+    defaultBinary: path.join(root, defaultBinary),
+    async start({ binary, args, size }) {
+      // The harness reads the engine and the binary from the environment when it loads.
+      process.env.FENWA_BINARY = binary;
+      process.env.FENWA_WEB_ENGINE = engine;
+      const { startDesktop } = await import("../../../host/tests/window/harness.mjs");
+      const { Window } = await import("../../../e2e/window.mjs");
+      const desktop = await startDesktop();
+      mkdirSync(desktop.configDir, { recursive: true });
+      writeFileSync(path.join(desktop.configDir, "config.json"), JSON.stringify({ ...size, x: 0, y: 0 }));
+      let session;
+      try {
+        const startedAt = Date.now();
+        session = await desktop.start(args);
+        const [hostPid] = findByExecutable(process.pid, binary);
+        if (!hostPid) throw new Error(`no process of ${binary} found under this one`);
+        return {
+          page: new Window(session),
+          hostPid,
+          startedAt,
+          async stop() {
+            await session.end();
+            await desktop.stop();
+          },
+        };
+      } catch (error) {
+        await session?.end();
+        await desktop.stop();
+        throw error;
+      }
+    },
+  };
+}
 
-export const backends = { webkitgtk };
+export const backends = {
+  webkitgtk: backend("webkitgtk", "WebKitGTK: the fenwa binary through WebKitWebDriver under Xvfb", "build/host/fenwa"),
+  chromium: backend(
+    "chromium",
+    "Qt WebEngine: the fenwa-chromium binary through its remote debugging under Xvfb",
+    "build/host/fenwa-chromium",
+  ),
+};

@@ -4,7 +4,10 @@
 // their ratios to the idle state of the same run, and the threads that spent
 // the most CPU in each state.
 //
-//   node dev/bench/playing/bench.mjs [--backend NAME]
+//   node dev/bench/playing/bench.mjs [--backend NAME] [--brief]
+// --brief: only the start (asked to start -> main layout shown) and one window
+// of playing in the album view, printed as one JSON line after "brief " (what
+// compare.mjs puts side by side).
 // Settings (environment):
 //   FENWA_BENCH_BACKEND   window backend (default webkitgtk; --backend wins)
 //   FENWA_BINARY          the app to run (default: the backend's build)
@@ -21,7 +24,7 @@ import { playHarbourLights } from "../../../e2e/window.mjs";
 import { backends } from "./backends.mjs";
 import { cpuSeconds, loadAverage, pss, processTree, commandName, threadSeconds } from "../procs.mjs";
 
-const { values: flags } = parseArgs({ options: { backend: { type: "string" } } });
+const { values: flags } = parseArgs({ options: { backend: { type: "string" }, brief: { type: "boolean" } } });
 const backendName = flags.backend ?? process.env.FENWA_BENCH_BACKEND ?? "webkitgtk";
 const backend = backends[backendName];
 if (!backend) {
@@ -126,68 +129,75 @@ const binary = path.resolve(process.env.FENWA_BINARY ?? backend.defaultBinary);
 let app;
 try {
   app = await backend.start({ binary, args: [SIGN_IN_LINK], size: SIZE });
-  const { page, hostPid } = app;
+  const { page, hostPid, startedAt } = app;
   await page.waitFor("the main layout", `() => document.querySelector("[data-testid=app-header]")`);
-  console.log(`backend ${backendName} (${backend.description}), ${binary}`);
-  console.log(
-    `window ${SIZE.width}x${SIZE.height}; settle ${SETTLE_S} s, ${WINDOW_S} s per state, ${GROWTH_S} s of growth; ` +
-      `CPU from /proc of the app's process tree (pid ${hostPid}); load average (1, 5, 15 min) at the start of each window`,
-  );
+  const startMs = Date.now() - startedAt;
+  if (flags.brief) {
+    await playHarbourLights(page);
+    const { cpu, pss: mib, load } = await measure(hostPid, WINDOW_S);
+    console.log("brief " + JSON.stringify({ backend: backendName, startMs, cpu, pss: mib, load }));
+  } else {
+    console.log(`backend ${backendName} (${backend.description}), ${binary}`);
+    console.log(
+      `window ${SIZE.width}x${SIZE.height}; settle ${SETTLE_S} s, ${WINDOW_S} s per state, ${GROWTH_S} s of growth; ` +
+        `CPU from /proc of the app's process tree (pid ${hostPid}); load average (1, 5, 15 min) at the start of each window`,
+    );
 
-  const results = [];
-  const note = (label, figures) => {
-    results.push({ label, figures });
-    console.log(row(label, figures, results[0].figures));
-  };
-  console.log("state".padEnd(34) + "CPU-s/min".padStart(10) + "× idle".padStart(8) + "PSS MiB".padStart(10) + "× idle".padStart(8) + "Xvfb CPU".padStart(10) + "   load");
+    const results = [];
+    const note = (label, figures) => {
+      results.push({ label, figures });
+      console.log(row(label, figures, results[0].figures));
+    };
+    console.log("state".padEnd(34) + "CPU-s/min".padStart(10) + "× idle".padStart(8) + "PSS MiB".padStart(10) + "× idle".padStart(8) + "Xvfb CPU".padStart(10) + "   load");
 
-  note("idle, signed in", await measure(hostPid, WINDOW_S));
+    note("idle, signed in", await measure(hostPid, WINDOW_S));
 
-  await playHarbourLights(page);
-  note("playing, album view", await measure(hostPid, WINDOW_S));
+    await playHarbourLights(page);
+    note("playing, album view", await measure(hostPid, WINDOW_S));
 
-  if (PLAIN) {
-    await page.eval(`(css) => { const s = document.createElement("style"); s.id = "bench-plain"; s.textContent = css; document.head.append(s); }`, PLAIN_STYLE);
-    note("playing, album view, plain style", await measure(hostPid, WINDOW_S));
-    await page.eval(`() => document.getElementById("bench-plain").remove()`);
+    if (PLAIN) {
+      await page.eval(`(css) => { const s = document.createElement("style"); s.id = "bench-plain"; s.textContent = css; document.head.append(s); }`, PLAIN_STYLE);
+      note("playing, album view, plain style", await measure(hostPid, WINDOW_S));
+      await page.eval(`() => document.getElementById("bench-plain").remove()`);
+    }
+
+    await page.click(BAR, "Lyrics");
+    await page.waitFor("the current lyric line", `() => document.querySelector("[data-panel=lyrics] button[data-current]")`);
+    note("playing, lyrics view", await measure(hostPid, WINDOW_S));
+    await page.click(BAR, "Lyrics");
+    await page.waitFor("the album again", `() => !document.querySelector("[data-panel=lyrics] button[data-current]")`);
+
+    await page.click(BAR, "Playing Next");
+    await page.waitFor("the queue panel", `() => document.querySelector("[data-testid=queue-panel]")`);
+    note("playing, queue panel open", await measure(hostPid, WINDOW_S));
+    await page.click(BAR, "Playing Next");
+    await page.waitFor("the queue panel to close", `() => !document.querySelector("[data-testid=queue-panel]")`);
+
+    const growth = await measure(hostPid, GROWTH_S);
+    note(`playing ${GROWTH_S} s, album view`, growth);
+    const playing = await stillPlaying(page);
+    const growthPercent = ((growth.last - growth.first) / growth.first) * 100;
+    console.log(
+      `PSS over ${GROWTH_S} s of playing: ${growth.first.toFixed(0)} -> ${growth.last.toFixed(0)} MiB, growth ${growthPercent.toFixed(1)} %` +
+        (playing ? "" : " (playback had stopped by the end)"),
+    );
+
+    console.log("PSS by process (MiB, at the end of each window):");
+    for (const { label, figures } of results) console.log(`  ${label}: ${byProcess(figures)}`);
+    console.log("What spends the CPU (CPU-s/min by process/thread name, the six largest of each window):");
+    for (const { label, figures } of results) console.log(`  ${label}: ${topThreads(figures)}`);
+
+    const [idle, album] = results;
+    const find = (label) => results.find((r) => r.label === label).figures;
+    const lyrics = find("playing, lyrics view");
+    const queue = find("playing, queue panel open");
+    const playingPss = Math.max(album.figures.pss, lyrics.pss, queue.pss);
+    const goal = (text, met) => console.log(`goal ${met ? "met    " : "NOT met"}  ${text}`);
+    goal(`album view ≤ 3 CPU-s/min: ${album.figures.cpu.toFixed(2)}`, album.figures.cpu <= 3);
+    goal(`lyrics view ≤ 5 CPU-s/min: ${lyrics.cpu.toFixed(2)}`, lyrics.cpu <= 5);
+    goal(`PSS while playing ≤ 1.25 × idle: ${(playingPss / idle.figures.pss).toFixed(2)} ×`, playingPss <= 1.25 * idle.figures.pss);
+    goal(`PSS growth over ${GROWTH_S} s < 5 %: ${growthPercent.toFixed(1)} %`, growthPercent < 5);
   }
-
-  await page.click(BAR, "Lyrics");
-  await page.waitFor("the current lyric line", `() => document.querySelector("[data-panel=lyrics] button[data-current]")`);
-  note("playing, lyrics view", await measure(hostPid, WINDOW_S));
-  await page.click(BAR, "Lyrics");
-  await page.waitFor("the album again", `() => !document.querySelector("[data-panel=lyrics] button[data-current]")`);
-
-  await page.click(BAR, "Playing Next");
-  await page.waitFor("the queue panel", `() => document.querySelector("[data-testid=queue-panel]")`);
-  note("playing, queue panel open", await measure(hostPid, WINDOW_S));
-  await page.click(BAR, "Playing Next");
-  await page.waitFor("the queue panel to close", `() => !document.querySelector("[data-testid=queue-panel]")`);
-
-  const growth = await measure(hostPid, GROWTH_S);
-  note(`playing ${GROWTH_S} s, album view`, growth);
-  const playing = await stillPlaying(page);
-  const growthPercent = ((growth.last - growth.first) / growth.first) * 100;
-  console.log(
-    `PSS over ${GROWTH_S} s of playing: ${growth.first.toFixed(0)} -> ${growth.last.toFixed(0)} MiB, growth ${growthPercent.toFixed(1)} %` +
-      (playing ? "" : " (playback had stopped by the end)"),
-  );
-
-  console.log("PSS by process (MiB, at the end of each window):");
-  for (const { label, figures } of results) console.log(`  ${label}: ${byProcess(figures)}`);
-  console.log("What spends the CPU (CPU-s/min by process/thread name, the six largest of each window):");
-  for (const { label, figures } of results) console.log(`  ${label}: ${topThreads(figures)}`);
-
-  const [idle, album] = results;
-  const find = (label) => results.find((r) => r.label === label).figures;
-  const lyrics = find("playing, lyrics view");
-  const queue = find("playing, queue panel open");
-  const playingPss = Math.max(album.figures.pss, lyrics.pss, queue.pss);
-  const goal = (text, met) => console.log(`goal ${met ? "met    " : "NOT met"}  ${text}`);
-  goal(`album view ≤ 3 CPU-s/min: ${album.figures.cpu.toFixed(2)}`, album.figures.cpu <= 3);
-  goal(`lyrics view ≤ 5 CPU-s/min: ${lyrics.cpu.toFixed(2)}`, lyrics.cpu <= 5);
-  goal(`PSS while playing ≤ 1.25 × idle: ${(playingPss / idle.figures.pss).toFixed(2)} ×`, playingPss <= 1.25 * idle.figures.pss);
-  goal(`PSS growth over ${GROWTH_S} s < 5 %: ${growthPercent.toFixed(1)} %`, growthPercent < 5);
 } finally {
   await app?.stop();
   await services.close();

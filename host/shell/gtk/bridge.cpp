@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "host/log.h"
 #include "host/shell/bridge_message.h"
+#include "host/shell/bridge_script.h"
 #include "host/shell/content_policy.h"
 
 namespace fenwa {
@@ -11,44 +11,12 @@ namespace {
 
 constexpr const char* kHandlerName = "fenwa";
 
-// The page side of the bridge. $TOKEN, $SETTINGS and $ORIGIN are filled in.
-constexpr const char* kPageScript = R"JS((() => {
-  if (window.top !== window || location.origin !== $ORIGIN) return;
-  const handler = window.webkit.messageHandlers.fenwa;
-  const token = $TOKEN;
-  const listeners = new Map();
+// The transport: WebKit's script message handler answers each post with a promise.
+constexpr const char* kTransport = R"JS(const handler = window.webkit.messageHandlers.fenwa;
   const invoke = (name, args) =>
-    handler.postMessage(JSON.stringify({ token, name: String(name), args: args === undefined ? {} : args })).then(
+    handler.postMessage(message(name, args)).then(
       (answer) => JSON.parse(answer),
-      (error) => { throw error && typeof error.message === "string" ? error.message : String(error); });
-  const listen = (event, callback) => {
-    let set = listeners.get(event);
-    if (!set) listeners.set(event, (set = new Set()));
-    const entry = (payload) => callback(payload);
-    set.add(entry);
-    return () => { set.delete(entry); };
-  };
-  Object.defineProperty(window, "__FENWA_EVENT__", {
-    value: (event, payload) => {
-      for (const entry of [...(listeners.get(event) || [])]) {
-        try { entry(payload); } catch (error) { console.error("[event " + event + "]", error); }
-      }
-    },
-  });
-  Object.defineProperty(window, "__FENWA__", {
-    enumerable: true,
-    value: Object.freeze({ invoke, listen, settings: Object.freeze($SETTINGS), platform: "linux" }),
-  });
-})();)JS";
-
-std::string filled(std::string text, const std::string& name, const std::string& value) {
-  for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
-    text.replace(at, name.size(), value);
-  }
-  return text;
-}
-
-std::string js(const nlohmann::json& value) { return json_text(value, -1, true); }
+      (error) => { throw error && typeof error.message === "string" ? error.message : String(error); });)JS";
 
 // One pending answer to the page: holds the reply and the context to build values in.
 struct PendingReply {
@@ -76,8 +44,7 @@ gboolean answer_on_main(gpointer data) {
 
 Bridge::Bridge(WebKitUserContentManager* manager, BridgeOptions options)
     : options_(std::move(options)), token_(new_script_nonce()) {
-  const std::string source = filled(filled(filled(kPageScript, "$TOKEN", js(token_)), "$SETTINGS", js(options_.settings)),
-                                    "$ORIGIN", js(options_.origin));
+  const std::string source = page_bridge_script({options_.origin, token_, options_.settings, kTransport});
   const std::string pattern = options_.origin + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -101,7 +68,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
       g_free(text);
     }
     if (!call) {
-      bridge.log_dropped(why);
+      bridge.dropped_.add(why);
       return FALSE;  // not a call of the app's page: ignored
     }
     auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
@@ -117,21 +84,15 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
     bridge.options_.dispatch(call->name, call->args, std::move(respond));
     return TRUE;
   } catch (const std::exception& error) {
-    static_cast<Bridge*>(self)->log_dropped(std::string("message failed: ") + error.what());
+    static_cast<Bridge*>(self)->dropped_.add(std::string("message failed: ") + error.what());
     return FALSE;
   }
-}
-
-void Bridge::log_dropped(const std::string& why) const {
-  if (!logged_reasons_.insert(why).second) return;
-  log_line("dropped a page message (" + why + "); further ones like it are not logged");
 }
 
 void Bridge::deliver(WebKitWebView* view, const std::string& event, const nlohmann::json& payload) const {
   const gchar* uri = webkit_web_view_get_uri(view);
   if (!uri || std::string(uri).rfind(options_.origin + "/", 0) != 0) return;
-  const std::string script =
-      "window.__FENWA_EVENT__ && window.__FENWA_EVENT__(" + js(event) + ", " + js(payload) + ");";
+  const std::string script = page_event_script(event, payload);
   webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -7,11 +7,11 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
-#include <set>
 #include <string>
 
 #include "host/command_table.h"
 #include "host/json_document.h"
+#include "host/shell/bridge_script.h"
 
 namespace fenwa {
 
@@ -39,10 +39,9 @@ class Bridge {
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
-  void log_dropped(const std::string& why) const;
 
   BridgeOptions options_;
-  mutable std::set<std::string> logged_reasons_;  // each kind of dropped message is logged once
+  mutable DroppedMessageLog dropped_;
   std::string token_;  // known only to the injected script: messages without it are ignored
 };
 

@@ -1,6 +1,7 @@
 #include "host/shell/gtk/gtk_shell.h"
 
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 #include "host/app_info.h"
@@ -33,6 +34,18 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 int scale_of(GtkWindow* window) { return gtk_widget_get_scale_factor(GTK_WIDGET(window)); }
+
+// The work area (the screen less the desktop's panels) of the primary
+// monitor, in logical pixels; the first monitor's where none is primary.
+WindowSize work_area() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return {area.width, area.height};
+}
 
 // The host publishes its own media controls (MPRIS); WebKit's per-page media
 // session player would show the desktop a second Fenwa player.
@@ -102,7 +115,8 @@ void GtkShell::create_window(const WindowConfig& config) {
 
   entry->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(entry->window, config.title.c_str());
-  gtk_window_set_default_size(entry->window, config.initial_size.width, config.initial_size.height);
+  const WindowSize size = opening_size(config, work_area());
+  gtk_window_set_default_size(entry->window, size.width, size.height);
   if (config.minimum_size) {
     GdkGeometry hints{};
     hints.min_width = config.minimum_size->width;

@@ -9,48 +9,37 @@
 #include <optional>
 #include <stdexcept>
 
-#include "host/log.h"
 #include "host/shell/bridge_message.h"
+#include "host/shell/bridge_script.h"
 #include "host/shell/content_policy.h"
 
 namespace fenwa {
 namespace {
 
-// The page side of the bridge. $CHANNEL (Qt's channel client), $TOKEN,
-// $SETTINGS and $ORIGIN are filled in. The client and the transport are kept
-// inside this function, so the page's own scripts reach neither.
-constexpr const char* kPageScript = R"JS((() => {
-  if (window.top !== window || location.origin !== $ORIGIN) return;
-  $CHANNEL
-  const token = $TOKEN;
-  const listeners = new Map();
+// The transport: Qt's web channel, whose client ($CHANNEL) is kept inside the
+// bridge script. Each call carries a number; the host answers through
+// __FENWA_ANSWER__ with it. The engine may install its transport just after
+// the script has run: calls wait for it.
+constexpr const char* kTransport = R"JS($CHANNEL
   const pending = new Map();
   let next = 0;
   let endpoint = null;
   const waiting = [];
-  // The engine may install its transport just after this script has run: calls wait for it.
   const connect = () => {
     if (typeof qt !== "object" || !qt || !qt.webChannelTransport) return void setTimeout(connect, 5);
     new QWebChannel(qt.webChannelTransport, (channel) => {
       endpoint = channel.objects.fenwa;
-      for (const [id, message] of waiting.splice(0)) endpoint.call(id, message);
+      for (const [id, text] of waiting.splice(0)) endpoint.call(id, text);
     });
   };
   connect();
-  const send = (id, message) => (endpoint ? endpoint.call(id, message) : waiting.push([id, message]));
+  const send = (id, text) => (endpoint ? endpoint.call(id, text) : waiting.push([id, text]));
   const invoke = (name, args) =>
     new Promise((resolve, reject) => {
       const id = ++next;
       pending.set(id, { resolve, reject });
-      send(id, JSON.stringify({ token, name: String(name), args: args === undefined ? {} : args }));
+      send(id, message(name, args));
     });
-  const listen = (event, callback) => {
-    let set = listeners.get(event);
-    if (!set) listeners.set(event, (set = new Set()));
-    const entry = (payload) => callback(payload);
-    set.add(entry);
-    return () => { set.delete(entry); };
-  };
   Object.defineProperty(window, "__FENWA_ANSWER__", {
     value: (id, ok, value) => {
       const entry = pending.get(id);
@@ -58,28 +47,7 @@ constexpr const char* kPageScript = R"JS((() => {
       pending.delete(id);
       if (ok) entry.resolve(value); else entry.reject(String(value));
     },
-  });
-  Object.defineProperty(window, "__FENWA_EVENT__", {
-    value: (event, payload) => {
-      for (const entry of [...(listeners.get(event) || [])]) {
-        try { entry(payload); } catch (error) { console.error("[event " + event + "]", error); }
-      }
-    },
-  });
-  Object.defineProperty(window, "__FENWA__", {
-    enumerable: true,
-    value: Object.freeze({ invoke, listen, settings: Object.freeze($SETTINGS), platform: "linux" }),
-  });
-})();)JS";
-
-std::string filled(std::string text, const std::string& name, const std::string& value) {
-  for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
-    text.replace(at, name.size(), value);
-  }
-  return text;
-}
-
-std::string js(const nlohmann::json& value) { return json_text(value, -1, true); }
+  });)JS";
 
 std::string channel_client() {
   QFile file(":/qtwebchannel/qwebchannel.js");
@@ -91,9 +59,9 @@ std::string channel_client() {
 
 void install_page_script(QWebEngineProfile* profile, const std::string& origin, const std::string& token,
                          const nlohmann::json& settings) {
-  const std::string source =
-      filled(filled(filled(filled(kPageScript, "$ORIGIN", js(origin)), "$TOKEN", js(token)), "$SETTINGS", js(settings)),
-             "$CHANNEL", channel_client());
+  std::string transport = kTransport;
+  transport.replace(transport.find("$CHANNEL"), 8, channel_client());
+  const std::string source = page_bridge_script({origin, token, settings, transport});
   QWebEngineScript script;
   script.setName("fenwa-bridge");
   script.setSourceCode(QString::fromStdString(source));
@@ -139,7 +107,7 @@ void Bridge::receive(double number, const QString& message) {
       call = read_bridge_message(message.toStdString(), options_.token, why);
     }
     if (!call) {
-      log_dropped(why);
+      dropped_.add(why);
       return;  // not a call of the app's page: ignored
     }
     const auto id = static_cast<std::uint64_t>(number);
@@ -147,24 +115,19 @@ void Bridge::receive(double number, const QString& message) {
     options_.dispatch(call->name, call->args, [this, alive, id, post = options_.post_to_main](Answer answer) {
       post([this, alive, id, answer = std::move(answer)] {
         if (alive.expired() || !page_is_own()) return;
-        const std::string value = answer.ok ? js(answer.value) : js(answer.error());
+        const std::string value = answer.ok ? script_literal(answer.value) : script_literal(Json(answer.error()));
         run_in_page("window.__FENWA_ANSWER__ && window.__FENWA_ANSWER__(" + std::to_string(id) + ", " +
                     (answer.ok ? "true" : "false") + ", " + value + ");");
       });
     });
   } catch (const std::exception& error) {
-    log_dropped(std::string("message failed: ") + error.what());
+    dropped_.add(std::string("message failed: ") + error.what());
   }
-}
-
-void Bridge::log_dropped(const std::string& why) {
-  if (!logged_reasons_.insert(why).second) return;
-  log_line("dropped a page message (" + why + "); further ones like it are not logged");
 }
 
 void Bridge::deliver(const std::string& event, const nlohmann::json& payload) const {
   if (!page_is_own()) return;
-  run_in_page("window.__FENWA_EVENT__ && window.__FENWA_EVENT__(" + js(event) + ", " + js(payload) + ");");
+  run_in_page(page_event_script(event, payload));
 }
 
 }  // namespace fenwa

@@ -14,11 +14,11 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "host/command_table.h"
 #include "host/json_document.h"
+#include "host/shell/bridge_script.h"
 
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -67,12 +67,11 @@ class Bridge {
  private:
   void receive(double id, const QString& message);
   bool page_is_own() const;
-  void log_dropped(const std::string& why);
   void run_in_page(const std::string& script) const;
 
   QWebEnginePage* page_;
   BridgeOptions options_;
-  std::set<std::string> logged_reasons_;  // each reason for a dropped message is logged once
+  DroppedMessageLog dropped_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   BridgeEndpoint endpoint_;
   QWebChannel channel_;

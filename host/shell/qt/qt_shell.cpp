@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
 #include <QWindow>
@@ -89,7 +90,10 @@ void QtShell::create_window(const WindowConfig& config) {
   ShellWindow& widget = *entry->widget;
   widget.setWindowTitle(QString::fromStdString(config.title));
   if (!config.decorations) widget.setWindowFlag(Qt::FramelessWindowHint);
-  widget.resize(config.initial_size.width, config.initial_size.height);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize area = screen ? screen->availableGeometry().size() : QSize(config.initial_size.width, config.initial_size.height);
+  const WindowSize size = opening_size(config, {area.width(), area.height()});
+  widget.resize(size.width, size.height);
   if (config.minimum_size) widget.setMinimumSize(config.minimum_size->width, config.minimum_size->height);
 
   entry->page = new WebPage(profile_, kAppOrigin, &widget);
