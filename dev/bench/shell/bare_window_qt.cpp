@@ -20,7 +20,11 @@ class Page : public QWebEnginePage {
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-features=MediaSessionService,HardwareMediaKeyHandling", 1);
+  // The flags fenwa-chromium sets on a machine without a GPU (the bench's Xvfb):
+  // no media session service, software drawing and compositing.
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS",
+         "--disable-features=MediaSessionService,HardwareMediaKeyHandling --disable-gpu --disable-gpu-compositing", 1);
+  setenv("QT_QUICK_BACKEND", "software", 1);
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
   QApplication app(argc, argv);
   QWebEngineView view;

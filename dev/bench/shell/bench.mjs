@@ -11,7 +11,7 @@ import { startXvfb } from "../../../host/tests/window/harness.mjs";
 import { pss as processPss } from "../procs.mjs";
 
 const [fenwa, bare, page] = process.argv.slice(2);
-const runs = 3;
+const runs = 5;  // start times under load vary by a quarter from run to run
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
