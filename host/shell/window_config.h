@@ -19,11 +19,17 @@ struct WindowConfig {
   bool shadow = true;
 };
 
-// The size a window opens at on a screen whose work area is `area`: `wanted`
-// where it fits, else the area, but never below the minimum (a small screen
-// gets a window it can hold, not one reaching under the panels).
+// `size` cut to the screen's work area `area`: a window restored from a larger
+// screen, or opening on a small one, gets a size the screen can hold, not one
+// reaching under the panels.
+inline WindowSize within(WindowSize size, WindowSize area) {
+  return {std::min(size.width, area.width), std::min(size.height, area.height)};
+}
+
+// The size a window opens at: its initial size within the work area, but never
+// below its minimum.
 inline WindowSize opening_size(const WindowConfig& config, WindowSize area) {
-  WindowSize size{std::min(config.initial_size.width, area.width), std::min(config.initial_size.height, area.height)};
+  WindowSize size = within(config.initial_size, area);
   if (config.minimum_size) {
     size.width = std::max(size.width, config.minimum_size->width);
     size.height = std::max(size.height, config.minimum_size->height);

@@ -231,7 +231,8 @@ bool GtkShell::set_size(const std::string& label, WindowSize size) {
   Window* window = find(label);
   if (!window) return false;
   const int scale = scale_of(window->window);
-  gtk_window_resize(window->window, size.width / scale, size.height / scale);
+  const WindowSize fitted = within({size.width / scale, size.height / scale}, work_area());
+  gtk_window_resize(window->window, fitted.width, fitted.height);
   return true;
 }
 

@@ -22,6 +22,13 @@
 namespace fenwa {
 namespace {
 
+// The work area (the screen less the desktop's panels) of the screen `widget`
+// is on, in logical pixels; unbounded where there is no screen.
+QSize work_area(const QWidget& widget) {
+  const QScreen* screen = widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
 // A top-level window holding one web view; tells its handlers of its events.
 class ShellWindow : public QWidget {
  public:
@@ -90,8 +97,7 @@ void QtShell::create_window(const WindowConfig& config) {
   ShellWindow& widget = *entry->widget;
   widget.setWindowTitle(QString::fromStdString(config.title));
   if (!config.decorations) widget.setWindowFlag(Qt::FramelessWindowHint);
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QSize area = screen ? screen->availableGeometry().size() : QSize(config.initial_size.width, config.initial_size.height);
+  const QSize area = work_area(widget);
   const WindowSize size = opening_size(config, {area.width(), area.height()});
   widget.resize(size.width, size.height);
   if (config.minimum_size) widget.setMinimumSize(config.minimum_size->width, config.minimum_size->height);
@@ -185,7 +191,9 @@ bool QtShell::set_size(const std::string& label, WindowSize size) {
   Window* window = find(label);
   if (!window) return false;
   const qreal scale = window->widget->devicePixelRatioF();
-  window->widget->resize(qRound(size.width / scale), qRound(size.height / scale));
+  const QSize area = work_area(*window->widget);
+  const WindowSize fitted = within({qRound(size.width / scale), qRound(size.height / scale)}, {area.width(), area.height()});
+  window->widget->resize(fitted.width, fitted.height);
   return true;
 }
 
