@@ -1,5 +1,4 @@
-#include <unistd.h>
-
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,7 +22,7 @@ namespace {
 
 [[noreturn]] void fatal(const std::string& text) {
   std::cerr << text << '\n';
-  _exit(1);
+  std::_Exit(1);
 }
 
 // Builds the application, creates the hidden main window, runs the set-up
@@ -67,6 +66,9 @@ int main(int argc, char** argv) {
   fenwa::terminate_previous_instances();
 #ifdef FENWA_WITH_SHELL
   fenwa::run_windowed(arguments);
+#elif defined(_WIN32)
+  std::cerr << "this Windows build has no window backend yet; usage: fenwa --invoke NAME ['JSON-ARGS']\n";
+  return 2;
 #else
   std::cerr << "built without the window (FENWA_SHELL=OFF); usage: fenwa --invoke NAME ['JSON-ARGS']\n";
   return 2;
