@@ -89,14 +89,13 @@ package_suite() {
 }
 if [[ -x build-ci/host/fenwa ]]; then package_suite; else broken "package (no fenwa binary)"; fi
 
-# Host on Windows: cross-built with mingw-w64, the same --invoke end-to-end
-# cases run through Wine, in the build folder's own prefix and wineserver
-# (started here, stopped after). Its ctest suite (host/tests/win/ and the
-# portable tests) is not counted yet: the temporary profile's known-folder
-# redirection and the Unicode case mapping hit unimplemented Wine entry points.
+# Host on Windows: cross-built with mingw-w64; its ctest suite (host/tests/win/
+# and the portable tests) and the same --invoke end-to-end cases run through
+# Wine, in the build folder's own prefix and wineserver (started here, stopped after).
 windows_start=$SECONDS
 if cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null &&
-   cmake --build build-win -j"$jobs" --target fenwa && dev/wine-server.sh start build-win; then
+   cmake --build build-win -j"$jobs" && dev/wine-server.sh start build-win; then
+  WINEPREFIX=$root/build-win/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" ctest_suite "host (Windows)" build-win
   WINEPREFIX=$root/build-win/wine FENWA_BINARY=build-win/host/fenwa.exe \
     node_suite "e2e (Windows)" --test-concurrency=1 e2e/host-commands.test.mjs
   dev/wine-server.sh stop build-win

@@ -85,22 +85,32 @@ TEST(InstanceSweep, EndsCopiesFromTheSamePathOnly) {
     fs::create_directories(copy.parent_path());
     fs::copy_file(this_program(), copy);
   }
+  // Wine does not give another process's command line (ProcessCommandLineInformation),
+  // so there a headless run cannot be told apart.
+  const bool reads_command_lines = !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
   const struct {
     const char* name;
     PROCESS_INFORMATION process;
     bool ended;
+    bool checked;
   } cases[] = {
-      {"a copy from the same path", start(same, "Sleeper"), true},
-      {"a headless run from the same path", start(same, "Sleeper", L"--invoke db_get_history"), false},
-      {"a copy from another folder", start(other, "Sleeper"), false},
+      {"a copy from the same path", start(same, "Sleeper"), true, true},
+      {"a headless run from the same path", start(same, "Sleeper", L"--invoke db_get_history"), false,
+       reads_command_lines},
+      {"a copy from another folder", start(other, "Sleeper"), false, true},
   };
   Sleep(1500);  // the copies are up
   terminate_instances_of(same);
   for (const auto& c : cases) {
-    EXPECT_EQ(ends_within(c.process.hProcess, 0), c.ended) << c.name;
+    if (c.checked) {
+      EXPECT_EQ(ends_within(c.process.hProcess, 0), c.ended) << c.name;
+    }
     TerminateProcess(c.process.hProcess, 0);
     WaitForSingleObject(c.process.hProcess, 5000);
     CloseHandle(c.process.hProcess);
+  }
+  if (!reads_command_lines) {
+    GTEST_SKIP() << "the headless run's row needs another process's command line; the other rows ran";
   }
 }
 
