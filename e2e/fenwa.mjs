@@ -9,11 +9,19 @@ import { mkdtempSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { CHANNEL, feedPath } from "../dev/fake-services/routes/update-feed.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 export const binary = path.resolve(root, process.env.FENWA_BINARY ?? "build/host/fenwa");
 const throughWine = binary.endsWith(".exe");
 const wineEnv = { WINEDEBUG: "-all", WINEDLLOVERRIDES: "mscoree,mshtml=" };
+
+/** `env` with the update feed's base moved to the Windows channel for a Windows build. */
+function forBinary(env) {
+  const base = env?.FENWA_UPDATE_FEED_BASE;
+  if (!throughWine || !base?.endsWith(feedPath(CHANNEL))) return env;
+  return { ...env, FENWA_UPDATE_FEED_BASE: base.slice(0, -feedPath(CHANNEL).length) + feedPath("win") };
+}
 
 /** Points the Wine user's folder NAME (a "User Shell Folders" value) at `folder`. */
 function setUserFolder(name, folder) {
@@ -60,7 +68,7 @@ export function temporaryHome() {
 export function run(args, env, timeoutMs = 60000) {
   return new Promise((resolve, reject) => {
     const child = spawn(throughWine ? "wine" : binary, throughWine ? [binary, ...args] : args, {
-      env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0", ...wineEnv, ...env },
+      env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0", ...wineEnv, ...forBinary(env) },
       stdio: ["ignore", "pipe", "pipe"],
       timeout: timeoutMs,
     });

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "host/shell/executable.h"
 #include "host/shell/unicode_case.h"
 #include "host/shell/win/wide_text_win.h"
 
@@ -65,11 +66,8 @@ bool end_process(DWORD pid, const std::string& expected_lowered) {
 }  // namespace
 
 void terminate_previous_instances() {
-  std::wstring path(32768, L'\0');
-  const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  if (size == 0 || size == path.size()) return;
-  path.resize(size);
-  terminate_instances_of(std::filesystem::path(path));
+  const std::filesystem::path own = running_executable();
+  if (!own.empty()) terminate_instances_of(own);
 }
 
 void terminate_instances_of(const std::filesystem::path& executable) {

@@ -12,6 +12,8 @@ class NoWindowButtons final : public MediaButtonsBackend {
   bool prepare() override { return false; }
   bool add_buttons(const ThumbButtons&) override { return false; }
   void update_buttons(const ThumbButtons&) override {}
+  // The thumbnail toolbar shows buttons only, never the song.
+  void update_now_playing(const NowPlaying&, bool) override {}
 };
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include "host/shell/atomic_file.h"
 #include "host/shell/credential_protector.h"
+#include "host/shell/deep_link_handler.h"
+#include "host/shell/executable.h"
 #include "host/shell/paths.h"
 #include "host/shell/regular_file.h"
-#include "host/shell/scheme_registration.h"
 #include "host/shell/sha256.h"
+#include "host/shell/win/wide_text_win.h"
 #include "host/tests/temp_profile.h"
 
 namespace fenwa {
@@ -91,28 +93,41 @@ TEST_F(Folder, OnlyRegularFilesWithinTheLimitAreRead) {
   EXPECT_EQ(read_regular_file(file.parent_path() / "missing", 1 << 20), std::nullopt);
 }
 
-TEST(DeepLinkScheme, RegisterUnregisterAndIsRegistered) {
-  const fs::path app = "C:\\Program Files\\Fenwa\\current\\fenwa.exe", other = "C:\\Other\\fenwa.exe";
-  unregister_deep_link_scheme();
-  EXPECT_FALSE(is_deep_link_scheme_registered(app));
-  register_deep_link_scheme(app);
-  register_deep_link_scheme(app);  // again: no change
-  const struct {
-    fs::path executable;
-    bool registered;
-  } cases[] = {{app, true}, {"c:\\program files\\fenwa\\CURRENT\\FENWA.EXE", true}, {other, false}};
-  for (const auto& c : cases) EXPECT_EQ(is_deep_link_scheme_registered(c.executable), c.registered) << c.executable;
-  wchar_t command[512];
+// The handler is the running executable (here the test program) under HKCU.
+TEST(DeepLinkHandler, RegisterUnregisterAndIsRegistered) {
+  const std::wstring key = L"Software\\Classes\\fenwa\\shell\\open\\command";
+  const std::wstring own = running_executable().native();
+  auto set_command = [&](const std::wstring& command) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, command.c_str(),
+                              static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  };
+  unregister_deep_link_handler();
+  EXPECT_FALSE(is_deep_link_handler_registered());
+  ASSERT_TRUE(register_deep_link_handler());
+  ASSERT_TRUE(register_deep_link_handler());  // again: no change
+  EXPECT_TRUE(is_deep_link_handler_registered());
+  wchar_t command[1024];
   DWORD bytes = sizeof command;
-  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Classes\\fenwa\\shell\\open\\command", nullptr,
-                         RRF_RT_REG_SZ, nullptr, command, &bytes),
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, command, &bytes),
             ERROR_SUCCESS);
-  EXPECT_STREQ(command, L"\"C:\\Program Files\\Fenwa\\current\\fenwa.exe\" \"%1\"");
-  register_deep_link_scheme(other);
-  EXPECT_FALSE(is_deep_link_scheme_registered(app));
-  unregister_deep_link_scheme();
-  unregister_deep_link_scheme();  // again: nothing to remove
-  EXPECT_FALSE(is_deep_link_scheme_registered(other));
+  EXPECT_EQ(std::wstring(command), L"\"" + own + L"\" \"%1\"");
+
+  std::wstring upper = own;
+  CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  const struct {
+    std::wstring command;
+    bool registered;
+  } cases[] = {{L"\"" + upper + L"\" \"%1\"", true},
+               {L"\"C:\\Other\\fenwa.exe\" \"%1\"", false},
+               {L"\"" + own + L"\"", false}};
+  for (const auto& c : cases) {
+    set_command(c.command);
+    EXPECT_EQ(is_deep_link_handler_registered(), c.registered) << win::to_utf8(c.command);
+  }
+  unregister_deep_link_handler();
+  unregister_deep_link_handler();  // again: nothing to remove
+  EXPECT_FALSE(is_deep_link_handler_registered());
 }
 
 TEST(Sha256, KnownDigests) {
