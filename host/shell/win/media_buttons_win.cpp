@@ -1,7 +1,7 @@
-// Stands in for the taskbar's thumbnail toolbar, which belongs to the main
-// window that this build's missing window backend would create: prepare()
-// reports that nothing can be shown, so the buttons model keeps its state and
-// draws nothing.
+// Stands in for the taskbar's thumbnail toolbar (thumb_bar_win.h), which
+// belongs to the main window that this build's missing window backend would
+// create and install: prepare() reports that nothing can be shown, so the
+// buttons model keeps its state and draws nothing.
 #include "host/desktop/taskbar_backend.h"
 
 namespace fenwa::taskbar {
