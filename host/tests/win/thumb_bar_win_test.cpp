@@ -129,6 +129,11 @@ class Recorder final : public MediaButtonsBackend {
 };
 
 TEST(ThumbBarWindow, AddedUpdatedAndPressedOnAHiddenWindow) {
+  // A desktop of its own, drawn on this run's display: Wine's desktop keeps the
+  // display of the program that made it, which may have had none.
+  HDESK desktop = CreateDesktopW(L"fenwa-thumb-bar", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  ASSERT_NE(desktop, nullptr);
+  ASSERT_TRUE(SetThreadDesktop(desktop));
   HWND window = CreateWindowExW(0, L"STATIC", L"fenwa", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                                 nullptr, nullptr);
   ASSERT_NE(window, nullptr) << "no display";
@@ -169,6 +174,7 @@ TEST(ThumbBarWindow, AddedUpdatedAndPressedOnAHiddenWindow) {
   install_media_buttons(shell, nullptr);
   store_flags({});
   DestroyWindow(window);
+  CloseDesktop(desktop);
 }
 
 }  // namespace
