@@ -42,18 +42,23 @@ ui_built=0
 (cd ui && npm ci --no-audit --no-fund && npm run build) && ui_built=1
 ((ui_built)) || broken "ui build"
 
+ctest_suite() {  # ctest_suite SUITE BUILD-DIR: runs ctest in the build folder and counts its result
+  local log summary
+  log=$(mktemp)
+  ctest --test-dir "$2" --output-on-failure -j"$jobs" 2>&1 | tee "$log"
+  summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
+  if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    count "$1" $((BASH_REMATCH[2] - BASH_REMATCH[1])) "${BASH_REMATCH[1]}"
+  else
+    broken "$1 tests"
+  fi
+  rm -f "$log"
+}
+
 # Host: built and tested under AddressSanitizer + UndefinedBehaviorSanitizer.
 if cmake -S . -B build-ci -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_SANITIZE=ON >/dev/null &&
    cmake --build build-ci -j"$jobs"; then
-  ctest_log=$(mktemp)
-  ctest --test-dir build-ci --output-on-failure -j"$jobs" 2>&1 | tee "$ctest_log"
-  summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$ctest_log" | tail -1)
-  if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
-    count "host" $((BASH_REMATCH[2] - BASH_REMATCH[1])) "${BASH_REMATCH[1]}"
-  else
-    broken "host tests"
-  fi
-  rm -f "$ctest_log"
+  ctest_suite "host" build-ci
 else
   broken "host build"
 fi
@@ -83,6 +88,22 @@ package_suite() {
   count "package" "$ok" "$bad"
 }
 if [[ -x build-ci/host/fenwa ]]; then package_suite; else broken "package (no fenwa binary)"; fi
+
+# Host on Windows: cross-built with mingw-w64; its ctest suite (host/tests/win/
+# and the portable tests) and the same --invoke end-to-end cases run through
+# Wine, in the build folder's own prefix and wineserver (started here, stopped after).
+windows_start=$SECONDS
+if cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+   cmake --build build-win -j"$jobs" && dev/wine-server.sh start build-win; then
+  WINEPREFIX=$root/build-win/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" ctest_suite "host (Windows)" build-win
+  WINEPREFIX=$root/build-win/wine FENWA_BINARY=build-win/host/fenwa.exe \
+    node_suite "e2e (Windows)" --test-concurrency=1 e2e/host-commands.test.mjs
+  dev/wine-server.sh stop build-win
+else
+  dev/wine-server.sh stop build-win 2>/dev/null
+  broken "Windows build"
+fi
+echo "== Windows part: $((SECONDS - windows_start)) s"
 
 # UI: type check, lint and unit tests (Vitest).
 if ((ui_built)); then

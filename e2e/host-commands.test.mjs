@@ -1,11 +1,15 @@
-// The real `fenwa` binary's lyrics lookup and update check against the fake
-// services, through `fenwa --invoke` (no window needed).
+// The real `fenwa` binary's store, configuration, lyrics lookup and update
+// check against the fake services, through `fenwa --invoke` (no window
+// needed); run against the Linux and the Windows build alike.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
+import { existsSync } from "node:fs";
+import path from "node:path";
+
 import { lyricsFor } from "../dev/fake-services/fixtures/lyrics.mjs";
 import { startFakeServices } from "../dev/fake-services/server.mjs";
-import { invoke, temporaryHome } from "./fenwa.mjs";
+import { invoke, run, temporaryHome } from "./fenwa.mjs";
 
 let services;
 let home;
@@ -19,6 +23,37 @@ after(async () => {
 });
 
 const call = (name, args, env = services.env) => invoke(name, args, { ...home.env, ...env });
+
+test("an installer hook call ends the start at once with code 0, touching nothing", async () => {
+  for (const args of [["--install", "1.2.3"], ["--UPDATED", "1.2.4"], ["--obsolete", "1.0.0"], ["--uninstall", "1.2.3"]]) {
+    assert.deepEqual(await run(args, home.env, 20000), { code: 0, out: "", err: "", timedOut: false }, args[0]);
+  }
+  assert.equal(existsSync(home.dataDir), false);
+});
+
+describe("the store and the configuration, kept from one run to the next", () => {
+  test("a new store is empty; what one run saves the next reads", async () => {
+    assert.deepEqual(await call("db_get_history", {}), { ok: true, value: [] });
+    assert.deepEqual(await call("db_get_sync_meta", { key: "library" }), { ok: true, value: null });
+    assert.deepEqual(await call("db_set_sync_meta", { key: "library", value: "2026-12-14 ✓" }), { ok: true, value: null });
+    assert.deepEqual(await call("db_get_sync_meta", { key: "library" }), { ok: true, value: "2026-12-14 ✓" });
+    assert.ok(existsSync(path.join(home.dataDir, "fenwa.db")));
+  });
+
+  test("the configuration keeps its device id and takes the saved window", async () => {
+    const id = await call("get_device_id", {});
+    assert.match(id.value, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    const first = await call("load_config", {});
+    assert.equal(first.value.device_id, id.value);
+    const saved = { ...first.value, width: 1400, height: 900, x: -20, y: 40 };
+    assert.deepEqual(await call("save_config", { config: saved }), { ok: true, value: null });
+    assert.deepEqual(await call("load_config", {}), { ok: true, value: saved });
+    assert.deepEqual(await call("get_device_id", {}), id);
+    const refused = await call("save_config", { config: { ...saved, width: -1 } });
+    assert.equal(refused.ok, false);
+    assert.deepEqual(await call("load_config", {}), { ok: true, value: saved });
+  });
+});
 
 describe("fetch_qq_lyrics against the fake lyrics service", () => {
   test("finds each song past the live decoys and answers its decoded LRC", async () => {

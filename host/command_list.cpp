@@ -7,7 +7,9 @@
 #include "host/db/store_commands.h"
 #include "host/desktop/taskbar_commands.h"
 #include "host/desktop/updater_commands.h"
+#ifdef FENWA_WITH_OWN_KEY
 #include "host/token/own_key_commands.h"
+#endif
 
 namespace fenwa {
 
@@ -22,7 +24,9 @@ CommandTable build_command_table() {
   add_toggle_devtools_command(table);
   add_taskbar_commands(table);
   add_host_notices_command(table);
-  add_own_key_commands(table);
+#ifdef FENWA_WITH_OWN_KEY
+  add_own_key_commands(table);  // not in builds without the token signer (Windows)
+#endif
   return table;
 }
 

@@ -1,5 +1,4 @@
-#include <unistd.h>
-
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include "host/desktop/instance.h"
 #include "host/installer_hook.h"
 #include "host/invoke.h"
+#include "host/shell/command_line.h"
 
 #ifdef FENWA_WITH_SHELL
 #include <memory>
@@ -23,7 +23,7 @@ namespace {
 
 [[noreturn]] void fatal(const std::string& text) {
   std::cerr << text << '\n';
-  _exit(1);
+  std::_Exit(1);
 }
 
 // Builds the application, creates the hidden main window, runs the set-up
@@ -61,12 +61,20 @@ void run_windowed(const std::vector<std::string>& arguments) {
 #endif
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (fenwa::is_headless_run(arguments)) return fenwa::run_invoke(argc, argv);
+  std::vector<std::string> command_line = fenwa::command_line_utf8(argc, argv);
+  const std::vector<std::string> arguments(command_line.begin() + 1, command_line.end());
+  if (fenwa::is_headless_run(arguments)) {
+    std::vector<char*> utf8_argv;
+    for (std::string& argument : command_line) utf8_argv.push_back(argument.data());
+    return fenwa::run_invoke(static_cast<int>(utf8_argv.size()), utf8_argv.data());
+  }
   if (fenwa::is_installer_hook_call(arguments)) return 0;
   fenwa::terminate_previous_instances();
 #ifdef FENWA_WITH_SHELL
   fenwa::run_windowed(arguments);
+#elif defined(_WIN32)
+  std::cerr << "this Windows build has no window backend yet; usage: fenwa --invoke NAME ['JSON-ARGS']\n";
+  return 2;
 #else
   std::cerr << "built without the window (FENWA_SHELL=OFF); usage: fenwa --invoke NAME ['JSON-ARGS']\n";
   return 2;

@@ -1,9 +1,9 @@
 #include "host/main_window_events.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -60,7 +60,7 @@ void MainWindowEvents::on_event(WindowEvent event) {
     case WindowEvent::CloseRequested:
     case WindowEvent::Destroyed:
       flush();
-      _exit(0);
+      std::_Exit(0);
   }
 }
 

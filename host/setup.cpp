@@ -10,6 +10,7 @@
 #include "host/shell/atomic_file.h"
 #include "host/shell/deep_link.h"
 #include "host/shell/paths.h"
+#include "host/shell/process_job.h"
 
 namespace fenwa {
 
@@ -39,8 +40,7 @@ std::string run_setup(Application& app, const WindowConfig& main_window) {
   } catch (const std::exception& error) {
     return error.what();
   }
-  // Job object: on Linux the web view's helper processes end on their own
-  // when the host ends (each watches its connection to the host).
+  bind_helpers_to_host();
   if (shell.has_window(main_window.label)) {
     const WindowSize minimum = main_window.minimum_size.value_or(WindowSize{800, 600});
     restore_geometry(shell, main_window.label, minimum);

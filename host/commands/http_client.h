@@ -1,9 +1,11 @@
 #pragma once
-// A small blocking HTTP client on libcurl, one per task: every request carries
-// the client's User-Agent and runs under a connect and a total time limit, and
-// all of the client's requests under its deadline, so a dead or hostile
-// service cannot hang the task; a request may cap the size of its answer, so
-// it cannot exhaust memory either. Not for use by two threads at once.
+// A small blocking HTTP client, one per task: every request carries the
+// client's User-Agent and runs under a connect and a total time limit, and all
+// of the client's requests under its deadline, so a dead or hostile service
+// cannot hang the task; a request may cap the size of its answer, so it cannot
+// exhaust memory either. http and https only, up to 10 redirects followed. Not
+// for use by two threads at once. The transport is the platform's (libcurl on
+// Linux, WinHTTP on Windows: http_client_<platform>.cpp).
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -16,7 +18,7 @@
 namespace fenwa {
 
 // A request that could not be sent or whose answer did not arrive; the
-// message is libcurl's description of the failure.
+// message is the transport's description of the failure.
 class HttpError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -43,7 +45,7 @@ class HttpClient {
   // An answer body larger than this fails the request with HttpError.
   static constexpr std::size_t kNoBodyLimit = static_cast<std::size_t>(-1);
 
-  // Throws HttpError when libcurl cannot give a handle.
+  // Throws HttpError when the transport cannot give a handle.
   explicit HttpClient(Options options);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
@@ -60,8 +62,19 @@ class HttpClient {
   HttpResponse perform(const std::string& url, const Fields& headers, const std::string_view* post_body,
                        std::size_t body_limit);
 
+  // The connect and total limits of the next request: the client's, the total
+  // shortened to what is left before the deadline (HttpError once it passed).
+  std::pair<std::chrono::milliseconds, std::chrono::milliseconds> request_limits() const;
+  // The failure of an answer larger than `body_limit`.
+  [[noreturn]] static void fail_over_limit(std::size_t body_limit);
+
   Options options_;
-  void* handle_;  // CURL*
+  void* handle_;  // the transport's handle (CURL*, WinHTTP session)
 };
+
+// `text` form-encoded: unreserved characters kept, space as "+", the rest %xx.
+std::string form_encode(std::string_view text);
+// `url` with `query` appended ("?" or "&"), each "name=value" form-encoded.
+std::string with_query(const std::string& url, const HttpClient::Fields& query);
 
 }  // namespace fenwa

@@ -10,11 +10,17 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 constexpr const char* kFileName = "fenwa.db";
 
+// The file's name as SQLite takes it on every platform: UTF-8.
+std::string sqlite_name(const std::filesystem::path& file) {
+  const std::u8string name = file.u8string();
+  return std::string(name.begin(), name.end());
+}
+
 // Whether SQLite finds the file is not a database, or a damaged one (as
 // opposed to a folder it cannot write, a lock, a full disk).
 bool is_unusable_database(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
-  int code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int code = sqlite3_open_v2(sqlite_name(file).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   if (code == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
     code = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
@@ -35,7 +41,7 @@ std::int64_t unix_now_seconds() { return unix_seconds(std::chrono::system_clock:
 std::unique_ptr<LibraryStore> LibraryStore::open(const std::filesystem::path& file, Clock clock) {
   sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(sqlite_name(file).c_str(), &db, flags, nullptr) != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close(db);
     throw StoreError(message);

@@ -71,17 +71,6 @@ bool end_process(pid_t pid, const std::string& expected_lowered) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> installation_root(const std::filesystem::path& executable) {
-  const std::filesystem::path folder = executable.parent_path();
-  if (g_ascii_strcasecmp(folder.filename().c_str(), "current") != 0) return std::nullopt;
-  return folder.parent_path();
-}
-
-bool is_previous_instance(const std::string& own, const std::optional<std::string>& root,
-                          const std::string& candidate) {
-  return candidate == own || (root && candidate.rfind(*root, 0) == 0);
-}
-
 void terminate_previous_instances() {
   if (const auto own_path = executable_of("/proc/self/exe")) terminate_instances_of(*own_path);
 }

@@ -19,10 +19,4 @@ bool installed_by_package_manager(const std::filesystem::path& executable,
   return false;
 }
 
-std::filesystem::path running_executable() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : path;
-}
-
 }  // namespace fenwa::updater

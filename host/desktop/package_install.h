@@ -11,8 +11,4 @@ namespace fenwa::updater {
 bool installed_by_package_manager(const std::filesystem::path& executable,
                                   const std::filesystem::path& dpkg_info = "/var/lib/dpkg/info");
 
-// The running executable, or an empty path where the system does not tell it
-// (/proc/self/exe).
-std::filesystem::path running_executable();
-
 }  // namespace fenwa::updater

@@ -1,7 +1,5 @@
 #include "host/shell/content_policy.h"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <span>
 #include <stdexcept>
@@ -59,9 +57,14 @@ std::vector<std::string> joined(std::vector<std::string> head, const std::vector
 std::string new_script_nonce() {
   std::array<unsigned char, 18> bytes{};
   fill_secure_random(std::as_writable_bytes(std::span(bytes)));
-  std::array<unsigned char, 4 * bytes.size() / 3 + 1> text{};
-  const int length = EVP_EncodeBlock(text.data(), bytes.data(), static_cast<int>(bytes.size()));
-  return std::string(reinterpret_cast<const char*>(text.data()), static_cast<std::size_t>(length));
+  // Hexadecimal digits are base64 characters, as a nonce source must be.
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xf];
+  }
+  return text;
 }
 
 std::string origin_of(const std::string& url) {

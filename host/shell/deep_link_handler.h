@@ -1,12 +1,13 @@
 #pragma once
 // The desktop's handler of fenwa: links, for an installed Fenwa (Linux: the
 // MIME handler database, x-scheme-handler/fenwa, pointing at the desktop entry
-// named by the application identifier).
+// named by the application identifier; Windows: the URL protocol fenwa under
+// HKCU\Software\Classes, opened by the running executable).
 
 namespace fenwa {
 
 // Makes Fenwa the user's handler of the scheme. False when Fenwa's desktop
-// entry is not installed or the database cannot be written.
+// entry is not installed or the database (registry) cannot be written.
 bool register_deep_link_handler();
 // Takes Fenwa out of the user's handlers of the scheme (an installed desktop
 // entry still names it).

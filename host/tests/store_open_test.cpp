@@ -70,7 +70,7 @@ TEST(StoreOpen, OldFileGainsLastModifiedDateWithRowsIntact) {
   const auto path = profile.data_dir() / "fenwa.db";
   {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
                            "CREATE TABLE playlists (id TEXT PRIMARY KEY, name TEXT NOT NULL, description TEXT, "
                            "artwork_url TEXT, track_ids TEXT, track_count INTEGER NOT NULL DEFAULT 0, "

@@ -1,13 +1,16 @@
-// The maker's update feed of the host's platform's channel under "/fenwa/<channel>":
+// The maker's update feed, each platform's channel under "/fenwa/<channel>":
 // the manifest "releases.<channel>.json" offering `options.updateVersion` (a full
 // and a delta package) beside the running version's full package, and the
-// package files it names.
+// package files it names. The services hand out the channel of the platform
+// they run on; a Windows build run through Wine reads "win".
 
 import { createHash } from "node:crypto";
 import { sendBuffer, sendError, sendJson } from "../lib/respond.mjs";
 
+export const CHANNELS = ["linux", "win"];
 export const CHANNEL = process.platform === "win32" ? "win" : "linux";
-export const FEED_PATH = `/fenwa/${CHANNEL}`;
+export const feedPath = (channel) => `/fenwa/${channel}`;
+export const FEED_PATH = feedPath(CHANNEL);
 const PACKAGE_ID = "com.quelmint.fenwa";
 const RUNNING_VERSION = "0.0.61";
 
@@ -37,21 +40,21 @@ function offered(ctx) {
   return [asset(RUNNING_VERSION, "Full"), asset(newest, "Delta"), asset(newest, "Full")];
 }
 
-export const routes = [
+export const routes = CHANNELS.flatMap((channel) => [
   {
     method: "GET",
-    path: `${FEED_PATH}/releases.${CHANNEL}.json`,
+    path: `${feedPath(channel)}/releases.${channel}.json`,
     handle(req, res, ctx) {
       sendJson(res, 200, { Assets: offered(ctx) });
     },
   },
   {
     method: "GET",
-    path: `${FEED_PATH}/:file`,
+    path: `${feedPath(channel)}/:file`,
     handle(req, res, ctx) {
       const wanted = offered(ctx).find((a) => a.FileName === ctx.params.file);
       if (!wanted) return sendError(res, 404, "No such package");
       sendBuffer(req, res, packageFile(wanted.Version, wanted.Type).body, "application/octet-stream");
     },
   },
-];
+]);

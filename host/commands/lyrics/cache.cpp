@@ -1,13 +1,12 @@
 #include "host/commands/lyrics/cache.h"
 
-#include <openssl/evp.h>
-
 #include <system_error>
 
 #include "host/commands/lyrics/service.h"
 #include "host/commands/lyrics/text.h"
 #include "host/shell/atomic_file.h"
 #include "host/shell/regular_file.h"
+#include "host/shell/sha256.h"
 
 namespace fenwa::lyrics {
 namespace {
@@ -18,19 +17,6 @@ constexpr std::string_view kSuffix = ".lrc";
 
 bool kept_as_is(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
-}
-
-std::string sha256_hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
 }
 
 }  // namespace

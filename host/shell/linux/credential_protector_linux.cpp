@@ -24,7 +24,6 @@
 namespace fenwa {
 namespace {
 
-constexpr std::string_view kPrefix = "fenwa-protected:v1:";
 constexpr std::string_view kSecretServiceForm = "fenwa-protected:v1:secret-service";
 constexpr std::string_view kAesGcmPrefix = "fenwa-protected:v1:aes-256-gcm:";
 constexpr std::size_t kKeySize = 32;
@@ -253,8 +252,6 @@ class UserProtector : public CredentialProtector {
 };
 
 }  // namespace
-
-bool is_protected_form(const std::string& stored) { return stored.rfind(kPrefix, 0) == 0; }
 
 std::unique_ptr<CredentialProtector> make_user_credential_protector(std::filesystem::path key_file,
                                                                     bool try_secret_service) {

@@ -4,12 +4,6 @@
 
 namespace fenwa {
 
-bool is_openable_url(const std::string& url) {
-  const char* scheme = g_uri_peek_scheme(url.c_str());  // interned, lower-case
-  const std::string name = scheme ? scheme : "";
-  return name == "http" || name == "https" || name == "mailto" || name == "tel";
-}
-
 std::string open_with_default_handler(const std::string& url) {
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
