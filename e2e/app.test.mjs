@@ -123,6 +123,15 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     await page.waitFor("the main layout", `() => $("[data-testid=app-header]")`);
   });
 
+  test("lays the home view out for the window's width: six card columns at 1600 px", async () => {
+    // Both engines must read the style sheet's width queries (Chromium 102 reads no range syntax).
+    const columns = await page.waitFor(
+      "the card grid",
+      `() => { const grid = $('[class~="xl:grid-cols-6"]'); return grid && innerWidth >= 1280 && getComputedStyle(grid).gridTemplateColumns.split(" ").length; }`,
+    );
+    assert.equal(columns, 6);
+  });
+
   test("searches, opens an album and plays it audibly", async () => {
     await playHarbourLights(page);
     await page.waitFor("the pause button", `(bar) => $named(bar, "Pause")`, [BAR]);

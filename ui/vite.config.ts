@@ -15,6 +15,11 @@ export default defineConfig({
     __APP_VERSION__: JSON.stringify(identity.version),
   },
   build: {
+    // The engines the two window backends carry: Qt 6.4's Chromium 102 and
+    // WebKitGTK (as Safari 16.4). Chromium 102 ignores range media queries
+    // such as (width>=80rem), so the CSS is written down to what it reads.
+    target: ["chrome102", "safari16.4"],
+    cssTarget: ["chrome102", "safari16.4"],
     outDir: "dist",
     emptyOutDir: true,
     // Fonts and images stay separate files so the host serves them with their own types.
