@@ -45,10 +45,13 @@ const SAMPLE_MS = 5000;
 
 const SIGN_IN_LINK = "fenwa://auth?token=fake-music-user-token";
 const BAR = "[data-testid=player-bar]";
-// Everything that blurs, casts a shadow or moves (the backdrop's stepped drift too), switched off.
+// Everything that blurs, casts a shadow or moves switched off: the stepped motion
+// (equaliser, current row's dot, queue spinner) held by rules that outweigh the
+// styles its beat writes, and the backdrop's drift hidden.
 const PLAIN_STYLE = `*, *::before, *::after { filter: none !important; backdrop-filter: none !important;
   -webkit-backdrop-filter: none !important; box-shadow: none !important; animation: none !important;
-  transition: none !important; } [data-drift] { transform: none !important; }`;
+  transition: none !important; } [data-testid=equalizer] > *, [data-testid=queue-panel] svg { transform: none !important; }
+  [data-testid=current-dot] { opacity: 1 !important; } [data-scene], [data-drift] { display: none !important; }`;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];

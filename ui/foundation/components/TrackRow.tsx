@@ -3,6 +3,7 @@ import type { CSSProperties, MouseEvent, ReactNode } from "react";
 import { classNames } from "../classNames";
 import { useLocale } from "../i18n/useLocale";
 import { resolveArtworkUrl } from "./artwork";
+import { steppedStyle, triangle } from "./beat";
 
 export interface TrackRowProps {
   title: string;
@@ -29,11 +30,19 @@ export interface TrackRowProps {
 
 const ARTWORK_SIZE = 40;
 
+/** Each bar of the equaliser rises from 4 to 14 px and falls back, in cycles of its own. */
+const EQUALIZER_CYCLES_MS = [800, 700, 900];
+const equalizerBars = EQUALIZER_CYCLES_MS.map((cycle) =>
+  steppedStyle("transform", (beat) => `scaleY(${((4 + 10 * triangle(cycle, beat)) / 14).toFixed(3)})`),
+);
+/** The current row's dot fades to half and back every 2 s, in steps of 0.4 s. */
+const currentDotPulse = steppedStyle("opacity", (beat) => (1 - 0.5 * triangle(2000, beat - (beat % 400))).toFixed(2));
+
 function Equalizer() {
   return (
     <span className="flex h-3.5 items-end justify-center gap-0.5" aria-hidden="true" data-testid="equalizer">
-      {["animate-equalizer-a", "animate-equalizer-b", "animate-equalizer-c"].map((animation) => (
-        <span key={animation} className={classNames("h-3.5 w-[3px] origin-bottom rounded-full bg-brand", animation)} />
+      {equalizerBars.map((bar, index) => (
+        <span key={index} ref={bar} className="h-3.5 w-[3px] origin-bottom rounded-full bg-brand" />
       ))}
     </span>
   );
@@ -145,7 +154,7 @@ export function TrackRow({
       )}
 
       {isCurrent && !isBlocked && (
-        <span className="size-1.5 shrink-0 animate-pulse-stepped rounded-full bg-brand" data-testid="current-dot" aria-hidden="true" />
+        <span ref={currentDotPulse} className="size-1.5 shrink-0 rounded-full bg-brand" data-testid="current-dot" aria-hidden="true" />
       )}
     </div>
   );

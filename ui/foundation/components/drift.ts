@@ -1,9 +1,12 @@
 // The backdrop's slow drift: small translations, scalings and rotations on
 // 16 s and 20 s cycles, played forwards and backwards with ease-in-out between
-// poses. The pose is stepped once a second instead of every frame: the moving
-// picture is blurred by ~100 px, so a step of a few pixels is invisible, while
-// each step costs a redraw of the whole window (with the glass surfaces'
-// backdrop blurs) where the web view draws in software.
+// poses. The pose is stepped every three seconds, on the page's beat, instead
+// of every frame: each step redraws the whole window, which costs some 40 ms
+// where the web view draws in software, while the moving picture is blurred
+// by ~100 px, so that a step of a few tens of pixels at the window's edges
+// reads as a slow drift.
+
+import { BEAT_MS, beatOf, onBeat } from "./beat";
 
 export interface Pose {
   /** Translation in percent of the box's own width and height. */
@@ -38,8 +41,8 @@ export const DRIFT_B: DriftPath = {
   ],
 };
 
-/** Time between two poses shown. */
-export const DRIFT_STEP_MS = 1000;
+/** Time between two poses shown: a whole number of beats. */
+export const DRIFT_STEP_MS = 15 * BEAT_MS;
 
 /** CSS ease-in-out, cubic-bezier(0.42, 0, 0.58, 1), solved for x by bisection. */
 export function easeInOut(progress: number): number {
@@ -83,25 +86,25 @@ const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
 export function startDrift(step: (elapsedMs: number) => void): () => void {
   const motion = typeof window.matchMedia === "function" ? window.matchMedia(REDUCED_MOTION) : null;
   let elapsed = 0;
-  let since = performance.now();
-  let timer: ReturnType<typeof setTimeout> | null = null;
+  let since = 0;
+  let stopBeat: (() => void) | null = null;
 
-  const tick = () => {
-    const now = performance.now();
-    elapsed += now - since;
-    since = now;
+  const onStep = (beat: number) => {
+    if (beat - since < DRIFT_STEP_MS) return;
+    elapsed += beat - since;
+    since = beat;
     step(elapsed);
-    timer = setTimeout(tick, DRIFT_STEP_MS);
   };
   const update = () => {
     const moving = document.visibilityState !== "hidden" && !motion?.matches;
-    if (moving && timer === null) {
-      since = performance.now();
-      tick();
-    } else if (!moving && timer !== null) {
-      clearTimeout(timer);
-      timer = null;
-      elapsed += performance.now() - since;
+    if (moving && stopBeat === null) {
+      since = beatOf(performance.now());
+      step(elapsed);
+      stopBeat = onBeat(onStep);
+    } else if (!moving && stopBeat !== null) {
+      stopBeat();
+      stopBeat = null;
+      elapsed += Math.max(0, performance.now() - since);
       if (motion?.matches) elapsed = 0;
       step(elapsed);
     }
@@ -112,7 +115,7 @@ export function startDrift(step: (elapsedMs: number) => void): () => void {
   document.addEventListener("visibilitychange", update);
   motion?.addEventListener("change", update);
   return () => {
-    if (timer !== null) clearTimeout(timer);
+    stopBeat?.();
     document.removeEventListener("visibilitychange", update);
     motion?.removeEventListener("change", update);
   };

@@ -1,0 +1,84 @@
+// The page's stepped motion (the equaliser, the current row's dot, the queue's
+// spinner, the backdrop's drift) moves on one shared beat of a fifth of a
+// second. Where the web view draws in software, every change is a redraw of
+// what lies beneath it and a frame handed to the window, whatever its size:
+// changes that fall on the same beat are drawn in one frame, so the page draws
+// at most five frames a second while music plays. CSS animations would keep
+// the web view's frame clock running at the display's rate, steps or not.
+
+export const BEAT_MS = 200;
+
+type Listener = (beatMs: number) => void;
+
+const listeners = new Set<Listener>();
+let timer: ReturnType<typeof setTimeout> | null = null;
+let watchingVisibility = false;
+
+const hidden = () => document.visibilityState === "hidden";
+
+/** The beat `nowMs` falls on (the nearest; timers fire a little late). */
+export function beatOf(nowMs: number): number {
+  return Math.round(nowMs / BEAT_MS) * BEAT_MS;
+}
+
+function schedule(): void {
+  if (timer !== null || listeners.size === 0 || hidden()) return;
+  // The next beat at least a millisecond away: a timer may fire a hair early.
+  const now = performance.now();
+  timer = setTimeout(fire, Math.ceil((now + 1) / BEAT_MS) * BEAT_MS - now);
+}
+
+function fire(): void {
+  timer = null;
+  if (hidden()) return;
+  const beat = beatOf(performance.now());
+  listeners.forEach((listener) => listener(beat));
+  schedule();
+}
+
+/**
+ * Calls `listener` with the beat's time (performance.now() milliseconds, a
+ * multiple of BEAT_MS) on every beat until the returned stop is called. The
+ * beat rests while the document is hidden.
+ */
+export function onBeat(listener: Listener): () => void {
+  if (!watchingVisibility) {
+    watchingVisibility = true;
+    document.addEventListener("visibilitychange", schedule);
+  }
+  listeners.add(listener);
+  schedule();
+  return () => {
+    listeners.delete(listener);
+    if (listeners.size === 0 && timer !== null) {
+      clearTimeout(timer);
+      timer = null;
+    }
+  };
+}
+
+/** 0 at the start of a cycle of `periodMs`, 1 half way through, 0 again at its end. */
+export function triangle(periodMs: number, atMs: number): number {
+  const phase = (((atMs % periodMs) + periodMs) % periodMs) / periodMs;
+  return phase < 0.5 ? phase * 2 : (1 - phase) * 2;
+}
+
+/**
+ * A ref callback that keeps the element's `property` at `value(beat)`, set at
+ * once and again on every beat while the element is mounted; a beat that
+ * leaves the value as it was writes nothing, so nothing is drawn.
+ */
+export function steppedStyle(property: "transform" | "opacity", value: (beatMs: number) => string) {
+  return (element: HTMLElement | SVGElement | null) => {
+    if (!element) return;
+    let shown = "";
+    const apply = (beat: number) => {
+      const next = value(beat);
+      if (next === shown) return;
+      shown = next;
+      element.style[property] = next;
+    };
+    apply(beatOf(performance.now()));
+    return onBeat(apply);
+  };
+}
