@@ -126,7 +126,7 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
                     ref={isCurrent ? currentRef : undefined}
                     data-current={isCurrent || undefined}
                     onClick={() => onSeek(line.time)}
-                    className="group flex w-full origin-left items-center gap-3 rounded-xl px-3 py-3 text-left text-2xl leading-snug font-bold text-fg transition-[opacity,transform] duration-[400ms] ease-fluid hover:opacity-85! xl:text-3xl"
+                    className="group flex w-full origin-left items-center gap-3 rounded-xl px-3 py-3 text-left text-2xl leading-snug font-bold text-fg transition-[opacity,transform] duration-[400ms] ease-fluid-stepped hover:opacity-85! xl:text-3xl"
                     style={{ opacity: style.opacity, transform: `translateX(${style.shift}px) scale(${style.scale})` }}
                   >
                     <span className="min-w-0 flex-1">{line.text}</span>
