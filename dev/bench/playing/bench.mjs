@@ -14,9 +14,10 @@
 //   FENWA_BENCH_SETTLE_S  seconds to wait after entering a state (default 15)
 //   FENWA_BENCH_WINDOW_S  seconds measured per state (default 60)
 //   FENWA_BENCH_GROWTH_S  seconds of playing for the PSS growth (default 600)
-//   FENWA_BENCH_PLAIN=1   also measure the album view with blur, shadows and
-//                         animations switched off by an injected style (the floor
-//                         of everything but the drawing effects)
+//   FENWA_BENCH_PLAIN=0   skip the album view with blur, shadows and motion
+//                         switched off by an injected style (the floor of
+//                         everything but the drawing effects, printed with what
+//                         spends it beside a goal that is not met)
 import path from "node:path";
 import { parseArgs } from "node:util";
 import { startFakeServices } from "../../fake-services/server.mjs";
@@ -39,7 +40,7 @@ const seconds = (name, fallback) => {
 const SETTLE_S = seconds("FENWA_BENCH_SETTLE_S", 15);
 const WINDOW_S = seconds("FENWA_BENCH_WINDOW_S", 60);
 const GROWTH_S = seconds("FENWA_BENCH_GROWTH_S", 600);
-const PLAIN = process.env.FENWA_BENCH_PLAIN === "1";
+const PLAIN = process.env.FENWA_BENCH_PLAIN !== "0";
 const SIZE = { width: 1280, height: 800 };
 const SAMPLE_MS = 5000;
 
@@ -198,6 +199,14 @@ try {
     const goal = (text, met) => console.log(`goal ${met ? "met    " : "NOT met"}  ${text}`);
     goal(`album view ≤ 3 CPU-s/min: ${album.figures.cpu.toFixed(2)}`, album.figures.cpu <= 3);
     goal(`lyrics view ≤ 5 CPU-s/min: ${lyrics.cpu.toFixed(2)}`, lyrics.cpu <= 5);
+    const plain = results.find((r) => r.label === "playing, album view, plain style")?.figures;
+    if (plain && (album.figures.cpu > 3 || lyrics.cpu > 5)) {
+      console.log(
+        `floor    the album view with blur, shadows and motion off: ${plain.cpu.toFixed(2)} CPU-s/min; ` +
+          `the drawing effects add ${(album.figures.cpu - plain.cpu).toFixed(2)} to it in the album view, ` +
+          `${(lyrics.cpu - plain.cpu).toFixed(2)} in the lyrics view; the floor is spent by ${topThreads(plain)}`,
+      );
+    }
     goal(`PSS while playing ≤ 1.25 × idle: ${(playingPss / idle.figures.pss).toFixed(2)} ×`, playingPss <= 1.25 * idle.figures.pss);
     goal(`PSS growth over ${GROWTH_S} s < 5 %: ${growthPercent.toFixed(1)} %`, growthPercent < 5);
   }
