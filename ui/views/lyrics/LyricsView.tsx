@@ -6,6 +6,7 @@ import { GlowArtwork } from "../../foundation/components/GlowArtwork";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { formatTime } from "../common/formatTime";
 import { fetchLyrics } from "./fetchLyrics";
+import { easesInSteps, scrollInSteps, steppedFluidEasing } from "./steppedEase";
 import { currentLineIndex, type LyricLine } from "./lrc";
 
 export interface LyricsViewProps {
@@ -70,7 +71,9 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
     const line = currentRef.current;
     const box = containerRef.current;
     if (current < 0 || !line || !box) return;
-    box.scrollTo({ top: line.offsetTop - (box.clientHeight - line.offsetHeight) / 2, behavior: "smooth" });
+    const top = line.offsetTop - (box.clientHeight - line.offsetHeight) / 2;
+    if (easesInSteps) return scrollInSteps(box, top);
+    box.scrollTo({ top, behavior: "smooth" });
   }, [current, lines]);
 
   if (!isOpen) return null;
@@ -126,8 +129,12 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
                     ref={isCurrent ? currentRef : undefined}
                     data-current={isCurrent || undefined}
                     onClick={() => onSeek(line.time)}
-                    className="group flex w-full origin-left items-center gap-3 rounded-xl px-3 py-3 text-left text-2xl leading-snug font-bold text-fg transition-[opacity,transform] duration-[400ms] ease-fluid-stepped hover:opacity-85! xl:text-3xl"
-                    style={{ opacity: style.opacity, transform: `translateX(${style.shift}px) scale(${style.scale})` }}
+                    className="group flex w-full origin-left items-center gap-3 rounded-xl px-3 py-3 text-left text-2xl leading-snug font-bold text-fg transition-[opacity,transform] duration-[400ms] ease-fluid hover:opacity-85! xl:text-3xl"
+                    style={{
+                      opacity: style.opacity,
+                      transform: `translateX(${style.shift}px) scale(${style.scale})`,
+                      transitionTimingFunction: easesInSteps ? steppedFluidEasing : undefined,
+                    }}
                   >
                     <span className="min-w-0 flex-1">{line.text}</span>
                     <span className="flex shrink-0 items-center gap-1 font-mono text-xs font-normal text-fg-muted opacity-0 transition-opacity group-hover:opacity-100">
