@@ -39,8 +39,10 @@ describe("the shared beat", () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
-  it("keeps a style at its stepped value until the element goes", () => {
+  it("keeps a style at its stepped value while the element is in sight, until it goes", () => {
     const element = document.createElement("span");
+    document.body.append(element);
+    element.getClientRects = () => ({ length: 1 }) as DOMRectList;
     const detach = steppedStyle("opacity", (beat) => String(triangle(4 * BEAT_MS, beat)))(element);
     const seen = new Set<string>();
     for (let i = 0; i < 8; i += 1) {
@@ -48,7 +50,20 @@ describe("the shared beat", () => {
       seen.add(element.style.opacity);
     }
     expect([...seen].sort()).toEqual(["0", "0.5", "1"]);
+
+    // Out of sight, each beat (which would change the value) writes nothing.
+    element.style.visibility = "hidden";
+    const held = element.style.opacity;
+    for (let i = 0; i < 2; i += 1) {
+      vi.advanceTimersByTime(BEAT_MS);
+      expect(element.style.opacity).toBe(held);
+    }
+    element.style.visibility = "";
+    vi.advanceTimersByTime(BEAT_MS);
+    expect(element.style.opacity).not.toBe(held);
+
     detach?.();
+    element.remove();
     expect(vi.getTimerCount()).toBe(0);
   });
 

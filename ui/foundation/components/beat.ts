@@ -63,10 +63,17 @@ export function triangle(periodMs: number, atMs: number): number {
   return phase < 0.5 ? phase * 2 : (1 - phase) * 2;
 }
 
+/** Whether the element is laid out and not hidden (a view out of sight is `visibility: hidden`). */
+function inSight(element: HTMLElement | SVGElement): boolean {
+  return element.getClientRects().length > 0 && getComputedStyle(element).visibility === "visible";
+}
+
 /**
  * A ref callback that keeps the element's `property` at `value(beat)`, set at
- * once and again on every beat while the element is mounted; a beat that
- * leaves the value as it was writes nothing, so nothing is drawn.
+ * once and again on every beat while the element is mounted. A beat that
+ * leaves the value as it was, or finds the element out of sight, writes
+ * nothing, so nothing is drawn: a change to a hidden element still costs the
+ * web view a frame.
  */
 export function steppedStyle(property: "transform" | "opacity", value: (beatMs: number) => string) {
   return (element: HTMLElement | SVGElement | null) => {
@@ -74,7 +81,7 @@ export function steppedStyle(property: "transform" | "opacity", value: (beatMs: 
     let shown = "";
     const apply = (beat: number) => {
       const next = value(beat);
-      if (next === shown) return;
+      if (next === shown || (shown !== "" && !inSight(element))) return;
       shown = next;
       element.style[property] = next;
     };
