@@ -20,7 +20,7 @@
 //                         spends it beside a goal that is not met)
 import path from "node:path";
 import { parseArgs } from "node:util";
-import { startFakeServices } from "../../fake-services/server.mjs";
+import { PREVIEW_SECONDS, startFakeServices } from "../../fake-services/server.mjs";
 import { playHarbourLights } from "../../../e2e/window.mjs";
 import { backends } from "./backends.mjs";
 import { cpuSeconds, loadAverage, pss, processTree, commandName, threadSeconds } from "../procs.mjs";
@@ -63,30 +63,80 @@ function displayServerSeconds() {
   return xvfb ? cpuSeconds(xvfb) : 0;
 }
 
-/** Waits `settle` seconds, then measures for `window` seconds. */
-async function measure(hostPid, windowSeconds) {
+/** Seconds around a song change (before, after) whose CPU counts as the change's. */
+const CHANGE_SPAN = [1, 3];
+
+/**
+ * Splits a window's CPU into the steady rate between song changes and the
+ * cost of each change: a one-second sample is steady when no change falls
+ * within CHANGE_SPAN of it; what the window spent beyond the steady rate is
+ * the changes'. Null where no change fell in the window or no sample was
+ * steady.
+ */
+function splitBySongChanges(ticks, changes) {
+  if (changes.length === 0) return null;
+  let quietCpu = 0;
+  let quietMs = 0;
+  for (let i = 1; i < ticks.length; i += 1) {
+    const [from, before] = ticks[i - 1];
+    const [to, after] = ticks[i];
+    const nearChange = changes.some((at) => at - CHANGE_SPAN[0] * 1000 < to && from < at + CHANGE_SPAN[1] * 1000);
+    if (nearChange) continue;
+    quietCpu += after - before;
+    quietMs += to - from;
+  }
+  if (quietMs === 0) return null;
+  const [start, startCpu] = ticks[0];
+  const [end, endCpu] = ticks.at(-1);
+  const steadyPerMs = quietCpu / quietMs;
+  return {
+    steady: steadyPerMs * 60000,
+    perChange: (endCpu - startCpu - steadyPerMs * (end - start)) / changes.length,
+    changesPerMinute: (changes.length / (end - start)) * 60000,
+  };
+}
+
+/**
+ * Waits `settle` seconds, then measures for `window` seconds. With `page`, also
+ * notes when the song changes (wall-clock times, read after the window so the
+ * reading costs the window nothing) and splits the CPU by them.
+ */
+async function measure(hostPid, windowSeconds, page = null) {
   await sleep(SETTLE_S * 1000);
+  if (page) {
+    await page.eval(`() => {
+      window.benchSongChanges = [];
+      if (!window.benchWatchingSongs) {
+        window.benchWatchingSongs = true;
+        MusicKit.getInstance().addEventListener("nowPlayingItemDidChange", () => window.benchSongChanges.push(Date.now()));
+      }
+    }`);
+  }
   const load = loadAverage();
   const startCpu = cpuSeconds(hostPid);
   const startDisplay = displayServerSeconds();
   const startThreads = threadSeconds(hostPid);
   const start = performance.now();
+  const ticks = [[Date.now(), startCpu]];
   const samples = [pss(hostPid)];
   const end = start + windowSeconds * 1000;
   while (performance.now() < end) {
-    await sleep(Math.min(SAMPLE_MS, end - performance.now()));
-    samples.push(pss(hostPid));
+    await sleep(Math.min(1000, end - performance.now()));
+    ticks.push([Date.now(), cpuSeconds(hostPid)]);
+    if (ticks.length % (SAMPLE_MS / 1000) === 1 || performance.now() >= end) samples.push(pss(hostPid));
   }
   const minutes = (performance.now() - start) / 60000;
   const byThread = [...threadSeconds(hostPid)].map(([name, used]) => [name, (used - (startThreads.get(name) ?? 0)) / minutes]);
+  const changes = page ? await page.eval(`() => window.benchSongChanges`) : [];
   return {
-    cpu: (cpuSeconds(hostPid) - startCpu) / minutes,
+    cpu: (ticks.at(-1)[1] - startCpu) / minutes,
     display: (displayServerSeconds() - startDisplay) / minutes,
     pss: median(samples.map((s) => s.mib)),
     first: samples[0].mib,
     last: samples.at(-1).mib,
     byName: samples.at(-1).byName,
     byThread,
+    bySongChanges: splitBySongChanges(ticks, changes),
     load,
   };
 }
@@ -157,27 +207,27 @@ try {
     note("idle, signed in", await measure(hostPid, WINDOW_S));
 
     await playHarbourLights(page);
-    note("playing, album view", await measure(hostPid, WINDOW_S));
+    note("playing, album view", await measure(hostPid, WINDOW_S, page));
 
     if (PLAIN) {
       await page.eval(`(css) => { const s = document.createElement("style"); s.id = "bench-plain"; s.textContent = css; document.head.append(s); }`, PLAIN_STYLE);
-      note("playing, album view, plain style", await measure(hostPid, WINDOW_S));
+      note("playing, album view, plain style", await measure(hostPid, WINDOW_S, page));
       await page.eval(`() => document.getElementById("bench-plain").remove()`);
     }
 
     await page.click(BAR, "Lyrics");
     await page.waitFor("the current lyric line", `() => document.querySelector("[data-panel=lyrics] button[data-current]")`);
-    note("playing, lyrics view", await measure(hostPid, WINDOW_S));
+    note("playing, lyrics view", await measure(hostPid, WINDOW_S, page));
     await page.click(BAR, "Lyrics");
     await page.waitFor("the album again", `() => !document.querySelector("[data-panel=lyrics] button[data-current]")`);
 
     await page.click(BAR, "Playing Next");
     await page.waitFor("the queue panel", `() => document.querySelector("[data-testid=queue-panel]")`);
-    note("playing, queue panel open", await measure(hostPid, WINDOW_S));
+    note("playing, queue panel open", await measure(hostPid, WINDOW_S, page));
     await page.click(BAR, "Playing Next");
     await page.waitFor("the queue panel to close", `() => !document.querySelector("[data-testid=queue-panel]")`);
 
-    const growth = await measure(hostPid, GROWTH_S);
+    const growth = await measure(hostPid, GROWTH_S, page);
     note(`playing ${GROWTH_S} s, album view`, growth);
     const playing = await stillPlaying(page);
     const growthPercent = ((growth.last - growth.first) / growth.first) * 100;
@@ -188,6 +238,19 @@ try {
 
     console.log("PSS by process (MiB, at the end of each window):");
     for (const { label, figures } of results) console.log(`  ${label}: ${byProcess(figures)}`);
+    console.log(
+      `Between song changes and per song change (CPU of the ${CHANGE_SPAN[0]} s before to the ${CHANGE_SPAN[1]} s after a change; ` +
+        `the fake services' songs last ${PREVIEW_SECONDS} s):`,
+    );
+    for (const { label, figures } of results) {
+      const split = figures.bySongChanges;
+      if (split) {
+        console.log(
+          `  ${label}: ${split.steady.toFixed(2)} CPU-s/min between changes, ${split.perChange.toFixed(2)} CPU-s per change, ` +
+            `${split.changesPerMinute.toFixed(1)} changes a minute`,
+        );
+      }
+    }
     console.log("What spends the CPU (CPU-s/min by process/thread name, the six largest of each window):");
     for (const { label, figures } of results) console.log(`  ${label}: ${topThreads(figures)}`);
 
@@ -204,7 +267,11 @@ try {
       console.log(
         `floor    the album view with blur, shadows and motion off: ${plain.cpu.toFixed(2)} CPU-s/min; ` +
           `the drawing effects add ${(album.figures.cpu - plain.cpu).toFixed(2)} to it in the album view, ` +
-          `${(lyrics.cpu - plain.cpu).toFixed(2)} in the lyrics view; the floor is spent by ${topThreads(plain)}`,
+          `${(lyrics.cpu - plain.cpu).toFixed(2)} in the lyrics view; the floor is spent by ${topThreads(plain)}` +
+          (plain.bySongChanges
+            ? `; ${plain.bySongChanges.steady.toFixed(2)} of it between song changes, ` +
+              `${(plain.cpu - plain.bySongChanges.steady).toFixed(2)} on ${plain.bySongChanges.changesPerMinute.toFixed(1)} changes a minute`
+            : ""),
       );
     }
     goal(`PSS while playing ≤ 1.25 × idle: ${(playingPss / idle.figures.pss).toFixed(2)} ×`, playingPss <= 1.25 * idle.figures.pss);
