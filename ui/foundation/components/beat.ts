@@ -89,3 +89,6 @@ export function steppedStyle(property: "transform" | "opacity", value: (beatMs: 
     return onBeat(apply);
   };
 }
+
+/** A spinner that turns once a second, a fifth of a turn per beat, for spinners shown while music plays. */
+export const steppedTurn = steppedStyle("transform", (beat) => `rotate(${((beat % 1000) * 0.36).toFixed(0)}deg)`);

@@ -7,6 +7,7 @@
 // reads as a slow drift.
 
 import { BEAT_MS, beatOf, onBeat } from "./beat";
+import { cubicBezier } from "./cubicBezier";
 
 export interface Pose {
   /** Translation in percent of the box's own width and height. */
@@ -44,18 +45,8 @@ export const DRIFT_B: DriftPath = {
 /** Time between two poses shown: a whole number of beats. */
 export const DRIFT_STEP_MS = 15 * BEAT_MS;
 
-/** CSS ease-in-out, cubic-bezier(0.42, 0, 0.58, 1), solved for x by bisection. */
-export function easeInOut(progress: number): number {
-  const bezier = (t: number, p1: number, p2: number) => 3 * (1 - t) * (1 - t) * t * p1 + 3 * (1 - t) * t * t * p2 + t * t * t;
-  let low = 0;
-  let high = 1;
-  for (let i = 0; i < 24; i += 1) {
-    const mid = (low + high) / 2;
-    if (bezier(mid, 0.42, 0.58) < progress) low = mid;
-    else high = mid;
-  }
-  return bezier((low + high) / 2, 0, 1);
-}
+/** CSS ease-in-out. */
+export const easeInOut = cubicBezier(0.42, 0, 0.58, 1);
 
 /** The pose `elapsedMs` into the drift (alternating direction, eased between neighbouring poses). */
 export function poseAt(path: DriftPath, elapsedMs: number): Pose {

@@ -85,6 +85,35 @@ describe("LyricsView", () => {
     expect(screen.queryByText("old words")).toBeNull();
   });
 
+  it("shows lyrics found before with the song itself, placed at once; a line change eases", async () => {
+    host.lyrics.set("1", "[00:01.00]one a\n[00:05.00]one b");
+    host.lyrics.set("2", "[00:01.00]two a\n[00:05.00]two b");
+    const clock = manualClock(0);
+    const props = { isOpen: true, onClose: vi.fn(), clock, onSeek: vi.fn() };
+    const { rerender } = render(<LyricsView {...props} currentTrack={song("1", "One")} />);
+    await screen.findByText("one a");
+    rerender(<LyricsView {...props} currentTrack={song("2", "Two")} />);
+    await screen.findByText("two a");
+
+    vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
+      return this.dataset.current ? 500 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(40);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
+    vi.mocked(Element.prototype.scrollTo).mockClear();
+    // The same song again (a new track object): its lines in the same render, no loading state.
+    rerender(<LyricsView {...props} currentTrack={song("1", "One")} />);
+    expect(screen.getByText("one a")).toBeInTheDocument();
+    expect(screen.queryByText("正在匹配并加载同步歌词...")).toBeNull();
+    expect(screen.getByTestId("lyrics-scroll").scrollTop).toBe(370);
+    expect(Element.prototype.scrollTo).not.toHaveBeenCalled();
+    expect(host.callsTo("fetch_qq_lyrics")).toHaveLength(2);
+
+    await act(async () => clock.set(6));
+    await waitFor(() => expect(screen.getByText("one b").closest("button")).toHaveAttribute("data-current"));
+    expect(Element.prototype.scrollTo).toHaveBeenLastCalledWith({ top: 370, behavior: "smooth" });
+  });
+
   it("shows the no-lyrics state for a failed lookup and renders nothing while closed", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const props = { onClose: vi.fn(), currentTrack: song("9", "Unknown"), clock: manualClock(0), onSeek: vi.fn() };

@@ -1,12 +1,13 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Loader2, Music2, Play } from "lucide-react";
 import { usePlaybackTime, type PlaybackClock } from "../../engine/playbackClock";
 import type { Track } from "../../shared/trackTypes";
+import { steppedTurn } from "../../foundation/components/beat";
 import { GlowArtwork } from "../../foundation/components/GlowArtwork";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { formatTime } from "../common/formatTime";
-import { fetchLyrics } from "./fetchLyrics";
-import { easesInSteps, scrollInSteps, steppedFluidEasing } from "./steppedEase";
+import { cachedLyrics, fetchLyrics } from "./fetchLyrics";
+import { easesInSteps, scrollInSteps, STEPPED_DURATION_MS, steppedFluidEasing } from "./steppedEase";
 import { currentLineIndex, type LyricLine } from "./lrc";
 
 export interface LyricsViewProps {
@@ -41,8 +42,12 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
   const containerRef = useRef<HTMLDivElement>(null);
   const currentRef = useRef<HTMLButtonElement>(null);
 
+  // Lyrics found before (the song came round again) show with the song itself:
+  // no loading state in between, which would cost the lyrics column two redraws.
+  const cached = useMemo(() => (wanted ? cachedLyrics(wanted.id, wanted.duration) : undefined), [wanted]);
+
   useEffect(() => {
-    if (!wanted) return;
+    if (!wanted || cached) return;
     let stale = false;
     fetchLyrics(wanted.id, wanted.title, wanted.artist, wanted.duration)
       .then((lines) => {
@@ -55,23 +60,31 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
     return () => {
       stale = true;
     };
-  }, [wanted]);
+  }, [wanted, cached]);
 
   // Closing discards the shown lines (the cache keeps them).
   if (!isOpen && loaded.track !== null) setLoaded({ track: null, lines: [] });
 
   // Lines belong to the track object they were loaded for; a new track object shows none until its own arrive.
-  const lines = useMemo(() => (wanted && loaded.track === wanted ? loaded.lines : []), [wanted, loaded]);
-  const loading = wanted !== null && loaded.track !== wanted;
+  const lines = useMemo(() => cached ?? (wanted && loaded.track === wanted ? loaded.lines : []), [cached, wanted, loaded]);
+  const loading = wanted !== null && !cached && loaded.track !== wanted;
   const current = usePlaybackTime(clock, (seconds) => currentLineIndex(lines, seconds));
 
   // Centres the current line by scrolling this box alone (scrollIntoView would also
   // scroll the layout's clipped containers and shift the whole window's content).
-  useEffect(() => {
+  // New lines are placed at once, in the frame that shows them; a move to the next
+  // line eases there.
+  const placedLines = useRef<LyricLine[] | null>(null);
+  useLayoutEffect(() => {
     const line = currentRef.current;
     const box = containerRef.current;
     if (current < 0 || !line || !box) return;
     const top = line.offsetTop - (box.clientHeight - line.offsetHeight) / 2;
+    if (placedLines.current !== lines) {
+      placedLines.current = lines;
+      box.scrollTop = top;
+      return;
+    }
     if (easesInSteps) return scrollInSteps(box, top);
     box.scrollTo({ top, behavior: "smooth" });
   }, [current, lines]);
@@ -108,7 +121,7 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
       >
         {loading ? (
           <div className="flex h-full flex-col items-center justify-center gap-3 text-fg-muted">
-            <Loader2 className="size-7 animate-spin text-brand" />
+            <Loader2 ref={steppedTurn} className="size-7 text-brand" />
             <span className="text-sm">{t.lyrics.loading}</span>
           </div>
         ) : lines.length === 0 ? (
@@ -133,7 +146,7 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
                     style={{
                       opacity: style.opacity,
                       transform: `translateX(${style.shift}px) scale(${style.scale})`,
-                      transitionTimingFunction: easesInSteps ? steppedFluidEasing : undefined,
+                      ...(easesInSteps && { transitionTimingFunction: steppedFluidEasing, transitionDuration: `${STEPPED_DURATION_MS}ms` }),
                     }}
                   >
                     <span className="min-w-0 flex-1">{line.text}</span>

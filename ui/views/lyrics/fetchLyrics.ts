@@ -12,6 +12,11 @@ export function lyricsCacheKey(trackId: string, duration: number | null | undefi
   return `${trackId.trim()}_${wholeSeconds(duration) ?? "any"}`;
 }
 
+/** The track's lyrics where a lookup has already found them, read at once; undefined otherwise. */
+export function cachedLyrics(trackId: string, duration: number | null | undefined): LyricLine[] | undefined {
+  return cache.get(lyricsCacheKey(trackId, duration));
+}
+
 /**
  * The track's timed lyrics: from the cache, else from the host's lyrics lookup.
  * A track without an id or a title has none; empty results are not cached.
@@ -25,12 +30,11 @@ export async function fetchLyrics(
   const id = trackId.trim();
   const name = title.trim();
   if (!id || !name) return [];
-  const key = lyricsCacheKey(id, duration);
-  const cached = cache.get(key);
+  const cached = cachedLyrics(id, duration);
   if (cached) return cached;
   const text = await fetchQqLyrics({ trackId: id, title: name, artist: artist.trim(), duration: wholeSeconds(duration) });
   const lines = parseLrc(text);
-  if (lines.length > 0) cache.set(key, lines);
+  if (lines.length > 0) cache.set(lyricsCacheKey(id, duration), lines);
   return lines;
 }
 
