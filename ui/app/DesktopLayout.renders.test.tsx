@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startEngine } from "../engine/engine";
+import { BEAT_MS } from "../foundation/components/beat";
 import { FakeMusicKit, installMusicKitGlobal } from "../engine/testing/fakeMusicKit";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
@@ -68,10 +69,21 @@ async function playing() {
   });
 }
 
-/** Renders per component over ten time reports of the engine at `times`. */
-function rendersOver(times: number[]): Record<string, number> {
+const nextBeat = () => new Promise((resolve) => setTimeout(resolve, BEAT_MS));
+
+/**
+ * Renders per component over ten time reports of the engine at `times`, a beat
+ * apart: with the playing row's equaliser on screen the beat runs, and a
+ * report reaches the time displays on the next beat.
+ */
+async function rendersOver(times: number[]): Promise<Record<string, number>> {
   renders.clear();
-  for (const seconds of times) act(() => musicKit.reportTime(seconds));
+  for (const seconds of times) {
+    await act(async () => {
+      musicKit.reportTime(seconds);
+      await nextBeat();
+    });
+  }
   return Object.fromEntries(renders);
 }
 
@@ -82,22 +94,27 @@ describe("a playback-time report", { timeout: 60_000 }, () => {
   it("re-renders the player bar's progress once a second and nothing else of the layout", async () => {
     await playing();
     // 1.0 to 3.25 s: the shown second changes three times.
-    const counts = rendersOver(tenReports(1));
+    const counts = await rendersOver(tenReports(1));
     expect(counts).toEqual({ ProgressRow: 3 });
     expect(screen.getByTestId("time-elapsed")).toHaveTextContent("0:03");
   });
 
   it("re-renders the lyrics view only when the current line changes", async () => {
     host.lyrics.set("1", "[00:00.50]first\n[00:04.00]second\n[00:30.00]third");
-    // jsdom does not scroll; the view centres the current line.
-    Object.defineProperty(Element.prototype, "scrollTo", { configurable: true, value: vi.fn() });
     await playing();
     fireEvent.keyDown(window, { key: "l" });
     await screen.findByText("first", undefined, { timeout: 15_000 });
 
     // 1.0 to 3.25 s: "first" stays current. 3.0 to 5.25 s: "second" becomes current once.
-    expect(rendersOver(tenReports(1))).toEqual({ ProgressRow: 3 });
-    expect(rendersOver(tenReports(3))).toEqual({ ProgressRow: 2, LyricsView: 1 });
+    expect(await rendersOver(tenReports(1))).toEqual({ ProgressRow: 3 });
+    expect(await rendersOver(tenReports(3))).toEqual({ ProgressRow: 2, LyricsView: 1 });
     expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current");
+
+    // A new second is drawn with the beat's frame, not in one of its own.
+    renders.clear();
+    act(() => musicKit.reportTime(6));
+    expect(Object.fromEntries(renders)).toEqual({});
+    await act(nextBeat);
+    expect(Object.fromEntries(renders)).toEqual({ ProgressRow: 1 });
   });
 });

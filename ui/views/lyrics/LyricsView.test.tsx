@@ -14,7 +14,6 @@ beforeEach(async () => {
   host = installFakeHost();
   await useLanguage("zh-Hans");
   Element.prototype.scrollIntoView = vi.fn();
-  Element.prototype.scrollTo = vi.fn();
 });
 afterEach(() => {
   clearLyricsCache();
@@ -65,8 +64,14 @@ describe("LyricsView", () => {
     // The view subscribes to the clock in an effect; the new position reaches it once that has run.
     await act(async () => clock.set(20));
     await waitFor(() => expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current"));
-    expect(Element.prototype.scrollTo).toHaveBeenLastCalledWith({ top: 370, behavior: "smooth" });
-    expect(vi.mocked(Element.prototype.scrollTo).mock.contexts.at(-1)).toBe(screen.getByTestId("lyrics-scroll"));
+    // It steps there with the emphasis: the new line lit up a little at first, fully at the end.
+    const second = screen.getByText("second").closest("button")!;
+    const box = screen.getByTestId("lyrics-scroll");
+    expect(Number(second.style.opacity)).toBeLessThan(1);
+    expect(box.scrollTop).toBeLessThan(370);
+    await waitFor(() => expect(box.scrollTop).toBe(370));
+    expect(second.style.opacity).toBe("1");
+    expect(screen.getByText("first").closest("button")!.style.opacity).toBe("0.42");
     expect(Element.prototype.scrollIntoView).not.toHaveBeenCalled();
 
     fireEvent.click(screen.getByText("third"));
@@ -85,7 +90,7 @@ describe("LyricsView", () => {
     expect(screen.queryByText("old words")).toBeNull();
   });
 
-  it("shows lyrics found before with the song itself, placed at once; a line change eases", async () => {
+  it("shows lyrics found before with the song itself, placed at once", async () => {
     host.lyrics.set("1", "[00:01.00]one a\n[00:05.00]one b");
     host.lyrics.set("2", "[00:01.00]two a\n[00:05.00]two b");
     const clock = manualClock(0);
@@ -100,18 +105,15 @@ describe("LyricsView", () => {
     });
     vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(40);
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
-    vi.mocked(Element.prototype.scrollTo).mockClear();
-    // The same song again (a new track object): its lines in the same render, no loading state.
+    // The same song again (a new track object): its lines in the same render, no loading state,
+    // placed at once.
+    const box = screen.getByTestId("lyrics-scroll");
+    box.scrollTop = 0;
     rerender(<LyricsView {...props} currentTrack={song("1", "One")} />);
     expect(screen.getByText("one a")).toBeInTheDocument();
     expect(screen.queryByText("正在匹配并加载同步歌词...")).toBeNull();
-    expect(screen.getByTestId("lyrics-scroll").scrollTop).toBe(370);
-    expect(Element.prototype.scrollTo).not.toHaveBeenCalled();
+    expect(box.scrollTop).toBe(370);
     expect(host.callsTo("fetch_qq_lyrics")).toHaveLength(2);
-
-    await act(async () => clock.set(6));
-    await waitFor(() => expect(screen.getByText("one b").closest("button")).toHaveAttribute("data-current"));
-    expect(Element.prototype.scrollTo).toHaveBeenLastCalledWith({ top: 370, behavior: "smooth" });
   });
 
   it("shows the no-lyrics state for a failed lookup and renders nothing while closed", async () => {

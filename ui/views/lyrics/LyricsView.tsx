@@ -7,7 +7,7 @@ import { GlowArtwork } from "../../foundation/components/GlowArtwork";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { formatTime } from "../common/formatTime";
 import { cachedLyrics, fetchLyrics } from "./fetchLyrics";
-import { easesInSteps, scrollInSteps, STEPPED_DURATION_MS, steppedFluidEasing } from "./steppedEase";
+import { inSteps } from "./steppedEase";
 import { currentLineIndex, type LyricLine } from "./lrc";
 
 export interface LyricsViewProps {
@@ -19,13 +19,30 @@ export interface LyricsViewProps {
   onSeek: (seconds: number) => void;
 }
 
+interface Emphasis {
+  opacity: number;
+  scale: number;
+  shift: number;
+}
+
 // Emphasis of a line by its distance from the current one (capped at 3).
-const EMPHASIS = [
+const EMPHASIS: readonly Emphasis[] = [
   { opacity: 1, scale: 1.028, shift: 2 },
   { opacity: 0.42, scale: 0.99, shift: 0 },
   { opacity: 0.22, scale: 0.98, shift: 0 },
   { opacity: 0.12, scale: 0.97, shift: 0 },
-] as const;
+];
+const FARTHEST = EMPHASIS.length - 1;
+
+const emphasisOf = (index: number, current: number) => EMPHASIS[Math.min(FARTHEST, Math.abs(index - current))];
+const transformOf = ({ shift, scale }: Pick<Emphasis, "shift" | "scale">) => `translateX(${shift}px) scale(${scale})`;
+
+/** Writes the emphasis `progress` of the way from `from` to `to` on a line. */
+function drawEmphasis(line: HTMLElement, from: Emphasis, to: Emphasis, progress: number): void {
+  const mix = (a: number, b: number) => Number((a + (b - a) * progress).toFixed(3));
+  line.style.opacity = String(mix(from.opacity, to.opacity));
+  line.style.transform = transformOf({ scale: mix(from.scale, to.scale), shift: mix(from.shift, to.shift) });
+}
 
 const FADE_MASK = "linear-gradient(to bottom, transparent 0%, #000 22%, #000 78%, transparent 100%)";
 
@@ -65,28 +82,41 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
   // Closing discards the shown lines (the cache keeps them).
   if (!isOpen && loaded.track !== null) setLoaded({ track: null, lines: [] });
 
-  // Lines belong to the track object they were loaded for; a new track object shows none until its own arrive.
+  // Lines belong to the track object they were loaded for, or come from the cache;
+  // a new track object shows none until its own arrive.
   const lines = useMemo(() => cached ?? (wanted && loaded.track === wanted ? loaded.lines : []), [cached, wanted, loaded]);
   const loading = wanted !== null && !cached && loaded.track !== wanted;
   const current = usePlaybackTime(clock, (seconds) => currentLineIndex(lines, seconds));
 
   // Centres the current line by scrolling this box alone (scrollIntoView would also
   // scroll the layout's clipped containers and shift the whole window's content).
-  // New lines are placed at once, in the frame that shows them; a move to the next
-  // line eases there.
-  const placedLines = useRef<LyricLine[] | null>(null);
+  // New lines are placed at once, in the frame that shows them. A move to the next
+  // line steps the scroll and the emphasis of the lines about it together (see
+  // steppedEase.ts); the page renders each line at its final emphasis.
+  const placed = useRef<{ lines: LyricLine[]; box: HTMLElement } | null>(null);
+  const drawnCurrent = useRef(-1);
   useLayoutEffect(() => {
     const line = currentRef.current;
     const box = containerRef.current;
     if (current < 0 || !line || !box) return;
     const top = line.offsetTop - (box.clientHeight - line.offsetHeight) / 2;
-    if (placedLines.current !== lines) {
-      placedLines.current = lines;
+    const from = drawnCurrent.current;
+    drawnCurrent.current = current;
+    if (placed.current?.lines !== lines || placed.current.box !== box) {
+      placed.current = { lines, box };
       box.scrollTop = top;
       return;
     }
-    if (easesInSteps) return scrollInSteps(box, top);
-    box.scrollTo({ top, behavior: "smooth" });
+    const fromTop = box.scrollTop;
+    const rows = box.querySelectorAll<HTMLElement>("button[data-line]");
+    const first = Math.max(0, Math.min(from, current) - FARTHEST);
+    const last = Math.min(rows.length - 1, Math.max(from, current) + FARTHEST);
+    return inSteps((progress) => {
+      box.scrollTop = fromTop + (top - fromTop) * progress;
+      for (let index = first; index <= last; index += 1) {
+        drawEmphasis(rows[index], emphasisOf(index, from), emphasisOf(index, current), progress);
+      }
+    });
   }, [current, lines]);
 
   if (!isOpen) return null;
@@ -133,21 +163,18 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
         ) : (
           <ol className="py-[32vh]">
             {lines.map((line, index) => {
-              const style = EMPHASIS[Math.min(3, Math.abs(index - current))];
+              const emphasis = emphasisOf(index, current);
               const isCurrent = index === current;
               return (
                 <li key={`${line.time}-${index}`}>
                   <button
                     type="button"
                     ref={isCurrent ? currentRef : undefined}
+                    data-line
                     data-current={isCurrent || undefined}
                     onClick={() => onSeek(line.time)}
-                    className="group flex w-full origin-left items-center gap-3 rounded-xl px-3 py-3 text-left text-2xl leading-snug font-bold text-fg transition-[opacity,transform] duration-[400ms] ease-fluid hover:opacity-85! xl:text-3xl"
-                    style={{
-                      opacity: style.opacity,
-                      transform: `translateX(${style.shift}px) scale(${style.scale})`,
-                      ...(easesInSteps && { transitionTimingFunction: steppedFluidEasing, transitionDuration: `${STEPPED_DURATION_MS}ms` }),
-                    }}
+                    className="group flex w-full origin-left items-center gap-3 rounded-xl px-3 py-3 text-left text-2xl leading-snug font-bold text-fg hover:opacity-85! xl:text-3xl"
+                    style={{ opacity: emphasis.opacity, transform: transformOf(emphasis) }}
                   >
                     <span className="min-w-0 flex-1">{line.text}</span>
                     <span className="flex shrink-0 items-center gap-1 font-mono text-xs font-normal text-fg-muted opacity-0 transition-opacity group-hover:opacity-100">

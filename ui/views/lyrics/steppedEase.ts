@@ -1,41 +1,34 @@
-// The lyric lines' emphasis, and the scroll that centres the current line,
-// follow the fluid curve (cubic-bezier(0.22, 1, 0.36, 1)) of 0.4 s in steps of
-// 0.1 s, at the curve's values half way through each step. Each frame of a
-// change redraws the lyrics column under its fading mask, which costs some
-// 30 ms where the web view draws in software. The curve is nearly home after
-// its first tenth of a second and within 1 % of it after the third, so the
-// third step goes all the way: a fourth would move the scroll by less than a
-// pixel at the price of a whole frame. An engine that reads no linear() easing
-// keeps the smooth curve and the smooth scroll.
+// A change of the current lyric line moves the scroll that centres it and the
+// emphasis of the lines about it along the fluid curve
+// (cubic-bezier(0.22, 1, 0.36, 1)) of 0.4 s, in steps of 0.1 s at the curve's
+// values half way through each step. Both are written by the page in the same
+// task, so each step is one frame: where the web view draws in software, a
+// frame redraws the lyrics column under its fading mask, some 30 ms. The curve
+// is within 1 % of home after the third step, so the third goes all the way: a
+// fourth would move the scroll by less than a pixel at the price of a frame.
 
 import { cubicBezier } from "../../foundation/components/cubicBezier";
 
 const STEP_MS = 100;
 const fluid = cubicBezier(0.22, 1, 0.36, 1);
-const FLUID_STEPS = [fluid(0.125), fluid(0.375), 1].map((value) => Number(value.toFixed(2)));
+export const FLUID_STEPS = [fluid(0.125), fluid(0.375), 1].map((value) => Number(value.toFixed(2)));
 
-/** How long a stepped change takes. */
-export const STEPPED_DURATION_MS = FLUID_STEPS.length * STEP_MS;
-
-/** The stepped curve as a CSS easing. */
-export const steppedFluidEasing = `linear(${FLUID_STEPS.map((value, index) => {
-  const percent = (at: number) => `${Number(((at / FLUID_STEPS.length) * 100).toFixed(2))}%`;
-  return `${value} ${percent(index)}, ${value} ${percent(index + 1)}`;
-}).join(", ")})`;
-
-/** Whether this engine eases the lines in steps (and so the scroll steps along). */
-export const easesInSteps = typeof CSS !== "undefined" && typeof CSS.supports === "function" && CSS.supports("transition-timing-function", steppedFluidEasing);
-
-/** Scrolls `box` to `top` along the stepped curve; the returned cancel stops it where it is. */
-export function scrollInSteps(box: HTMLElement, top: number): () => void {
-  const from = box.scrollTop;
+/**
+ * Calls `draw` with the progress of each step (0..1 along the curve): the
+ * first at once, the others every 0.1 s. The returned finish draws the last
+ * step at once where it is still to come, so a newer change starts from home.
+ */
+export function inSteps(draw: (progress: number) => void): () => void {
   let timer: ReturnType<typeof setTimeout> | null = null;
   const step = (index: number) => {
-    box.scrollTop = from + (top - from) * FLUID_STEPS[index];
+    draw(FLUID_STEPS[index]);
     timer = index + 1 < FLUID_STEPS.length ? setTimeout(() => step(index + 1), STEP_MS) : null;
   };
   step(0);
   return () => {
-    if (timer !== null) clearTimeout(timer);
+    if (timer === null) return;
+    clearTimeout(timer);
+    timer = null;
+    draw(1);
   };
 }
