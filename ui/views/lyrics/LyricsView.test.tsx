@@ -90,7 +90,7 @@ describe("LyricsView", () => {
     expect(screen.queryByText("old words")).toBeNull();
   });
 
-  it("shows lyrics found before with the song itself, placed at once", async () => {
+  it("shows lyrics found before with the song itself, placed at once and as rendered", async () => {
     host.lyrics.set("1", "[00:01.00]one a\n[00:05.00]one b");
     host.lyrics.set("2", "[00:01.00]two a\n[00:05.00]two b");
     const clock = manualClock(0);
@@ -114,6 +114,14 @@ describe("LyricsView", () => {
     expect(screen.queryByText("正在匹配并加载同步歌词...")).toBeNull();
     expect(box.scrollTop).toBe(370);
     expect(host.callsTo("fetch_qq_lyrics")).toHaveLength(2);
+
+    // The next song arrives while a line change is still stepping: its lines (the
+    // same rows, their times alike) show the emphasis rendered for them, not a step's.
+    await act(async () => clock.set(6));
+    expect(Number(screen.getByText("one b").closest("button")!.style.opacity)).toBeLessThan(1);
+    rerender(<LyricsView {...props} currentTrack={song("2", "Two")} />);
+    expect(screen.getByText("two b").closest("button")!.style.opacity).toBe("1");
+    expect(screen.getByText("two a").closest("button")!.style.opacity).toBe("0.42");
   });
 
   it("shows the no-lyrics state for a failed lookup and renders nothing while closed", async () => {

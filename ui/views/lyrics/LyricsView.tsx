@@ -95,10 +95,16 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
   // steppedEase.ts); the page renders each line at its final emphasis.
   const placed = useRef<{ lines: LyricLine[]; box: HTMLElement } | null>(null);
   const drawnCurrent = useRef(-1);
+  const stepping = useRef<(() => boolean) | null>(null);
   useLayoutEffect(() => {
+    const cutShort = stepping.current?.() ?? false;
+    stepping.current = null;
     const line = currentRef.current;
     const box = containerRef.current;
     if (current < 0 || !line || !box) return;
+    const rows = box.querySelectorAll<HTMLElement>("button[data-line]");
+    // A change cut short left lines part of the way: they take the emphasis rendered.
+    if (cutShort) rows.forEach((row, index) => drawEmphasis(row, emphasisOf(index, current), emphasisOf(index, current), 1));
     const top = line.offsetTop - (box.clientHeight - line.offsetHeight) / 2;
     const from = drawnCurrent.current;
     drawnCurrent.current = current;
@@ -108,16 +114,16 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
       return;
     }
     const fromTop = box.scrollTop;
-    const rows = box.querySelectorAll<HTMLElement>("button[data-line]");
     const first = Math.max(0, Math.min(from, current) - FARTHEST);
     const last = Math.min(rows.length - 1, Math.max(from, current) + FARTHEST);
-    return inSteps((progress) => {
+    stepping.current = inSteps((progress) => {
       box.scrollTop = fromTop + (top - fromTop) * progress;
       for (let index = first; index <= last; index += 1) {
         drawEmphasis(rows[index], emphasisOf(index, from), emphasisOf(index, current), progress);
       }
     });
   }, [current, lines]);
+  useEffect(() => () => void stepping.current?.(), []);
 
   if (!isOpen) return null;
 

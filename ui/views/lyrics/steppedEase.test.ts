@@ -9,19 +9,19 @@ describe("the stepped change of the current lyric line", () => {
     expect(FLUID_STEPS).toEqual([0.48, 0.9, 1]);
   });
 
-  it("draws at once, then every 0.1 s, and goes home at once when finished early", () => {
+  it("draws at once, then every 0.1 s, and tells whether a stop cut it short", () => {
     const seen: number[] = [];
-    inSteps((progress) => seen.push(progress));
+    const stopLate = inSteps((progress) => seen.push(progress));
     vi.advanceTimersByTime(1000);
     expect(seen).toEqual([0.48, 0.9, 1]);
     expect(vi.getTimerCount()).toBe(0);
+    expect(stopLate()).toBe(false);
 
     seen.length = 0;
-    const finish = inSteps((progress) => seen.push(progress));
+    const stopEarly = inSteps((progress) => seen.push(progress));
     vi.advanceTimersByTime(100);
-    finish();
+    expect(stopEarly()).toBe(true);
     vi.advanceTimersByTime(1000);
-    finish();
-    expect(seen).toEqual([0.48, 0.9, 1]);
+    expect(seen).toEqual([0.48, 0.9]);
   });
 });

@@ -15,10 +15,10 @@ export const FLUID_STEPS = [fluid(0.125), fluid(0.375), 1].map((value) => Number
 
 /**
  * Calls `draw` with the progress of each step (0..1 along the curve): the
- * first at once, the others every 0.1 s. The returned finish draws the last
- * step at once where it is still to come, so a newer change starts from home.
+ * first at once, the others every 0.1 s. The returned stop answers whether it
+ * cut the change short (steps were still to come).
  */
-export function inSteps(draw: (progress: number) => void): () => void {
+export function inSteps(draw: (progress: number) => void): () => boolean {
   let timer: ReturnType<typeof setTimeout> | null = null;
   const step = (index: number) => {
     draw(FLUID_STEPS[index]);
@@ -26,9 +26,9 @@ export function inSteps(draw: (progress: number) => void): () => void {
   };
   step(0);
   return () => {
-    if (timer === null) return;
+    if (timer === null) return false;
     clearTimeout(timer);
     timer = null;
-    draw(1);
+    return true;
   };
 }
