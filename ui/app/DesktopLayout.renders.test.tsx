@@ -1,7 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startEngine } from "../engine/engine";
-import { BEAT_MS } from "../foundation/components/beat";
 import { FakeMusicKit, installMusicKitGlobal } from "../engine/testing/fakeMusicKit";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
@@ -69,21 +68,10 @@ async function playing() {
   });
 }
 
-const nextBeat = () => new Promise((resolve) => setTimeout(resolve, BEAT_MS));
-
-/**
- * Renders per component over ten time reports of the engine at `times`, a beat
- * apart: with the playing row's equaliser on screen the beat runs, and a
- * report reaches the time displays on the next beat.
- */
-async function rendersOver(times: number[]): Promise<Record<string, number>> {
+/** Renders per component over ten time reports of the engine at `times`. */
+function rendersOver(times: number[]): Record<string, number> {
   renders.clear();
-  for (const seconds of times) {
-    await act(async () => {
-      musicKit.reportTime(seconds);
-      await nextBeat();
-    });
-  }
+  for (const seconds of times) act(() => musicKit.reportTime(seconds));
   return Object.fromEntries(renders);
 }
 
@@ -94,7 +82,7 @@ describe("a playback-time report", { timeout: 60_000 }, () => {
   it("re-renders the player bar's progress once a second and nothing else of the layout", async () => {
     await playing();
     // 1.0 to 3.25 s: the shown second changes three times.
-    const counts = await rendersOver(tenReports(1));
+    const counts = rendersOver(tenReports(1));
     expect(counts).toEqual({ ProgressRow: 3 });
     expect(screen.getByTestId("time-elapsed")).toHaveTextContent("0:03");
   });
@@ -106,15 +94,8 @@ describe("a playback-time report", { timeout: 60_000 }, () => {
     await screen.findByText("first", undefined, { timeout: 15_000 });
 
     // 1.0 to 3.25 s: "first" stays current. 3.0 to 5.25 s: "second" becomes current once.
-    expect(await rendersOver(tenReports(1))).toEqual({ ProgressRow: 3 });
-    expect(await rendersOver(tenReports(3))).toEqual({ ProgressRow: 2, LyricsView: 1 });
+    expect(rendersOver(tenReports(1))).toEqual({ ProgressRow: 3 });
+    expect(rendersOver(tenReports(3))).toEqual({ ProgressRow: 2, LyricsView: 1 });
     expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current");
-
-    // A new second is drawn with the beat's frame, not in one of its own.
-    renders.clear();
-    act(() => musicKit.reportTime(6));
-    expect(Object.fromEntries(renders)).toEqual({});
-    await act(nextBeat);
-    expect(Object.fromEntries(renders)).toEqual({ ProgressRow: 1 });
   });
 });

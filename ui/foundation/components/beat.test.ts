@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { BEAT_MS, onBeat, onNextBeat, steppedStyle, triangle } from "./beat";
+import { BEAT_MS, onBeat, steppedStyle, triangle } from "./beat";
 
 describe("the shared beat", () => {
   let hidden = false;
@@ -37,26 +37,6 @@ describe("the shared beat", () => {
     stopA();
     stopB();
     expect(vi.getTimerCount()).toBe(0);
-  });
-
-  it("holds a task for the next beat while the beat runs, once however often asked, and runs it at once otherwise", () => {
-    const runs: string[] = [];
-    const task = () => runs.push("task");
-    onNextBeat(task);
-    expect(runs).toEqual(["task"]);
-
-    const stop = onBeat(() => runs.push("beat"));
-    runs.length = 0;
-    onNextBeat(task);
-    onNextBeat(task);
-    expect(runs).toEqual([]);
-    vi.advanceTimersByTime(BEAT_MS);
-    expect(runs).toEqual(["task", "beat"]);
-
-    // A beat that stops hands over what was waiting for it.
-    onNextBeat(task);
-    stop();
-    expect(runs).toEqual(["task", "beat", "task"]);
   });
 
   it("keeps a style at its stepped value while the element is in sight, until it goes", () => {

@@ -5,14 +5,15 @@
 // changes that fall on the same beat are drawn in one frame, so the page draws
 // at most five frames a second while music plays. CSS animations would keep
 // the web view's frame clock running at the display's rate, steps or not.
+// Changes far apart are better left to frames of their own: such a frame
+// redraws the box around all its changes, so holding the player bar's time for
+// the list's equaliser beat cost more than the time's own small frame.
 
 export const BEAT_MS = 200;
 
 type Listener = (beatMs: number) => void;
 
 const listeners = new Set<Listener>();
-/** Tasks waiting for the next beat (see onNextBeat). */
-const waiting = new Set<() => void>();
 let timer: ReturnType<typeof setTimeout> | null = null;
 let watchingVisibility = false;
 
@@ -30,15 +31,8 @@ function schedule(): void {
   timer = setTimeout(fire, Math.ceil((now + 1) / BEAT_MS) * BEAT_MS - now);
 }
 
-function runWaiting(): void {
-  const tasks = [...waiting];
-  waiting.clear();
-  tasks.forEach((task) => task());
-}
-
 function fire(): void {
   timer = null;
-  runWaiting();
   if (hidden()) return;
   const beat = beatOf(performance.now());
   listeners.forEach((listener) => listener(beat));
@@ -62,20 +56,8 @@ export function onBeat(listener: Listener): () => void {
     if (listeners.size === 0 && timer !== null) {
       clearTimeout(timer);
       timer = null;
-      runWaiting();
     }
   };
-}
-
-/**
- * Runs `task` on the next beat while the beat is running, otherwise at once.
- * For changes that can wait a fifth of a second (the time shown, the current
- * lyric line): they are drawn in the frame the beat draws anyway instead of
- * one of their own. The same task asked for twice before a beat runs once.
- */
-export function onNextBeat(task: () => void): void {
-  if (timer === null) task();
-  else waiting.add(task);
 }
 
 /** 0 at the start of a cycle of `periodMs`, 1 half way through, 0 again at its end. */
