@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "host/command_table.h"
@@ -33,14 +34,17 @@ struct FakePath {
     }
   }
   ~FakePath() { fs::remove_all(folder); }
+  // The shell creates the file before echo writes into it: wait for the whole line.
   std::string started_text() const {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(started) && std::chrono::steady_clock::now() < give_up) {
+    std::string text;
+    while (std::chrono::steady_clock::now() < give_up) {
+      std::ifstream file(started);
+      text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      if (!text.empty() && text.back() == '\n') break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::ifstream file(started);
-    std::string line;
-    std::getline(file, line);
+    const std::string line = text.substr(0, text.find('\n'));
     return line.substr(line.rfind('/') + 1);
   }
 };
