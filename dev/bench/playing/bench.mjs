@@ -17,7 +17,8 @@
 //   FENWA_BENCH_PLAIN=0   skip the album view with blur, shadows and motion
 //                         switched off by an injected style (the floor of
 //                         everything but the drawing effects, printed with what
-//                         spends it beside a goal that is not met)
+//                         spends it beside a goal that is not met), and with
+//                         only the equaliser moving
 import path from "node:path";
 import { parseArgs } from "node:util";
 import { PREVIEW_SECONDS, startFakeServices } from "../../fake-services/server.mjs";
@@ -46,13 +47,16 @@ const SAMPLE_MS = 5000;
 
 const SIGN_IN_LINK = "fenwa://auth?token=fake-music-user-token";
 const BAR = "[data-testid=player-bar]";
-// Everything that blurs, casts a shadow or moves switched off: the stepped motion
-// (equaliser, current row's dot, queue spinner) held by rules that outweigh the
-// styles its beat writes, and the backdrop's drift hidden.
+// Everything that blurs, casts a shadow or moves switched off: the backdrop's
+// drift hidden, and the stepped motion (equaliser, current row's dot, queue
+// spinner) held by rules that outweigh the styles its beat writes. The floor
+// is also measured with the equaliser and its dot moving (PLAIN_STILL left
+// out): the least motion the album view shows while a song plays.
 const PLAIN_STYLE = `*, *::before, *::after { filter: none !important; backdrop-filter: none !important;
   -webkit-backdrop-filter: none !important; box-shadow: none !important; animation: none !important;
-  transition: none !important; } [data-testid=equalizer] > *, [data-testid=queue-panel] svg { transform: none !important; }
-  [data-testid=current-dot] { opacity: 1 !important; } [data-scene], [data-drift] { display: none !important; }`;
+  transition: none !important; } [data-scene], [data-drift] { display: none !important; }`;
+const PLAIN_STILL = `[data-testid=equalizer] > *, [data-testid=queue-panel] svg { transform: none !important; }
+  [data-testid=current-dot] { opacity: 1 !important; }`;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
@@ -210,8 +214,12 @@ try {
     note("playing, album view", await measure(hostPid, WINDOW_S, page));
 
     if (PLAIN) {
-      await page.eval(`(css) => { const s = document.createElement("style"); s.id = "bench-plain"; s.textContent = css; document.head.append(s); }`, PLAIN_STYLE);
+      const addStyle = `(id, css) => { const s = document.createElement("style"); s.id = id; s.textContent = css; document.head.append(s); }`;
+      await page.eval(addStyle, "bench-plain", PLAIN_STYLE);
+      await page.eval(addStyle, "bench-still", PLAIN_STILL);
       note("playing, album view, plain style", await measure(hostPid, WINDOW_S, page));
+      await page.eval(`() => document.getElementById("bench-still").remove()`);
+      note("the same, equaliser moving", await measure(hostPid, WINDOW_S, page));
       await page.eval(`() => document.getElementById("bench-plain").remove()`);
     }
 
@@ -263,6 +271,7 @@ try {
     goal(`album view ≤ 3 CPU-s/min: ${album.figures.cpu.toFixed(2)}`, album.figures.cpu <= 3);
     goal(`lyrics view ≤ 5 CPU-s/min: ${lyrics.cpu.toFixed(2)}`, lyrics.cpu <= 5);
     const plain = results.find((r) => r.label === "playing, album view, plain style")?.figures;
+    const equalizer = results.find((r) => r.label === "the same, equaliser moving")?.figures;
     if (plain && (album.figures.cpu > 3 || lyrics.cpu > 5)) {
       console.log(
         `floor    the album view with blur, shadows and motion off: ${plain.cpu.toFixed(2)} CPU-s/min; ` +
@@ -272,6 +281,10 @@ try {
             ? `; ${plain.bySongChanges.steady.toFixed(2)} of it between song changes, ` +
               `${(plain.cpu - plain.bySongChanges.steady).toFixed(2)} on ${plain.bySongChanges.changesPerMinute.toFixed(1)} changes a minute`
             : ""),
+      );
+      console.log(
+        `floor    the same with the current row's equaliser and dot moving (five frames a second of a few pixels): ` +
+          `${equalizer.cpu.toFixed(2)} CPU-s/min, ${(equalizer.cpu - plain.cpu).toFixed(2)} more`,
       );
     }
     goal(`PSS while playing ≤ 1.25 × idle: ${(playingPss / idle.figures.pss).toFixed(2)} ×`, playingPss <= 1.25 * idle.figures.pss);
