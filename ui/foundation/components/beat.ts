@@ -60,26 +60,6 @@ export function onBeat(listener: Listener): () => void {
   };
 }
 
-const largeRedrawListeners = new Set<() => void>();
-
-/**
- * Tells the stepped motion that this task writes a change drawing much of the
- * window (a lyric line moving its column): motion that redraws the whole
- * window on its steps (the backdrop's drift) may take its next step now, in
- * the same frame, rather than in a frame of its own soon after.
- */
-export function announceLargeRedraw(): void {
-  largeRedrawListeners.forEach((listener) => listener());
-}
-
-/** Calls `listener` on every announced large redraw until the returned stop is called. */
-export function onLargeRedraw(listener: () => void): () => void {
-  largeRedrawListeners.add(listener);
-  return () => {
-    largeRedrawListeners.delete(listener);
-  };
-}
-
 /** 0 at the start of a cycle of `periodMs`, 1 half way through, 0 again at its end. */
 export function triangle(periodMs: number, atMs: number): number {
   const phase = (((atMs % periodMs) + periodMs) % periodMs) / periodMs;

@@ -1,5 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { announceLargeRedraw } from "./beat";
 import { DRIFT_A, DRIFT_STEP_MS, easeInOut, poseAt, startDrift } from "./drift";
 
 describe("the backdrop's drift", () => {
@@ -75,38 +74,6 @@ describe("the backdrop's drift", () => {
       motionListeners.forEach((listener) => listener());
       vi.advanceTimersByTime(10_000);
       expect(steps).toHaveLength(still);
-    });
-
-    it("takes its steps in the frames of announced large redraws while they come, and keeps its own time without them", () => {
-      const steps: number[] = [];
-      const stop = startDrift(() => steps.push(performance.now()));
-      const start = performance.now();
-      const at = (ms: number) => vi.advanceTimersByTime(start + ms - performance.now());
-      steps.length = 0;
-
-      // Lines every 3.2 s: each one carries a step, and no beat in between steps.
-      const lines = [1600, 4800, 8000, 11200];
-      for (const line of lines) {
-        at(line);
-        announceLargeRedraw();
-      }
-      expect(steps.map((time) => time - start)).toEqual(lines);
-      // One sooner than half a step after the last step does not.
-      at(11800);
-      announceLargeRedraw();
-      expect(steps).toHaveLength(4);
-
-      // Without them, the drift waits at most half a step longer, then keeps its own time.
-      at(11800 + DRIFT_STEP_MS * 4);
-      const own = steps.slice(4).map((time) => time - start);
-      expect(own[0]).toBeCloseTo(11200 + DRIFT_STEP_MS * 1.5, -3);
-      expect(own.at(-1)! - own.at(-2)!).toBeCloseTo(DRIFT_STEP_MS, -3);
-
-      stop();
-      const stopped = steps.length;
-      announceLargeRedraw();
-      at(11800 + DRIFT_STEP_MS * 8);
-      expect(steps).toHaveLength(stopped);
     });
   });
 });

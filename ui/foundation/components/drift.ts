@@ -4,11 +4,9 @@
 // of every frame: each step redraws the whole window, which costs some 40 ms
 // where the web view draws in software, while the moving picture is blurred
 // by ~100 px, so that a step of a few tens of pixels at the window's edges
-// reads as a slow drift. Where the page announces large redraws (a lyric line
-// moving its column every few seconds), the drift takes its steps in their
-// frames instead, waiting up to half a step longer for one.
+// reads as a slow drift.
 
-import { BEAT_MS, beatOf, onBeat, onLargeRedraw } from "./beat";
+import { BEAT_MS, beatOf, onBeat } from "./beat";
 import { cubicBezier } from "./cubicBezier";
 
 export interface Pose {
@@ -47,13 +45,6 @@ export const DRIFT_B: DriftPath = {
 /** Time between two poses shown: a whole number of beats. */
 export const DRIFT_STEP_MS = 15 * BEAT_MS;
 
-/** The least time between two steps when a step rides a large redraw. */
-const RIDE_AFTER_MS = DRIFT_STEP_MS / 2;
-/** The longest time between two steps while large redraws keep coming. */
-const WAIT_AT_MOST_MS = DRIFT_STEP_MS * 1.5;
-/** Large redraws count as coming while the last one is at most this old. */
-const RIDING_MS = DRIFT_STEP_MS * 2;
-
 /** CSS ease-in-out. */
 export const easeInOut = cubicBezier(0.42, 0, 0.58, 1);
 
@@ -79,9 +70,7 @@ const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
 
 /**
  * Calls `step` with the time the drift has run, now and every DRIFT_STEP_MS,
- * until the returned stop is called. While large redraws are announced, a
- * step comes with the first of them at least RIDE_AFTER_MS after the last one,
- * or after WAIT_AT_MOST_MS without. The drift holds still while the document
+ * until the returned stop is called. The drift holds still while the document
  * is hidden (it resumes where it stopped) and stays at its start (0) while the
  * user asks for reduced motion.
  */
@@ -89,22 +78,13 @@ export function startDrift(step: (elapsedMs: number) => void): () => void {
   const motion = typeof window.matchMedia === "function" ? window.matchMedia(REDUCED_MOTION) : null;
   let elapsed = 0;
   let since = 0;
-  let lastLargeRedraw = -Infinity;
   let stopBeat: (() => void) | null = null;
 
-  const stepAt = (now: number) => {
-    elapsed += now - since;
-    since = now;
-    step(elapsed);
-  };
   const onStep = (beat: number) => {
-    const riding = beat - lastLargeRedraw <= RIDING_MS;
-    if (beat - since >= (riding ? WAIT_AT_MOST_MS : DRIFT_STEP_MS)) stepAt(beat);
-  };
-  const onLarge = () => {
-    const now = performance.now();
-    lastLargeRedraw = now;
-    if (stopBeat !== null && now - since >= RIDE_AFTER_MS) stepAt(now);
+    if (beat - since < DRIFT_STEP_MS) return;
+    elapsed += beat - since;
+    since = beat;
+    step(elapsed);
   };
   const update = () => {
     const moving = document.visibilityState !== "hidden" && !motion?.matches;
@@ -123,12 +103,10 @@ export function startDrift(step: (elapsedMs: number) => void): () => void {
 
   step(elapsed);
   update();
-  const stopLarge = onLargeRedraw(onLarge);
   document.addEventListener("visibilitychange", update);
   motion?.addEventListener("change", update);
   return () => {
     stopBeat?.();
-    stopLarge();
     document.removeEventListener("visibilitychange", update);
     motion?.removeEventListener("change", update);
   };

@@ -3,7 +3,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { manualClock } from "../../engine/testing/manualClock";
 import type { Track } from "../../shared/trackTypes";
 import { installFakeHost, type FakeHost } from "../../foundation/testing/fakeHost";
-import { onLargeRedraw } from "../../foundation/components/beat";
 import { useLanguage } from "../common/testing/language";
 import { clearLyricsCache, fetchLyrics, lyricsCacheKey } from "./fetchLyrics";
 import { LyricsView } from "./LyricsView";
@@ -63,13 +62,8 @@ describe("LyricsView", () => {
     vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(40);
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
     // The view subscribes to the clock in an effect; the new position reaches it once that has run.
-    const largeRedraws = vi.fn();
-    const stopWatching = onLargeRedraw(largeRedraws);
     await act(async () => clock.set(20));
     await waitFor(() => expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current"));
-    // The backdrop's drift may step in the change's first frame.
-    expect(largeRedraws).toHaveBeenCalledTimes(1);
-    stopWatching();
     // It steps there with the emphasis: the new line lit up a little at first, fully at the end.
     const second = screen.getByText("second").closest("button")!;
     const box = screen.getByTestId("lyrics-scroll");

@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Loader2, Music2, Play } from "lucide-react";
 import { usePlaybackTime, type PlaybackClock } from "../../engine/playbackClock";
 import type { Track } from "../../shared/trackTypes";
-import { announceLargeRedraw, steppedTurn } from "../../foundation/components/beat";
+import { steppedTurn } from "../../foundation/components/beat";
 import { GlowArtwork } from "../../foundation/components/GlowArtwork";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { formatTime } from "../common/formatTime";
@@ -116,8 +116,6 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
     const fromTop = box.scrollTop;
     const first = Math.max(0, Math.min(from, current) - FARTHEST);
     const last = Math.min(rows.length - 1, Math.max(from, current) + FARTHEST);
-    // The backdrop's drift may take its step in this frame, as the column is redrawn anyway.
-    announceLargeRedraw();
     stepping.current = inSteps((progress) => {
       box.scrollTop = fromTop + (top - fromTop) * progress;
       for (let index = first; index <= last; index += 1) {
