@@ -263,15 +263,16 @@ try {
     for (const { label, figures } of results) console.log(`  ${label}: ${topThreads(figures)}`);
 
     const [idle, album] = results;
-    const find = (label) => results.find((r) => r.label === label).figures;
+    // The plain states are measured unless FENWA_BENCH_PLAIN=0.
+    const find = (label) => results.find((r) => r.label === label)?.figures;
     const lyrics = find("playing, lyrics view");
     const queue = find("playing, queue panel open");
     const playingPss = Math.max(album.figures.pss, lyrics.pss, queue.pss);
     const goal = (text, met) => console.log(`goal ${met ? "met    " : "NOT met"}  ${text}`);
     goal(`album view ≤ 3 CPU-s/min: ${album.figures.cpu.toFixed(2)}`, album.figures.cpu <= 3);
     goal(`lyrics view ≤ 5 CPU-s/min: ${lyrics.cpu.toFixed(2)}`, lyrics.cpu <= 5);
-    const plain = results.find((r) => r.label === "playing, album view, plain style")?.figures;
-    const equalizer = results.find((r) => r.label === "the same, equaliser moving")?.figures;
+    const plain = find("playing, album view, plain style");
+    const equalizer = find("the same, equaliser moving");
     if (plain && (album.figures.cpu > 3 || lyrics.cpu > 5)) {
       console.log(
         `floor    the album view with blur, shadows and motion off: ${plain.cpu.toFixed(2)} CPU-s/min; ` +
