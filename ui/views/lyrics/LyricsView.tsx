@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { Loader2, Music2, Play } from "lucide-react";
 import { usePlaybackTime, type PlaybackClock } from "../../engine/playbackClock";
 import type { Track } from "../../shared/trackTypes";
@@ -7,8 +7,9 @@ import { GlowArtwork } from "../../foundation/components/GlowArtwork";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { formatTime } from "../common/formatTime";
 import { cachedLyrics, fetchLyrics } from "./fetchLyrics";
-import { inSteps } from "./steppedEase";
+import { emphasisOf, transformOf } from "./lineEmphasis";
 import { currentLineIndex, type LyricLine } from "./lrc";
+import { useCentredLine } from "./useCentredLine";
 
 export interface LyricsViewProps {
   isOpen: boolean;
@@ -17,31 +18,6 @@ export interface LyricsViewProps {
   /** The playback position; the view re-renders only when the current line changes. */
   clock: PlaybackClock;
   onSeek: (seconds: number) => void;
-}
-
-interface Emphasis {
-  opacity: number;
-  scale: number;
-  shift: number;
-}
-
-// Emphasis of a line by its distance from the current one (capped at 3).
-const EMPHASIS: readonly Emphasis[] = [
-  { opacity: 1, scale: 1.028, shift: 2 },
-  { opacity: 0.42, scale: 0.99, shift: 0 },
-  { opacity: 0.22, scale: 0.98, shift: 0 },
-  { opacity: 0.12, scale: 0.97, shift: 0 },
-];
-const FARTHEST = EMPHASIS.length - 1;
-
-const emphasisOf = (index: number, current: number) => EMPHASIS[Math.min(FARTHEST, Math.abs(index - current))];
-const transformOf = ({ shift, scale }: Pick<Emphasis, "shift" | "scale">) => `translateX(${shift}px) scale(${scale})`;
-
-/** Writes the emphasis `progress` of the way from `from` to `to` on a line. */
-function drawEmphasis(line: HTMLElement, from: Emphasis, to: Emphasis, progress: number): void {
-  const mix = (a: number, b: number) => Number((a + (b - a) * progress).toFixed(3));
-  line.style.opacity = String(mix(from.opacity, to.opacity));
-  line.style.transform = transformOf({ scale: mix(from.scale, to.scale), shift: mix(from.shift, to.shift) });
 }
 
 const FADE_MASK = "linear-gradient(to bottom, transparent 0%, #000 22%, #000 78%, transparent 100%)";
@@ -88,42 +64,7 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
   const loading = wanted !== null && !cached && loaded.track !== wanted;
   const current = usePlaybackTime(clock, (seconds) => currentLineIndex(lines, seconds));
 
-  // Centres the current line by scrolling this box alone (scrollIntoView would also
-  // scroll the layout's clipped containers and shift the whole window's content).
-  // New lines are placed at once, in the frame that shows them. A move to the next
-  // line steps the scroll and the emphasis of the lines about it together (see
-  // steppedEase.ts); the page renders each line at its final emphasis.
-  const placed = useRef<{ lines: LyricLine[]; box: HTMLElement } | null>(null);
-  const drawnCurrent = useRef(-1);
-  const stepping = useRef<(() => boolean) | null>(null);
-  useLayoutEffect(() => {
-    const cutShort = stepping.current?.() ?? false;
-    stepping.current = null;
-    const line = currentRef.current;
-    const box = containerRef.current;
-    if (current < 0 || !line || !box) return;
-    const rows = box.querySelectorAll<HTMLElement>("button[data-line]");
-    // A change cut short left lines part of the way: they take the emphasis rendered.
-    if (cutShort) rows.forEach((row, index) => drawEmphasis(row, emphasisOf(index, current), emphasisOf(index, current), 1));
-    const top = line.offsetTop - (box.clientHeight - line.offsetHeight) / 2;
-    const from = drawnCurrent.current;
-    drawnCurrent.current = current;
-    if (placed.current?.lines !== lines || placed.current.box !== box) {
-      placed.current = { lines, box };
-      box.scrollTop = top;
-      return;
-    }
-    const fromTop = box.scrollTop;
-    const first = Math.max(0, Math.min(from, current) - FARTHEST);
-    const last = Math.min(rows.length - 1, Math.max(from, current) + FARTHEST);
-    stepping.current = inSteps((progress) => {
-      box.scrollTop = fromTop + (top - fromTop) * progress;
-      for (let index = first; index <= last; index += 1) {
-        drawEmphasis(rows[index], emphasisOf(index, from), emphasisOf(index, current), progress);
-      }
-    });
-  }, [current, lines]);
-  useEffect(() => () => void stepping.current?.(), []);
+  useCentredLine(containerRef, currentRef, current, lines);
 
   if (!isOpen) return null;
 
