@@ -30,13 +30,17 @@ export interface TrackRowProps {
 
 const ARTWORK_SIZE = 40;
 
-/** Each bar of the equaliser rises from 4 to 14 px and falls back, in cycles of its own. */
+/**
+ * Each bar of the equaliser rises from 4 to 14 px and falls back, in cycles of
+ * its own. For reduced motion the bars hold at half a second in, at three
+ * different heights.
+ */
 const EQUALIZER_CYCLES_MS = [800, 700, 900];
 const equalizerBars = EQUALIZER_CYCLES_MS.map((cycle) =>
-  steppedStyle("transform", (beat) => `scaleY(${((4 + 10 * triangle(cycle, beat)) / 14).toFixed(3)})`),
+  steppedStyle("transform", (beat) => `scaleY(${((4 + 10 * triangle(cycle, beat)) / 14).toFixed(3)})`, 500),
 );
-/** The current row's dot fades to half and back every 2 s, in steps of 0.4 s. */
-const currentDotPulse = steppedStyle("opacity", (beat) => (1 - 0.5 * triangle(2000, beat - (beat % 400))).toFixed(2));
+/** The current row's dot fades to half and back every 2 s, in steps of 0.4 s; fully lit for reduced motion. */
+const currentDotPulse = steppedStyle("opacity", (beat) => (1 - 0.5 * triangle(2000, beat - (beat % 400))).toFixed(2), 0);
 
 function Equalizer() {
   return (

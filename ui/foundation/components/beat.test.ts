@@ -67,6 +67,30 @@ describe("the shared beat", () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
+  it("holds decorative motion at its still moment for reduced motion, and turns a spinner all the same", () => {
+    vi.spyOn(window, "matchMedia").mockImplementation((query) => ({ matches: query.includes("reduced-motion") }) as MediaQueryList);
+    const bar = document.createElement("span");
+    const spinner = document.createElement("span");
+    document.body.append(bar, spinner);
+    bar.getClientRects = spinner.getClientRects = () => ({ length: 1 }) as DOMRectList;
+    const value = (beat: number) => String(triangle(4 * BEAT_MS, beat));
+    const detachBar = steppedStyle("opacity", value, BEAT_MS)(bar);
+    const detachSpinner = steppedStyle("opacity", value)(spinner);
+    const barSeen = new Set<string>();
+    const spinnerSeen = new Set<string>();
+    for (let i = 0; i < 8; i += 1) {
+      vi.advanceTimersByTime(BEAT_MS);
+      barSeen.add(bar.style.opacity);
+      spinnerSeen.add(spinner.style.opacity);
+    }
+    expect([...barSeen]).toEqual(["0.5"]);
+    expect(spinnerSeen.size).toBe(3);
+    detachBar?.();
+    detachSpinner?.();
+    bar.remove();
+    spinner.remove();
+  });
+
   it.each([
     [800, 0, 0],
     [800, 200, 0.5],

@@ -9,6 +9,8 @@
 // redraws the box around all its changes, so holding the player bar's time for
 // the list's equaliser beat cost more than the time's own small frame.
 
+import { prefersReducedMotion } from "./reducedMotion";
+
 export const BEAT_MS = 200;
 
 type Listener = (beatMs: number) => void;
@@ -76,14 +78,15 @@ function inSight(element: HTMLElement | SVGElement): boolean {
  * once and again on every beat while the element is mounted. A beat that
  * leaves the value as it was, or finds the element out of sight, writes
  * nothing, so nothing is drawn: a change to a hidden element still costs the
- * web view a frame.
+ * web view a frame. Decorative motion names the moment it holds at
+ * (`stillAtMs`) while the user asks for reduced motion.
  */
-export function steppedStyle(property: "transform" | "opacity", value: (beatMs: number) => string) {
+export function steppedStyle(property: "transform" | "opacity", value: (beatMs: number) => string, stillAtMs?: number) {
   return (element: HTMLElement | SVGElement | null) => {
     if (!element) return;
     let shown = "";
     const apply = (beat: number) => {
-      const next = value(beat);
+      const next = value(stillAtMs !== undefined && prefersReducedMotion() ? stillAtMs : beat);
       if (next === shown || (shown !== "" && !inSight(element))) return;
       shown = next;
       element.style[property] = next;

@@ -7,6 +7,7 @@
 // reads as a slow drift.
 
 import { BEAT_MS, beatOf, onBeat } from "./beat";
+import { reducedMotionQuery } from "./reducedMotion";
 import { cubicBezier } from "./cubicBezier";
 
 export interface Pose {
@@ -66,8 +67,6 @@ export function transformOf(pose: Pose): string {
   return `translate(${r(pose.x)}%, ${r(pose.y)}%) scale(${r(pose.scale)}) rotate(${r(pose.rotate)}deg)`;
 }
 
-const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
-
 /**
  * Calls `step` with the time the drift has run, now and every DRIFT_STEP_MS,
  * until the returned stop is called. The drift holds still while the document
@@ -75,7 +74,7 @@ const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
  * user asks for reduced motion.
  */
 export function startDrift(step: (elapsedMs: number) => void): () => void {
-  const motion = typeof window.matchMedia === "function" ? window.matchMedia(REDUCED_MOTION) : null;
+  const motion = reducedMotionQuery();
   let elapsed = 0;
   let since = 0;
   let stopBeat: (() => void) | null = null;

@@ -90,6 +90,24 @@ describe("LyricsView", () => {
     expect(screen.queryByText("old words")).toBeNull();
   });
 
+  it("moves to the next line at once for reduced motion", async () => {
+    vi.spyOn(window, "matchMedia").mockImplementation((query) => ({ matches: query.includes("reduced-motion") }) as MediaQueryList);
+    host.lyrics.set("1", "[00:01.00]first\n[00:05.00]second");
+    const clock = manualClock(0);
+    render(<LyricsView isOpen onClose={vi.fn()} currentTrack={song("1", "One")} clock={clock} onSeek={vi.fn()} />);
+    await screen.findByText("first");
+    vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
+      return this.dataset.current ? 500 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(40);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
+
+    await act(async () => clock.set(6));
+    expect(screen.getByTestId("lyrics-scroll").scrollTop).toBe(370);
+    expect(screen.getByText("second").closest("button")!.style.opacity).toBe("1");
+    expect(screen.getByText("first").closest("button")!.style.opacity).toBe("0.42");
+  });
+
   it("shows lyrics found before with the song itself, placed at once and as rendered", async () => {
     host.lyrics.set("1", "[00:01.00]one a\n[00:05.00]one b");
     host.lyrics.set("2", "[00:01.00]two a\n[00:05.00]two b");

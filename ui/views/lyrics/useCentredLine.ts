@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
+import { prefersReducedMotion } from "../../foundation/components/reducedMotion";
 import { emphasisBetween, emphasisOf, FARTHEST, setEmphasis } from "./lineEmphasis";
 import type { LyricLine } from "./lrc";
 import { inSteps } from "./steppedEase";
@@ -8,8 +9,8 @@ import { inSteps } from "./steppedEase";
  * (scrollIntoView would also scroll the layout's clipped containers and shift
  * the whole window's content). New lines are placed at once, in the frame that
  * shows them. A move to the next line steps the scroll and the emphasis of the
- * lines about it together (see steppedEase.ts); the page renders each line at
- * its final emphasis.
+ * lines about it together (see steppedEase.ts), or, for reduced motion, is
+ * made at once; the page renders each line at its final emphasis.
  */
 export function useCentredLine(
   boxRef: RefObject<HTMLElement | null>,
@@ -32,7 +33,7 @@ export function useCentredLine(
     const top = line.offsetTop - (box.clientHeight - line.offsetHeight) / 2;
     const from = drawnCurrent.current;
     drawnCurrent.current = current;
-    if (placed.current?.lines !== lines || placed.current.box !== box) {
+    if (placed.current?.lines !== lines || placed.current.box !== box || prefersReducedMotion()) {
       placed.current = { lines, box };
       box.scrollTop = top;
       return;
