@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The offline demo: installs what is missing, builds the UI and Fenwa, starts
-# the fake services (dev/fake-services) on 127.0.0.1 at a free port, with
+# the fake services (dev/fake-services) on 127.0.0.1 at port 47410 (or
+# FENWA_DEMO_PORT; any free port when that one is taken), with
 # fenwa-token-service signing developer tokens with a test key made for the
 # run, and starts Fenwa pointed at them. While the demo runs, fenwa: links
 # (the sign-in page's) start Fenwa with the same settings. The services stop
@@ -30,7 +31,14 @@ stop() {
 }
 trap stop EXIT
 
-node dev/fake-services/server.mjs --port 0 --token-service "$root/build/host/fenwa-token-service" >"$work/services.json" &
+# The same port every time: the app keeps addresses from an earlier demo (the
+# artwork of the song it restores), which then still lead to the services.
+port=${FENWA_DEMO_PORT:-47410}
+if (: </dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
+  echo "port $port is taken; the fake services take a free one" >&2
+  port=0
+fi
+node dev/fake-services/server.mjs --port "$port" --token-service "$root/build/host/fenwa-token-service" >"$work/services.json" &
 services_pid=$!
 for _ in $(seq 100); do
   [[ -s $work/services.json ]] && break
