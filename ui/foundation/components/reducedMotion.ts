@@ -1,7 +1,7 @@
-// Whether the user asks the system for less motion. Decorative motion (the
-// backdrop's drift, the equaliser, the current row's dot, the move to the next
-// lyric line) then holds still; spinners, which show that something is under
-// way, still turn.
+// Whether the user asks the system for less motion. Motion that only adorns
+// (the backdrop's drift, the equaliser, the current row's dot, the queue's
+// playing sign, the move to the next lyric line) then holds still; spinners,
+// which show that something is under way, still turn.
 
 const REDUCED_MOTION = "(prefers-reduced-motion: reduce)";
 

@@ -1,7 +1,7 @@
 import { ListMusic, Loader2, Play, Radio, Repeat1, X } from "lucide-react";
 import type { PlaybackMode, Track } from "../../shared/trackTypes";
 import type { QueueDisplaySlices } from "../../engine/types";
-import { steppedTurn } from "../../foundation/components/beat";
+import { steppedPlayingTurn } from "../../foundation/components/beat";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
 import { countText } from "../common/countText";
@@ -99,7 +99,7 @@ export function QueuePanel(props: QueuePanelProps) {
                 <Artwork url={currentTrack.artworkUrl} size={48} className="size-12" />
                 {isPlaying && (
                   <span className="absolute inset-0 flex items-center justify-center bg-black/40 text-white">
-                    <Loader2 ref={steppedTurn} className="size-5" />
+                    <Loader2 ref={steppedPlayingTurn} className="size-5" />
                   </span>
                 )}
               </div>
