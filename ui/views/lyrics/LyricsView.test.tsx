@@ -9,6 +9,15 @@ import { LyricsView } from "./LyricsView";
 
 const song = (id: string, title: string, duration = 200): Track => ({ id, title, artist: "Mira Solen", duration });
 
+/** The current line 500 px down a 300 px box, 40 px high: centred, the box scrolls to 370. */
+function layOutCurrentLineAt500() {
+  vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
+    return this.dataset.current ? 500 : 0;
+  });
+  vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(40);
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
+}
+
 let host: FakeHost;
 beforeEach(async () => {
   host = installFakeHost();
@@ -56,11 +65,7 @@ describe("LyricsView", () => {
     expect(screen.getByText("first").closest("button")).toHaveAttribute("data-current");
 
     // The current line is centred in the lyrics box, and only that box scrolls.
-    vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
-      return this.dataset.current ? 500 : 0;
-    });
-    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(40);
-    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
+    layOutCurrentLineAt500();
     // The view subscribes to the clock in an effect; the new position reaches it once that has run.
     await act(async () => clock.set(20));
     await waitFor(() => expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current"));
@@ -96,11 +101,7 @@ describe("LyricsView", () => {
     const clock = manualClock(0);
     render(<LyricsView isOpen onClose={vi.fn()} currentTrack={song("1", "One")} clock={clock} onSeek={vi.fn()} />);
     await screen.findByText("first");
-    vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
-      return this.dataset.current ? 500 : 0;
-    });
-    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(40);
-    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
+    layOutCurrentLineAt500();
 
     await act(async () => clock.set(6));
     expect(screen.getByTestId("lyrics-scroll").scrollTop).toBe(370);
@@ -118,11 +119,7 @@ describe("LyricsView", () => {
     rerender(<LyricsView {...props} currentTrack={song("2", "Two")} />);
     await screen.findByText("two a");
 
-    vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
-      return this.dataset.current ? 500 : 0;
-    });
-    vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(40);
-    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
+    layOutCurrentLineAt500();
     // The same song again (a new track object): its lines in the same render, no loading state,
     // placed at once.
     const box = screen.getByTestId("lyrics-scroll");
