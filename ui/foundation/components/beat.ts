@@ -9,7 +9,7 @@
 // redraws the box around all its changes, so holding the player bar's time for
 // the list's equaliser beat cost more than the time's own small frame.
 
-import { prefersReducedMotion } from "./reducedMotion";
+import { reducedMotionQuery } from "./reducedMotion";
 
 export const BEAT_MS = 200;
 
@@ -85,8 +85,10 @@ export function steppedStyle(property: "transform" | "opacity", value: (beatMs: 
   return (element: HTMLElement | SVGElement | null) => {
     if (!element) return;
     let shown = "";
+    // Asked once per element; the answer follows the system's setting.
+    const reduced = stillAtMs === undefined ? null : reducedMotionQuery();
     const apply = (beat: number) => {
-      const next = value(stillAtMs !== undefined && prefersReducedMotion() ? stillAtMs : beat);
+      const next = value(stillAtMs !== undefined && reduced?.matches ? stillAtMs : beat);
       if (next === shown || (shown !== "" && !inSight(element))) return;
       shown = next;
       element.style[property] = next;
