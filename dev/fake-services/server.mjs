@@ -75,7 +75,7 @@ function allowCrossOrigin(req, res) {
  * Starts the fake services on 127.0.0.1. `port` 0 (the default) picks a free
  * port. `tokenService`: true (or the binary's path) also runs fenwa-token-service
  * with a test key. Resolves to { origin, port, env, options, state, tokenServiceOrigin,
- * acceptedKeys, acceptDeveloperKey, failRoute, holdRequests, heldRequests, release, reset, close }.
+ * acceptedKeys, acceptDeveloperKey, failRoute, refuseLicences, holdRequests, heldRequests, release, reset, close }.
  */
 export async function startFakeServices({ port = 0, tokenService = false, ...overrides } = {}) {
   const table = buildRouteTable();
@@ -100,6 +100,10 @@ export async function startFakeServices({ port = 0, tokenService = false, ...ove
     failRoute(pattern, status) {
       state.failures = state.failures.filter((f) => f.pattern !== pattern);
       state.failures.push({ pattern, status, match: compilePattern(pattern) });
+    },
+    /** Makes the licence server refuse every request with `status` (such as -1021) until `reset()`. */
+    refuseLicences(status) {
+      state.licenceRefusal = status;
     },
     /**
      * Revokes the developer token: the web API answers 401 to it from now on,

@@ -315,6 +315,7 @@ export function DesktopLayout() {
           onClearAuth={mk.clearAuth}
           onOpenAuthWeb={signIn}
           onOwnKeyChanged={isInsideShell() ? mk.reloadDeveloperToken : undefined}
+          playback={mk.playbackCapability}
         />
       </div>
     </SongListsProvider>

@@ -77,3 +77,30 @@ describe("prewarmPlayReady", () => {
     ]);
   });
 });
+
+describe("grant listener", () => {
+  it("hears the key systems granted to the SDK and each licence applied, not a refused update", async () => {
+    const { installDrmSessionHook, installKeySystemRouter, setDrmGrantListener } = await freshDrm();
+    const heard: string[] = [];
+    setDrmGrantListener({ keySystemGranted: (keySystem) => heard.push(`granted ${keySystem}`), licenceApplied: () => heard.push("licence") });
+    const { nav } = fakeNavigator(["org.w3.clearkey"]);
+    installKeySystemRouter(nav);
+    await nav.requestMediaKeySystemAccess("org.w3.clearkey", []);
+    await expect(nav.requestMediaKeySystemAccess("com.apple.fps", [])).rejects.toThrow();
+    let accept = true;
+    class FakeSession {
+      generateRequest() {
+        return Promise.resolve();
+      }
+      update() {
+        return accept ? Promise.resolve() : Promise.reject(new DOMException("bad licence", "InvalidAccessError"));
+      }
+    }
+    installDrmSessionHook(FakeSession as unknown as { prototype: MediaKeySession });
+    const session = new FakeSession() as unknown as MediaKeySession;
+    await session.update(new ArrayBuffer(1));
+    accept = false;
+    await expect(session.update(new ArrayBuffer(1))).rejects.toThrow("bad licence");
+    expect(heard).toEqual(["granted org.w3.clearkey", "licence"]);
+  });
+});

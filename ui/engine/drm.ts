@@ -1,6 +1,7 @@
 // DRM inside the web view: a router for the SDK's key-system requests (it is
-// steered to PlayReady), a hook that recognises licence-request failures, and
-// the pre-warm that asks for a key system once at start-up.
+// steered to PlayReady), a hook that recognises licence-request failures and
+// notes the licences applied, and the pre-warm that asks for a key system
+// once at start-up.
 //
 // PlayReady comes first. A web view without it (WebKitGTK, headless Chromium)
 // is offered Widevine and then FairPlay; when none is available the pre-warm
@@ -25,12 +26,23 @@ const PREWARM_CONFIGS: Record<string, MediaKeySystemConfiguration[]> = {
 };
 
 let reporter: ((record: DrmErrorRecord) => void) | null = null;
+
+/** What the SDK obtained: key-system access (the key system's name), and a licence applied to a key session. */
+export interface DrmGrantListener {
+  keySystemGranted(keySystem: string): void;
+  licenceApplied(): void;
+}
+let grantListener: DrmGrantListener | null = null;
 let browserRequest: RequestAccess | null = null;
 /** The key system the pre-warm settled on when PlayReady was refused. */
 let fallbackKeySystem: string | null = null;
 
 export function setDrmErrorReporter(callback: (record: DrmErrorRecord) => void): void {
   reporter = callback;
+}
+
+export function setDrmGrantListener(listener: DrmGrantListener): void {
+  grantListener = listener;
 }
 
 function messageOf(error: unknown): string {
@@ -75,6 +87,7 @@ export function installKeySystemRouter(nav: Navigator): void {
     try {
       const access = await request(keySystem, configs);
       console.log("[DRM Router] KeySystem 握手成功:", keySystem);
+      grantListener?.keySystemGranted(keySystem);
       return access;
     } catch (error) {
       console.warn("[DRM Router] KeySystem 握手拒绝:", keySystem, error);
@@ -83,10 +96,19 @@ export function installKeySystemRouter(nav: Navigator): void {
   };
 }
 
-/** Wraps licence-request generation so that recognised failures reach the reporter. */
+/**
+ * Wraps licence-request generation so that recognised failures reach the
+ * reporter, and the licence update so that an applied licence is noted.
+ */
 export function installDrmSessionHook(sessionClass: { prototype: MediaKeySession } | undefined): void {
   const proto = sessionClass?.prototype;
   if (!proto || typeof proto.generateRequest !== "function") return;
+  const update = proto.update;
+  if (typeof update === "function") {
+    proto.update = function (this: MediaKeySession, ...args: Parameters<MediaKeySession["update"]>) {
+      return update.apply(this, args).then(() => grantListener?.licenceApplied());
+    };
+  }
   const original = proto.generateRequest;
   proto.generateRequest = function generateRequest(this: MediaKeySession, ...args: Parameters<MediaKeySession["generateRequest"]>) {
     return original.apply(this, args).catch((error: unknown) => {

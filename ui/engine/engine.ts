@@ -2,6 +2,8 @@
 
 import { toast } from "../foundation/components/toast";
 import { dbGetSyncMeta, dbSetSyncMeta } from "../foundation/db";
+import { formatStatus } from "../foundation/i18n/formatStatus";
+import { resolveLanguage, translations } from "../foundation/i18n/language";
 import { loadMusicKitScript } from "./musicKitSetup";
 import { MusicKitService } from "./musicKitService";
 import { PlaybackSessionManager } from "./playbackSession";
@@ -24,6 +26,13 @@ export function startEngine(): MusicKitService {
     loadMusicKitScript();
     service = new MusicKitService(playbackSession, {
       showDrmError: ({ summary, detail }) => toast.error(summary, { description: detail, duration: DRM_TOAST_MS }),
+      showLicenceProblem: (status, problem) => {
+        const texts = translations[resolveLanguage()].status;
+        toast.error(formatStatus(status, texts), {
+          description: problem.cause === "refused" ? texts.licenceRefusedHint : texts.keySystemFailedHint,
+          duration: DRM_TOAST_MS,
+        });
+      },
     });
   }
   return service;

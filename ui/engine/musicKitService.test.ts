@@ -172,18 +172,22 @@ describe("init", () => {
     expect(service.storefrontId).toBe("gb");
   });
 
+  const cdm = { version: "4.10.2830.0", library: "/home/u/.mozilla/firefox/p/gmp-widevinecdm/4.10.2830.0/libwidevinecdm.so", source: "firefox" };
   it.each([
-    { name: "no encrypted media at all", offered: null, widevine: undefined, signedIn: false, status: "engineReadyPreviewOnly" },
-    { name: "no key system and no CDM on the host", offered: [], widevine: false, signedIn: true, status: "engineReadyPreviewOnly" },
-    { name: "a CDM the web engine cannot use", offered: null, widevine: true, signedIn: true, status: "engineReadyPreviewOnlyWebView" },
-    { name: "Widevine, not signed in", offered: ["com.widevine.alpha"], widevine: true, signedIn: false, status: "engineReadyWaitAuth" },
-    { name: "Widevine, signed in", offered: ["com.widevine.alpha"], widevine: true, signedIn: true, status: "engineReadyFullLength" },
-  ])("completes with $name, so browsing and previews still work", async ({ offered, widevine, signedIn, status }) => {
+    { name: "WebKitGTK, without encrypted media", offered: null, engine: "webkitgtk" as const, widevine: false, signedIn: false, status: "engineReadyPreviewOnlyWebView" },
+    { name: "WebKitGTK, a CDM found for the other engine", offered: null, engine: "webkitgtk" as const, widevine: false, cdm, signedIn: true, status: "engineReadyPreviewOnlyWebView" },
+    { name: "no key system and no CDM on the host", offered: [], engine: "chromium" as const, widevine: false, signedIn: true, status: "engineReadyPreviewOnly" },
+    { name: "a CDM given to the engine that did not load", offered: [], engine: "chromium" as const, widevine: true, cdm, signedIn: true, status: "engineReadyPreviewOnlyCdmFailed" },
+    { name: "Widevine, not signed in", offered: ["com.widevine.alpha"], engine: "chromium" as const, widevine: true, cdm, signedIn: false, status: "engineReadyWaitAuth" },
+    { name: "Widevine, signed in", offered: ["com.widevine.alpha"], engine: "chromium" as const, widevine: true, cdm, signedIn: true, status: "engineReadyFullLength" },
+  ])("completes with $name, so browsing and previews still work", async ({ offered, engine, widevine, cdm: found, signedIn, status }) => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     if (offered === null) delete (navigator as { requestMediaKeySystemAccess?: unknown }).requestMediaKeySystemAccess;
     else offerKeySystems(...offered);
     uninstallFakeHost();
-    host = installFakeHost({ settings: { tokenServiceBase: services.origin, apiBase: `${services.origin}/v1`, widevine } });
+    host = installFakeHost({
+      settings: { tokenServiceBase: services.origin, apiBase: `${services.origin}/v1`, webEngine: engine, widevine, widevineCdm: found },
+    });
     await preferenceStore.load();
     if (signedIn) {
       await preferenceStore.set(PreferenceKeys.musicUserToken, USER_TOKEN);

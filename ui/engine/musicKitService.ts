@@ -3,7 +3,7 @@
 // configured instance. It is the facade through which views reach the player.
 
 import { isInsideShell, openUrl } from "../foundation/bridge";
-import { hostFoundWidevine, tokenServiceBase } from "../foundation/config";
+import { tokenServiceBase } from "../foundation/config";
 import { apiFetchAlbumDetails } from "../data/albums";
 import { apiFetchArtistSongs } from "../data/artists";
 import type { ArtistSongsPage, DualFlagships, PlaylistDetails, PlaylistSummary, SearchOptions, SearchResults } from "../data/catalogTypes";
@@ -18,7 +18,9 @@ import { dbGetPlaylists } from "../foundation/db";
 import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
-import { prewarmPlayReady, setDrmErrorReporter, WIDEVINE, type DrmErrorRecord } from "./drm";
+import { prewarmPlayReady, setDrmErrorReporter, setDrmGrantListener, WIDEVINE, type DrmErrorRecord } from "./drm";
+import { bindLicenceFallback, type LicenceProblem } from "./licenceFallback";
+import { describePlayback, type PlaybackCapability } from "./playbackCapability";
 import { errorText } from "./engineQueue";
 import { closeOwnKeyLogin, getOwnKey, openOwnKeyLogin, signOwnDeveloperToken } from "../foundation/ownKeyCommands";
 import {
@@ -69,6 +71,24 @@ export interface ServiceOptions {
   initRetryFirstMs?: number;
   /** Shows a recognised DRM failure to the user. */
   showDrmError?: (record: DrmErrorRecord) => void;
+  /** Shows a refused licence or a failed key system (`status`: its status line). */
+  showLicenceProblem?: (status: StatusDescriptor, problem: LicenceProblem) => void;
+}
+
+const READY_PREVIEW_STATUS = {
+  installCdm: "engineReadyPreviewOnly",
+  useChromium: "engineReadyPreviewOnlyWebView",
+  cdmDidNotLoad: "engineReadyPreviewOnlyCdmFailed",
+} as const;
+
+// One object each, so that a re-read status is the same value (renders compare them).
+const PLAYING_FULL_LENGTH: StatusDescriptor = { key: "playingFullLength" };
+const PLAYING_PREVIEW: StatusDescriptor = { key: "playingPreview" };
+
+function licenceProblemStatus(problem: LicenceProblem): StatusDescriptor {
+  const base = problem.cause === "refused" ? "licenceRefused" : "keySystemFailed";
+  const detail = problem.status !== null ? `status ${problem.status}` : problem.message;
+  return { key: problem.asPreview ? base : `${base}Skipped`, params: { detail } };
 }
 
 export class MusicKitService {
@@ -86,8 +106,16 @@ export class MusicKitService {
   cachedDualFlagships: { storefrontId: string; data: DualFlagships } | null = null;
   /** The key system the web view offers (null: none, previews only); undefined until `init` asked. */
   keySystem: string | null | undefined = undefined;
+  /** The key system the web view granted the SDK, once it asked. */
+  private grantedKeySystem: string | null = null;
+  /** The track a licence was last applied for: it plays full length. */
+  private licensedTrackId: string | null = null;
+  /** The track whose licence was refused (or whose key system failed), with its status. */
+  private licenceProblem: { trackId: string | null; status: StatusDescriptor } | null = null;
+  private capability: PlaybackCapability | null = null;
 
   private readonly recovery: RecoveryEnvironment;
+  private readonly showLicenceProblem: ServiceOptions["showLicenceProblem"];
   private initRun: Promise<void> | null = null;
   /** Why the last `init` failed, shown with the calls that needed it. */
   private initError: string | null = null;
@@ -108,6 +136,17 @@ export class MusicKitService {
       this.player.setStatus({ key: "playbackError", params: { message: record.summary } });
       options.showDrmError?.(record);
     });
+    setDrmGrantListener({
+      keySystemGranted: (keySystem) => {
+        this.grantedKeySystem = keySystem;
+        this.notify();
+      },
+      licenceApplied: () => {
+        this.licensedTrackId = this.player.currentTrack?.id ?? null;
+        this.notify();
+      },
+    });
+    this.showLicenceProblem = options.showLicenceProblem;
     this.userToken = storedString(PreferenceKeys.musicUserToken);
     this.storefrontId = storedString(PreferenceKeys.userStorefront) ?? "us";
     this.developerToken = storedString(PreferenceKeys.developerToken);
@@ -159,11 +198,32 @@ export class MusicKitService {
   get isHeadroomProtected(): boolean {
     return this.player.isHeadroomProtected;
   }
+  /** The player's status; while a song plays, it also says whether in full or as a preview, and why. */
   get statusDescriptor(): StatusDescriptor {
-    return this.player.statusDescriptor;
+    const status = this.player.statusDescriptor;
+    if (typeof status === "string" || status.key !== "playing") return status;
+    const trackId = this.player.currentTrack?.id ?? null;
+    if (trackId !== null && trackId === this.licensedTrackId) return PLAYING_FULL_LENGTH;
+    if (this.licenceProblem && this.licenceProblem.trackId === trackId) return this.licenceProblem.status;
+    return PLAYING_PREVIEW;
   }
   get statusMessage(): string {
-    return formatStatus(this.player.statusDescriptor);
+    return formatStatus(this.statusDescriptor);
+  }
+  /** What this web view can play; the same object until something in it changes. */
+  get playbackCapability(): PlaybackCapability {
+    const keySystem = this.grantedKeySystem ?? this.keySystem ?? null;
+    if (this.capability?.keySystem !== keySystem || this.capability === null) this.capability = describePlayback(keySystem);
+    return this.capability;
+  }
+
+  private onLicenceProblem(problem: LicenceProblem): void {
+    const trackId = this.player.currentTrack?.id ?? null;
+    const status = licenceProblemStatus(problem);
+    if (trackId === this.licensedTrackId) this.licensedTrackId = null;
+    this.licenceProblem = { trackId, status };
+    this.player.setStatus(status);
+    this.showLicenceProblem?.(status, problem);
   }
   get error(): string | null {
     return this.player.error;
@@ -179,16 +239,15 @@ export class MusicKitService {
   }
 
   /**
-   * Without a key system only previews play: the status says how to get full
-   * length (a CDM for this machine, or, when the host found one, a web engine
-   * that can load it). Widevine is the key system on Linux, so there the
-   * signed-in status says that full-length playback is ready.
+   * Without a key system only previews play: the status says so and how to
+   * get full length (a CDM for this machine, the Chromium engine, or a CDM
+   * that loads). Widevine is the key system on Linux, so there the signed-in
+   * status says that full-length playback is ready.
    */
   private readyStatus(): StatusDescriptor {
     const storefront = this.storefrontId.toUpperCase();
-    if (this.keySystem === null) {
-      return { key: hostFoundWidevine() ? "engineReadyPreviewOnlyWebView" : "engineReadyPreviewOnly", params: { storefront } };
-    }
+    const { nextStep } = this.playbackCapability;
+    if (nextStep !== "none") return { key: READY_PREVIEW_STATUS[nextStep], params: { storefront } };
     if (!this.isAuthorized) return { key: "engineReadyWaitAuth", params: { storefront } };
     return { key: this.keySystem === WIDEVINE ? "engineReadyFullLength" : "engineReadyAuth", params: { storefront } };
   }
@@ -252,6 +311,7 @@ export class MusicKitService {
         }
       }
       this.player.setInstance(instance);
+      bindLicenceFallback(instance, (problem) => this.onLicenceProblem(problem));
       this.keySystem = await prewarmPlayReady();
 
       this.isReady = true;

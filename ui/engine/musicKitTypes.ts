@@ -15,12 +15,15 @@ export interface MusicKitMediaItem {
   /** Milliseconds. */
   playbackDuration?: number;
   playParams?: MusicKitPlayParams;
+  /** The clear preview's address, where the song has one. */
+  previewURL?: string;
   attributes?: {
     name?: string;
     artistName?: string;
     artwork?: { url?: string };
     durationInMillis?: number;
     playParams?: MusicKitPlayParams;
+    previews?: Array<{ url?: string }>;
   };
 }
 
@@ -45,6 +48,8 @@ export interface MusicKitInstance {
   volume: number;
   repeatMode: number;
   shuffle?: number;
+  /** Plays previews only, even where the full song could play. */
+  previewOnly?: boolean;
   readonly playbackState: number;
   readonly isPlaying: boolean;
   readonly nowPlayingItem?: MusicKitMediaItem | null;

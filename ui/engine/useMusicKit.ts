@@ -72,6 +72,7 @@ function stateOf(service: MusicKitService) {
     isHeadroomProtected: service.isHeadroomProtected,
     statusMessage: service.statusMessage,
     statusDescriptor: service.statusDescriptor,
+    playbackCapability: service.playbackCapability,
     error: service.error,
     playbackMode: service.playbackMode,
     isStation: service.isStation,

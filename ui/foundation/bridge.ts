@@ -10,8 +10,19 @@ export interface HostSettings {
   tokenServiceBase?: string;
   apiBase?: string;
   musicKitScriptUrl?: string;
-  /** Whether the host found a Widevine CDM to hand the web view (absent: unknown). */
+  /** Whether the host handed the web view a Widevine CDM (absent: unknown). */
   widevine?: boolean;
+  /** The window backend's web engine. */
+  webEngine?: "chromium" | "webkitgtk";
+  /** The Widevine CDM the host found, whether or not the web engine could take it. */
+  widevineCdm?: HostWidevineCdm;
+}
+
+export interface HostWidevineCdm {
+  version: string;
+  library: string;
+  /** Where it was found: "setting", "chrome", "chromium", "chrome-flatpak", "chromium-flatpak", "firefox", "chrome-install". */
+  source: string;
 }
 
 export type HostEventHandler = (payload: unknown) => void;

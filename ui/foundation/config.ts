@@ -4,7 +4,7 @@
  * FENWA_* environment variables), else from the build (VITE_FENWA_* variables),
  * else from the real services' addresses below.
  */
-import type { HostSettings } from "./bridge";
+import type { HostSettings, HostWidevineCdm } from "./bridge";
 import { hostBridge } from "./bridge";
 
 export const APP_NAME = __APP_NAME__;
@@ -59,6 +59,18 @@ export function musicKitScriptUrl(): string {
 /** True only when the host says it found a Widevine CDM for the web view. */
 export function hostFoundWidevine(): boolean {
   return hostBridge()?.settings?.widevine === true;
+}
+
+/** The web engine the host runs the page in; null outside the shell or when it does not say. */
+export function hostWebEngine(): "chromium" | "webkitgtk" | null {
+  const engine = hostBridge()?.settings?.webEngine;
+  return engine === "chromium" || engine === "webkitgtk" ? engine : null;
+}
+
+/** The Widevine CDM the host found (also one the web engine could not take), or null. */
+export function hostWidevineCdm(): HostWidevineCdm | null {
+  const cdm = hostBridge()?.settings?.widevineCdm;
+  return cdm && typeof cdm.library === "string" ? cdm : null;
 }
 
 /** The application key the token service knows this client by (not a secret: it ships in the page). */

@@ -57,6 +57,7 @@
     albumName: { get: function () { return this.attributes.albumName; } },
     artworkURL: { get: function () { return this.attributes.artwork && this.attributes.artwork.url; } },
     playbackDuration: { get: function () { return this.attributes.durationInMillis; } },
+    previewURL: { get: function () { return this.assetURL; } },
   });
 
   function Queue(player) {
@@ -89,6 +90,7 @@
     this.storefrontId = "us";
     this.repeatMode = 0;
     this.shuffleMode = 0;
+    this.previewOnly = false; // as the SDK's: previews even where the full song could play
     this.queue = new Queue(this);
     this._state = PlaybackStates.none;
     this._listeners = {};
@@ -422,7 +424,7 @@
     var self = this;
     return clearKeyMediaKeys().then(function (mediaKeys) {
       if (!isCurrent()) return undefined;
-      if (!mediaKeys || !item.protectedAssetURL) {
+      if (!mediaKeys || !item.protectedAssetURL || self.previewOnly) {
         audio.src = item.assetURL;
         audio.load();
         self._sourceChange = self._changeCount;
@@ -447,10 +449,32 @@
     return this._mediaKeysAttached;
   };
 
+  // A refused licence is MEDIA_LICENSE (with the service's status), a key
+  // system that fails MEDIA_KEY, as the SDK names them.
   Player.prototype._failProtected = function (error) {
-    this._emit(Events.playbackError, { message: error && error.message ? error.message : String(error) });
+    this._emit(Events.playbackError, {
+      message: error && error.message ? error.message : String(error),
+      errorCode: (error && error.errorCode) || "MEDIA_KEY",
+      status: error && error.status,
+    });
     this._setState(PlaybackStates.stopped);
   };
+
+  /** The licence answer's bytes; a refusal (JSON whose `status` is not 0) fails with MEDIA_LICENSE. */
+  function checkedLicence(bytes) {
+    var answer = null;
+    try {
+      answer = JSON.parse(new TextDecoder().decode(bytes));
+    } catch (error) {
+      return bytes;
+    }
+    if (answer && typeof answer.status === "number" && answer.status !== 0) {
+      var refused = mkError("MEDIA_LICENSE", "Licence refused by the service (status " + answer.status + ")");
+      refused.status = answer.status;
+      throw refused;
+    }
+    return bytes;
+  }
 
   Player.prototype._requestLicence = function (mediaKeys, initDataType, initData, item) {
     var self = this;
@@ -470,6 +494,7 @@
           if (!response.ok) throw mkError("MEDIA_LICENSE", "Licence request failed: HTTP " + response.status);
           return response.arrayBuffer();
         })
+        .then(checkedLicence)
         .then(function (licence) { return session.update(licence); })
         .catch(function (error) { self._failProtected(error); });
     });

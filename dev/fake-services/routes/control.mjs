@@ -4,6 +4,7 @@
 // every request under the prefix (GET /__fake/held lists them) until
 // POST /__fake/release; POST /__fake/rotate-token revokes the developer token
 // (the web API answers 401 to it; the token service issues a new one);
+// POST /__fake/refuse-licences {"status": -1021} makes the licence server refuse;
 // POST /__fake/reset clears every switch and state.
 
 import { sendError, sendJson } from "../lib/respond.mjs";
@@ -36,6 +37,12 @@ export const routes = [
     (rule) => typeof rule?.path === "string" && Number.isInteger(rule?.status) && rule.status >= 400 && rule.status <= 599,
     "Needs a path and a status from 400 to 599",
     (services, rule) => services.failRoute(rule.path, rule.status),
+  ),
+  switchRoute(
+    "/__fake/refuse-licences",
+    (rule) => Number.isInteger(rule?.status) && rule.status < 0,
+    "Needs a negative licence status",
+    (services, rule) => services.refuseLicences(rule.status),
   ),
   switchRoute(
     "/__fake/hold",

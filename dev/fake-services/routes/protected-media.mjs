@@ -1,6 +1,9 @@
 // The stand-in's protected path: full-length songs as CENC-encrypted
 // fragmented MP4, and the ClearKey licence server that hands out their keys
 // to a signed-in user (the licence request and answer are ClearKey's JSON).
+// With `state.licenceRefusal` set (services.refuseLicences(status)) it refuses
+// every request as the real licence service does: a 200 answer whose `status`
+// is the error (-1021: the account may not play the song in full).
 
 import { findSong } from "../fixtures/catalog.mjs";
 import { requireUserToken } from "../lib/auth.mjs";
@@ -43,6 +46,9 @@ export const routes = [
     path: LICENCE_PATH,
     async handle(req, res, ctx) {
       if (!requireUserToken(req, res, ctx)) return;
+      if (ctx.state.licenceRefusal !== undefined) {
+        return sendJson(res, 200, { status: ctx.state.licenceRefusal, errorCode: ctx.state.licenceRefusal, message: "Licence refused" });
+      }
       const kids = requestedKeyIds(await ctx.readBody());
       if (!kids) return sendError(res, 400, "Not a ClearKey licence request");
       const keys = [];

@@ -10,6 +10,7 @@
 #include "host/shell/content_policy.h"
 #include "host/shell/render_device.h"
 #include "host/shell/page_settings.h"
+#include "host/shell/widevine.h"
 #include "host/shell/gtk/dialogs.h"
 #include "host/shell/ui_files/embedded_ui.h"
 #include "host/shell/gtk/navigation.h"
@@ -93,9 +94,11 @@ void GtkShell::create_window(const WindowConfig& config) {
   Window* self = entry.get();
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  // WebKitGTK has no EME: the page plays previews only.
+  // WebKitGTK has no EME: the page plays previews only, and is told of a
+  // Widevine module found so that it can point at the Chromium engine.
+  const PlaybackOffer playback{"webkitgtk", find_widevine_cdm(widevine_search_from_environment()), false};
   entry->bridge = std::make_unique<Bridge>(
-      content, BridgeOptions{kAppOrigin, page_settings(options_.settings, /*widevine=*/false),
+      content, BridgeOptions{kAppOrigin, page_settings(options_.settings, playback),
                              [this, label = config.label](const std::string& name, const JsonNode& args, Reply reply) {
                                router_(label, name, args, std::move(reply));
                              }});

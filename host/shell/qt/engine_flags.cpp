@@ -4,13 +4,17 @@
 
 namespace fenwa {
 
+bool passes_as_engine_flag(const std::filesystem::path& path) {
+  return path.string().find_first_of(" \t\n") == std::string::npos;
+}
+
 std::string engine_flags(const EngineOptions& options, const std::string& user_flags) {
   // The host publishes its own media controls (MPRIS); Chromium's media
   // session service would show the desktop a second Fenwa player.
   std::string flags = user_flags.empty() ? "" : user_flags + " ";
   flags += "--disable-features=MediaSessionService,HardwareMediaKeyHandling";
   if (!options.gpu) flags += " --disable-gpu --disable-gpu-compositing";
-  if (options.widevine && options.widevine->string().find_first_of(" \t\n") == std::string::npos) {
+  if (options.widevine && passes_as_engine_flag(*options.widevine)) {
     flags += " --widevine-path=" + options.widevine->string();
   }
   return flags;

@@ -17,9 +17,11 @@ struct EngineOptions {
   std::optional<int> automation_port;  // remote debugging on 127.0.0.1, for the test drivers
 };
 
+// The engine splits its switches at white space, so a path with any cannot be one.
+bool passes_as_engine_flag(const std::filesystem::path& path);
+
 // Chromium's switches, space-separated, after any the user set (`user_flags`).
-// The engine splits them at spaces, so a Widevine path with a space is left
-// out (it is then not used).
+// A Widevine path that does not pass as a switch is left out (it is then not used).
 std::string engine_flags(const EngineOptions& options, const std::string& user_flags);
 
 // Sets the engine's environment variables; before the QApplication exists.

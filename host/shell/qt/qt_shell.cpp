@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "host/command_table.h"
+#include "host/log.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/page_settings.h"
 #include "host/shell/qt/engine_flags.h"
@@ -72,8 +73,8 @@ struct QtShell::Window {
   std::unique_ptr<QWebEngineView> devtools;
 };
 
-QtShell::QtShell(ShellOptions options, CallRouter router, bool widevine)
-    : options_(std::move(options)), router_(std::move(router)), widevine_(widevine) {
+QtShell::QtShell(ShellOptions options, CallRouter router, PlaybackOffer playback)
+    : options_(std::move(options)), router_(std::move(router)), playback_(std::move(playback)) {
   const std::string nonce = new_script_nonce();
   scheme_ = std::make_unique<AppSchemeHandler>(
       embedded_ui(), content_security_policy(kAppOrigin, nonce, options_.settings), nonce);
@@ -86,7 +87,7 @@ QtShell::QtShell(ShellOptions options, CallRouter router, bool widevine)
   settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
   settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  install_page_script(profile_, kAppOrigin, bridge_token_, page_settings(options_.settings, widevine_));
+  install_page_script(profile_, kAppOrigin, bridge_token_, page_settings(options_.settings, playback_));
 }
 
 QtShell::~QtShell() { windows_.clear(); }
@@ -257,8 +258,14 @@ void QtShell::message(const std::string& text) {
 
 std::unique_ptr<PlatformShell> make_platform_shell(ShellOptions options, CallRouter router) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) throw std::runtime_error("cannot open the display");
-  EngineOptions engine{geteuid() == 0, composite_with_gpu(options.settings.gpu_compositing),
-                       find_widevine_cdm(widevine_search_from_environment()), std::nullopt};
+  PlaybackOffer playback{"chromium", find_widevine_cdm(widevine_search_from_environment()), false};
+  EngineOptions engine{geteuid() == 0, composite_with_gpu(options.settings.gpu_compositing), std::nullopt, std::nullopt};
+  if (playback.cdm && passes_as_engine_flag(playback.cdm->library)) {
+    engine.widevine = playback.cdm->library;
+    playback.cdm_given = true;
+  } else if (playback.cdm) {
+    log_line("Widevine: " + playback.cdm->library.string() + " is not used: the engine cannot take a path with white space");
+  }
   if (options.automation) {
     const char* port = std::getenv("FENWA_AUTOMATION_PORT");
     engine.automation_port = port ? std::atoi(port) : 9222;
@@ -267,7 +274,7 @@ std::unique_ptr<PlatformShell> make_platform_shell(ShellOptions options, CallRou
   declare_app_scheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   new QApplication(application_argc, application_argv);
-  return std::make_unique<QtShell>(std::move(options), std::move(router), engine.widevine.has_value());
+  return std::make_unique<QtShell>(std::move(options), std::move(router), std::move(playback));
 }
 
 }  // namespace fenwa

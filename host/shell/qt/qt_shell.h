@@ -14,15 +14,16 @@
 #include "host/shell/qt/app_scheme.h"
 #include "host/shell/qt/bridge.h"
 #include "host/shell/content_policy.h"
+#include "host/shell/page_settings.h"
 #include "host/shell/window_config.h"
 
 namespace fenwa {
 
 class QtShell : public PlatformShell {
  public:
-  // The QApplication must exist (make_platform_shell makes it). `widevine`:
-  // whether the engine was given a Widevine module.
-  QtShell(ShellOptions options, CallRouter router, bool widevine);
+  // The QApplication must exist (make_platform_shell makes it). `playback`:
+  // the Widevine module found and whether the engine was given it.
+  QtShell(ShellOptions options, CallRouter router, PlaybackOffer playback);
   ~QtShell() override;
 
   void create_window(const WindowConfig& config) override;
@@ -53,7 +54,7 @@ class QtShell : public PlatformShell {
 
   ShellOptions options_;
   CallRouter router_;
-  bool widevine_;
+  PlaybackOffer playback_;
   std::string bridge_token_ = new_script_nonce();  // known only to the page script
   QWebEngineProfile* profile_ = nullptr;
   std::unique_ptr<AppSchemeHandler> scheme_;

@@ -32,8 +32,7 @@ describe("translation tables", () => {
   ])("tell in $language how to get full-length playback when only previews play", ({ table }) => {
     const text = formatStatus({ key: "engineReadyPreviewOnly", params: { storefront: "US" } }, table.status);
     expect(text).toContain("[US]");
-    expect(text).toContain("Google Chrome");
-    expect(text).toContain("FENWA_WIDEVINE_PATH");
+    for (const step of ["Google Chrome", "Chromium", "Firefox", "FENWA_WIDEVINE_PATH"]) expect(table.settings.playbackStepInstallCdm).toContain(step);
   });
 
   it("use straight double quotes in the English search texts", () => {

@@ -111,4 +111,27 @@ describe("SettingsModal", () => {
     expect(opened).toBe(3);
     vi.unstubAllGlobals();
   });
+  it.each([
+    {
+      name: "a Firefox profile's module the engine plays with",
+      playback: {
+        webEngine: "chromium" as const,
+        keySystem: "com.widevine.alpha",
+        cdm: { version: "4.10.2830.0", library: "/home/u/.mozilla/firefox/p/gmp-widevinecdm/4.10.2830.0/libwidevinecdm.so", source: "firefox" },
+        fullLength: true,
+        nextStep: "none" as const,
+      },
+      shown: ["Chromium (Qt WebEngine)", "Widevine (com.widevine.alpha)", "4.10.2830.0, from a Firefox profile", "Full-length playback"],
+    },
+    {
+      name: "WebKitGTK without a CDM",
+      playback: { webEngine: "webkitgtk" as const, keySystem: null, cdm: null, fullLength: false, nextStep: "useChromium" as const },
+      shown: ["WebKitGTK", "None", "None found", "Previews only", "Start Fenwa with the Chromium engine (the fenwa program)"],
+    },
+  ])("says in the sound card what plays: $name", async ({ playback, shown }) => {
+    await useLanguage("en");
+    renderModal({ playback });
+    const block = screen.getByTestId("playback-capability");
+    for (const text of shown) expect(block.textContent).toContain(text);
+  });
 });

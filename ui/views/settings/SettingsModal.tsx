@@ -18,6 +18,7 @@ import {
 } from "lucide-react";
 import { detectSystemSampleRate, getSampleRateInfo, openSoundSettings, type SampleRateInfo } from "../../engine/audioService";
 import { OwnKeyPanel } from "../../engine/OwnKeyPanel";
+import type { PlaybackCapability } from "../../engine/playbackCapability";
 import { AppPreferences, type ThemeMode } from "../../foundation/appPreferences";
 import { toast } from "../../foundation/components/toast";
 import { APP_NAME, APP_VERSION } from "../../foundation/config";
@@ -28,6 +29,7 @@ import { Switch } from "../common/Switch";
 
 /** The host's answer when the system has no sound settings program. */
 const NO_SOUND_SETTINGS = "no sound settings application is installed";
+import { PlaybackCapabilityBlock } from "./PlaybackCapabilityBlock";
 import { openReleasePage, useReleasePage } from "./useReleasePage";
 import { useUpdateCheck } from "./useUpdateCheck";
 
@@ -44,6 +46,8 @@ export interface SettingsModalProps {
   onOpenAuthWeb: () => void;
   /** Given inside the shell: the own MusicKit key section, and what makes the engine take its new developer token. */
   onOwnKeyChanged?: () => Promise<void>;
+  /** What the engine can play, shown in the sound card. */
+  playback?: PlaybackCapability;
 }
 
 const UPDATE_ACTIONS = { checkForUpdates, applyUpdate };
@@ -263,6 +267,7 @@ export function SettingsModal(props: SettingsModalProps) {
           )}
 
           <Card icon={<AudioLines className="size-4" />} title={t.settings.audioTitle}>
+            {props.playback && <PlaybackCapabilityBlock capability={props.playback} />}
             <div className="rounded-xl border border-divider p-4">
               <div className="flex flex-wrap items-center gap-2">
                 <span className="text-sm font-semibold text-fg">{t.settings.sampleRateTitle}</span>
