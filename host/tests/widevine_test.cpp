@@ -152,8 +152,12 @@ TEST(Widevine, LookupOverFolderLayouts) {
     if (layout.expected) {
       ASSERT_TRUE(found.has_value());
       EXPECT_EQ(found->library, root.root() / layout.expected);
-      if (*layout.version) EXPECT_EQ(found->version, layout.version);
-      if (*layout.source) EXPECT_EQ(found->source, layout.source);
+      if (*layout.version) {
+        EXPECT_EQ(found->version, layout.version);
+      }
+      if (*layout.source) {
+        EXPECT_EQ(found->source, layout.source);
+      }
     } else {
       EXPECT_FALSE(found.has_value()) << found->library;
     }

@@ -78,6 +78,19 @@ describe("prewarmPlayReady", () => {
   });
 });
 
+describe("prewarm with a CDM that does not load", () => {
+  it("does not count a key system whose MediaKeys cannot be made", async () => {
+    const { prewarmPlayReady } = await freshDrm();
+    const nav = {
+      requestMediaKeySystemAccess: vi.fn(async (keySystem: string) => {
+        if (keySystem !== "com.widevine.alpha") throw new DOMException("unsupported", "NotSupportedError");
+        return { keySystem, createMediaKeys: () => Promise.reject(new DOMException("Failed to load the CDM", "NotSupportedError")) };
+      }),
+    } as unknown as Navigator;
+    expect(await prewarmPlayReady(nav)).toBeNull();
+  });
+});
+
 describe("grant listener", () => {
   it("hears the key systems granted to the SDK and each licence applied, not a refused update", async () => {
     const { installDrmSessionHook, installKeySystemRouter, setDrmGrantListener } = await freshDrm();

@@ -123,8 +123,25 @@ export function installDrmSessionHook(sessionClass: { prototype: MediaKeySession
 }
 
 /**
- * Asks once for PlayReady access (then Widevine, then FairPlay). Resolves with
- * the key system that answered, or null when the web view offers none.
+ * Access alone does not load the CDM (Chromium grants Widevine for any file
+ * it was handed): making MediaKeys does, and fails for a module that does not
+ * load. An access without createMediaKeys (a test's) counts as loaded.
+ */
+async function cdmLoads(access: MediaKeySystemAccess): Promise<boolean> {
+  if (typeof access?.createMediaKeys !== "function") return true;
+  try {
+    await access.createMediaKeys();
+    return true;
+  } catch (error) {
+    console.warn("[DRM Prewarm] CDM 未能加载:", access.keySystem, error);
+    return false;
+  }
+}
+
+/**
+ * Asks once for PlayReady access (then Widevine, then FairPlay), each with a
+ * CDM that loads. Resolves with the key system that answered, or null when
+ * the web view offers none.
  */
 export async function prewarmPlayReady(nav: Navigator = navigator): Promise<string | null> {
   const request: RequestAccess | null =
@@ -134,13 +151,13 @@ export async function prewarmPlayReady(nav: Navigator = navigator): Promise<stri
     return null;
   }
   try {
-    await request(PLAYREADY, PREWARM_CONFIGS[PLAYREADY]);
+    if (!(await cdmLoads(await request(PLAYREADY, PREWARM_CONFIGS[PLAYREADY])))) throw new Error("PlayReady CDM did not load");
     console.log("[DRM Prewarm] PlayReady CDM 环境预热就绪");
     return PLAYREADY;
   } catch (playReadyError) {
     for (const keySystem of [WIDEVINE, FAIRPLAY]) {
       try {
-        await request(keySystem, PREWARM_CONFIGS[keySystem]);
+        if (!(await cdmLoads(await request(keySystem, PREWARM_CONFIGS[keySystem])))) continue;
         fallbackKeySystem = keySystem;
         console.warn("[DRM Prewarm] PlayReady 不可用，改用", keySystem, playReadyError);
         return keySystem;

@@ -10,8 +10,8 @@ function fakeInstance(items: MusicKitMediaItem[]) {
   const instance = {
     previewOnly: false,
     nowPlayingItemIndex: 0,
-    get nowPlayingItem() {
-      return items[this.nowPlayingItemIndex];
+    get nowPlayingItem(): MusicKitMediaItem | undefined {
+      return items[instance.nowPlayingItemIndex];
     },
     queue: { items },
     addEventListener: (name: string, callback: (event: unknown) => void) => listeners.set(name, [...(listeners.get(name) ?? []), callback]),
