@@ -271,14 +271,14 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
 
   // "Homeward" (19 s) is longer than a preview. Chromium grants the stand-in
   // ClearKey, so the song plays encrypted through Media Source Extensions;
-  // WebKitGTK has no encrypted media, so the status says previews only. A
+  // WebKitGTK has no encrypted media, so the status says songs play as previews. A
   // watch inside the page notes the audio element once the song plays, sends
   // it to just before the preview's end and keeps the furthest time reached:
   // polled from here, the short song could end unseen on a busy machine.
   test(chromium ? "plays an encrypted song past the preview length" : "says previews only and plays the preview", async () => {
     await open([]);
     await page.waitFor("the main layout", `() => $("[data-testid=app-header]")`);
-    if (!chromium) await page.waitFor("the previews-only status", `() => document.body.textContent.includes("previews only: for full-length playback install Google Chrome")`);
+    if (!chromium) await page.waitFor("the previews-only status", `() => document.body.textContent.includes("songs play as previews: the WebKitGTK engine has no encrypted media")`);
     await page.eval(`(seekTo) => {
       const watch = (window.homeward = { started: null, furthest: 0 });
       document.addEventListener("timeupdate", (event) => {
@@ -309,5 +309,37 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     assert.equal(started.stream, true);
     assert.ok(started.duration > 18, `duration ${started.duration}`);
     await page.waitFor("playback past the preview length", `(past) => window.homeward.furthest > past`, [PREVIEW_SECONDS + 1], 30000);
+  });
+
+  // The licence server refuses (-1021) "Folded Sky" (16 s): a toast and the
+  // status name the refusal, the song plays as its clear preview, and with
+  // licences granted again the next song ("River Stones") plays in full.
+  test("a refused licence: the toast and the status say so, the song plays as a preview and the next one in full", { skip: !chromium && "WebKitGTK asks for no licences" }, async () => {
+    const refusal = "Apple Music refused this song's licence (status -1021); playing its preview";
+    services.refuseLicences(-1021);
+    await page.waitFor(
+      "the row of Folded Sky",
+      `(rows) => { const row = [...document.querySelectorAll(rows)].find((el) => el.textContent.includes("Folded Sky")); row?.click(); return !!row; }`,
+      [ALBUM_ROWS],
+    );
+    await page.waitFor("the refusal toast", `(text) => $("[data-sonner-toaster]")?.textContent.includes(text)`, [refusal]);
+    await page.screenshot(path.join(ARTEFACTS, "licence-refused.png"));
+    const preview = await page.waitFor("Folded Sky's preview to play", `() => {
+      const audio = document.querySelector("#apple-music-player");
+      return MusicKit.getInstance().nowPlayingItem?.id === "1000000009" && !audio.paused && audio.currentTime > 0.2 &&
+        { stream: audio.src.startsWith("blob:"), duration: Math.round(audio.duration) };
+    }`, [], 30000);
+    assert.deepEqual(preview, { stream: false, duration: PREVIEW_SECONDS });
+    await page.waitForText("[data-testid=status-text]", refusal);
+
+    delete services.state.licenceRefusal;
+    await page.click(BAR, "Next");
+    const next = await page.waitFor("River Stones to play", `() => {
+      const audio = document.querySelector("#apple-music-player");
+      return MusicKit.getInstance().nowPlayingItem?.id === "1000000010" && !audio.paused && audio.currentTime > 0.2 &&
+        { encrypted: Boolean(audio.mediaKeys), stream: audio.src.startsWith("blob:") };
+    }`, [], 30000);
+    assert.deepEqual(next, { encrypted: true, stream: true });
+    await page.waitForText("[data-testid=status-text]", "Playing full length");
   });
 });
