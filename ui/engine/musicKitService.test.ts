@@ -402,6 +402,30 @@ describe("guards, stations and DRM errors", () => {
     expect(service.statusDescriptor).toEqual({ key: "playbackError", params: { message: "PlayReady DRM 激活超时 (2147954402)" } });
     expect(shown).toHaveBeenCalledWith(expect.objectContaining({ summary: "PlayReady DRM 激活超时 (2147954402)" }));
   });
+
+  it("says while a song plays whether in full (a licence was applied for it) or as a preview", async () => {
+    const { service } = createService();
+    class Session {
+      generateRequest(): Promise<void> {
+        return Promise.resolve();
+      }
+      update(): Promise<void> {
+        return Promise.resolve();
+      }
+    }
+    installDrmSessionHook(Session as unknown as { prototype: MediaKeySession });
+    const [first, second] = tracks("a", "b");
+    service.player.currentTrack = first;
+    service.player.setStatus({ key: "playing" });
+    expect(service.statusDescriptor).toEqual({ key: "playingPreview" });
+    await new Session().update();
+    expect(service.statusDescriptor).toEqual({ key: "playingFullLength" });
+    expect(service.statusDescriptor).toBe(service.statusDescriptor); // one value: renders compare it
+    service.player.currentTrack = second;
+    expect(service.statusDescriptor).toEqual({ key: "playingPreview" });
+    service.player.setStatus({ key: "paused" });
+    expect(service.statusDescriptor).toEqual({ key: "paused" });
+  });
 });
 
 describe("playing playlists", () => {

@@ -14,13 +14,13 @@ import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { after, before, describe, test } from "node:test";
 
-import { startFakeServices } from "../dev/fake-services/server.mjs";
-import { ChromiumSession } from "../host/tests/window/chromium_session.mjs";
-import { freePort, startDesktop } from "../host/tests/window/harness.mjs";
-import { Window } from "./window.mjs";
+import { startFakeServices } from "../../dev/fake-services/server.mjs";
+import { ChromiumSession } from "../../host/tests/window/chromium_session.mjs";
+import { freePort, startDesktop } from "../../host/tests/window/harness.mjs";
+import { Window } from "../../e2e/window.mjs";
 
 const run = promisify(execFile);
-const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const ARTEFACTS = path.join(ROOT, "e2e", "test-results");
 const BUILD = path.resolve(ROOT, process.env.FENWA_BUILD_DIR ?? "build-ci");
 const ENTRY = "usr/share/applications/com.quelmint.fenwa.desktop";
