@@ -332,7 +332,7 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     assert.deepEqual(preview, { stream: false, duration: PREVIEW_SECONDS });
     await page.waitForText("[data-testid=status-text]", refusal);
 
-    delete services.state.licenceRefusal;
+    services.refuseLicences(null);
     await page.click(BAR, "Next");
     const next = await page.waitFor("River Stones to play", `() => {
       const audio = document.querySelector("#apple-music-player");

@@ -26,6 +26,8 @@ export interface FakeServices {
   /** Per-server state of the route modules (for example `storefront`). */
   state: Record<string, unknown>;
   failRoute(pattern: string, status: number): void;
+  /** The licence server refuses every request with `status` (such as -1021); null grants licences again. */
+  refuseLicences(status: number | null): void;
   /** Revokes the developer token (the web API answers 401 to it) and returns the one the token service issues now. */
   rotateDeveloperToken(): string;
   /** Holds back every later request whose path begins with `prefix` until `release()`. */

@@ -101,9 +101,10 @@ export async function startFakeServices({ port = 0, tokenService = false, ...ove
       state.failures = state.failures.filter((f) => f.pattern !== pattern);
       state.failures.push({ pattern, status, match: compilePattern(pattern) });
     },
-    /** Makes the licence server refuse every request with `status` (such as -1021) until `reset()`. */
+    /** Makes the licence server refuse every request with `status` (such as -1021); null grants licences again. */
     refuseLicences(status) {
-      state.licenceRefusal = status;
+      if (status === null) delete state.licenceRefusal;
+      else state.licenceRefusal = status;
     },
     /**
      * Revokes the developer token: the web API answers 401 to it from now on,

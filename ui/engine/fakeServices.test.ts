@@ -156,6 +156,14 @@ describe("media for the MusicKit stand-in", () => {
     ] as const) {
       expect((await licence(body, userToken)).status).toBe(status);
     }
+    // Refusing, as the real service does: a 200 answer carrying the error status; switched over HTTP too.
+    const refuse = await fetch(`${services.origin}/__fake/refuse-licences`, { method: "POST", body: JSON.stringify({ status: -1021 }) });
+    expect(refuse.status).toBe(200);
+    const refused = await licence(request([kid]));
+    expect(refused.status).toBe(200);
+    expect(await refused.json()).toMatchObject({ status: -1021 });
+    services.refuseLicences(null);
+    expect(((await (await licence(request([kid]))).json()) as { keys: unknown[] }).keys).toHaveLength(1);
   });
 
   it("serves the stand-in at the SDK's path", async () => {
