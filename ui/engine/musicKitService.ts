@@ -213,7 +213,7 @@ export class MusicKitService {
   /** What this web view can play; the same object until something in it changes. */
   get playbackCapability(): PlaybackCapability {
     const keySystem = this.grantedKeySystem ?? this.keySystem ?? null;
-    if (this.capability?.keySystem !== keySystem || this.capability === null) this.capability = describePlayback(keySystem);
+    if (!this.capability || this.capability.keySystem !== keySystem) this.capability = describePlayback(keySystem);
     return this.capability;
   }
 
