@@ -1,6 +1,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken } from "../../dev/fake-services/lib/developer-tokens.mjs";
 import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
+import type { PlaylistDetails } from "../data/catalogTypes";
 import type { StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
@@ -240,6 +241,19 @@ describe("init", () => {
   });
 });
 
+describe("the volume", () => {
+  it("comes back as the store file holds it, not as an older copy in local storage", async () => {
+    localStorage.setItem(PreferenceKeys.playbackVolume, "0.2");
+    host.shellStore.files.set("app_store.json", JSON.stringify({ [PreferenceKeys.playbackVolume]: 0.95 }));
+    const loading = preferenceStore.load();
+    const { service } = createService();
+    await loading;
+    await service.init();
+    expect(service.volume).toBe(0.95);
+    expect(engine.volume).toBeCloseTo(0.95 * 0.89125);
+  });
+});
+
 describe("signing in and out", () => {
   it("ignores a token of white space", async () => {
     const { service, statuses } = createService();
@@ -281,6 +295,27 @@ describe("signing in and out", () => {
     expect(engine.musicUserToken).toBeNull();
     expect(preferenceStore.get(PreferenceKeys.musicUserToken)).toBeNull();
     expect(service.statusDescriptor).toEqual({ key: "engineReadyWaitAuth", params: { storefront: "US" } });
+  });
+
+  it("signing out stops the music and leaves nothing loaded", async () => {
+    const { service } = createService();
+    await service.init();
+    await service.setUserToken(USER_TOKEN);
+    await service.playQueue(["11", "12", "13"], 0, tracks("11", "12", "13"));
+    expect(engine.isPlaying).toBe(true);
+    await service.clearAuth();
+    expect(engine.isPlaying).toBe(false);
+    expect(service.isPlaying).toBe(false);
+    expect(service.currentTrack).toBeNull();
+  });
+
+  it("loads the account's playlists asked for while the engine is still starting", async () => {
+    await preferenceStore.set(PreferenceKeys.musicUserToken, USER_TOKEN);
+    await preferenceStore.set(PreferenceKeys.userStorefront, "us");
+    const { service } = createService();
+    const playlists = service.fetchUserPlaylists();
+    void service.init();
+    expect((await playlists).length).toBeGreaterThan(0);
   });
 
   it("opens the sign-in page in zh-Hans when no language is given or stored", async () => {
@@ -422,6 +457,35 @@ describe("playing playlists", () => {
     await service.playPlaylist("pl.other", false, 0, false, tracks("x", "y"));
     await first;
     expect(engine.callsTo("setQueue")).toEqual([[{ songs: ["x", "y"], startPosition: 0, startPlaying: true }]]);
+  });
+
+  it.each([
+    {
+      kind: "an album whose songs are still being fetched",
+      hold: (service: MusicKitService, held: Promise<PlaylistDetails>) => {
+        vi.spyOn(service, "fetchAlbumDetails").mockReturnValue(held);
+        return service.playAlbum("al.1");
+      },
+    },
+    {
+      kind: "a playlist whose cached copy is still being read",
+      hold: (service: MusicKitService, held: Promise<PlaylistDetails>) => {
+        vi.spyOn(service, "getCachedPlaylist").mockReturnValue(held);
+        return service.playPlaylist("pl.c", false, 0, true);
+      },
+    },
+  ])("a song started meanwhile wins over $kind", async ({ hold }) => {
+    const { service } = createService();
+    await service.init();
+    let release!: (details: PlaylistDetails) => void;
+    const held = new Promise<PlaylistDetails>((resolve) => (release = resolve));
+    const older = hold(service, held);
+    await service.playSong("room3");
+    release({ tracks: tracks("m1", "m2") } as PlaylistDetails);
+    await older;
+    expect(engine.callsTo("setQueue")).toEqual([[{ song: "room3", startPlaying: true }]]);
+    expect(service.currentTrack?.id).toBe("room3");
+    expect(service.playbackMode).toBe("order");
   });
 
   it("without any tracks plays the playlist by id", async () => {

@@ -81,8 +81,6 @@ export class MusicKitService {
   storefrontId: string;
   isAuthorized: boolean;
   cachedPersonalStations: Station[] | null = null;
-  /** Lets a newer `playPlaylist` supersede one still reading the local cache. */
-  playlistRequestId = 0;
   cachedDualFlagships: { storefrontId: string; data: DualFlagships } | null = null;
   /** The key system the web view offers (null: none, previews only); undefined until `init` asked. */
   keySystem: string | null | undefined = undefined;
@@ -220,6 +218,7 @@ export class MusicKitService {
       }
       const storedStorefront = await storedStringAsync(PreferenceKeys.userStorefront);
       if (storedStorefront) this.storefrontId = storedStorefront;
+      this.player.volumeController.loadStored(this.player.instance);
 
       this.player.setStatus({ key: "preparingDevToken" });
       const freshToken = await this.obtainDeveloperToken();
@@ -434,7 +433,9 @@ export class MusicKitService {
     if (isInsideShell()) closeOwnKeyLogin().catch((error: unknown) => console.warn("[Own key sign-in page]", error));
   }
 
+  /** Signs out; the music stops with it (the sign-in screen has no player bar). */
   async clearAuth(): Promise<void> {
+    await this.player.handlePlaybackCompleted();
     this.userToken = null;
     this.isAuthorized = false;
     await preferenceStore.remove(PreferenceKeys.musicUserToken);
@@ -534,9 +535,12 @@ export class MusicKitService {
     return (await this.getCachedPlaylist(playlistId)) ?? this.fetchFullPlaylist(playlistId, isLibrary);
   }
 
+  /** The signed-in user's playlists; asked for while the engine starts, waits for its developer token. */
   async fetchUserPlaylists(): Promise<PlaylistSummary[]> {
-    if (!this.developerToken || !this.userToken) return [];
-    return apiFetchUserPlaylists(this.developerToken, this.userToken);
+    if (!this.userToken) return [];
+    const developerToken = await this.developerTokenForRequest();
+    if (!this.userToken) return [];
+    return apiFetchUserPlaylists(developerToken, this.userToken);
   }
 
   async fetchSongRating(songId: string): Promise<boolean> {
@@ -560,15 +564,15 @@ export class MusicKitService {
 
   // Play and queue operations.
 
-  playSong(songId: string): Promise<void> {
+  async playSong(songId: string): Promise<void> {
     this.player.setPlaybackMode("order");
-    return this.player.playSong(songId, this.storefrontId);
+    await this.player.playSong(songId, this.storefrontId);
   }
 
   /** Gives the engine the session's queue (built just before) from its current entry. */
-  private playSessionQueue(): Promise<void> {
+  private async playSessionQueue(): Promise<void> {
     const session = this.player.session;
-    return this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
+    await this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
   }
 
   /**
@@ -577,7 +581,7 @@ export class MusicKitService {
    * left out; only when that fails is the album played by id.
    */
   async playAlbum(albumId: string, start = 0, tracks?: Track[]): Promise<void> {
-    this.player.setPlaybackMode("order");
+    const request = this.player.claimPlayRequest();
     let list = tracks ?? [];
     if (list.length === 0) {
       list = await this.fetchAlbumDetails(albumId).then(
@@ -587,19 +591,21 @@ export class MusicKitService {
           return [];
         },
       );
+      if (!this.player.isLatest(request)) return;
     }
+    this.player.setPlaybackMode("order");
     const session = this.player.session;
     if (list.length > 0) {
       session.initialize(list, start, "order", { type: "album", id: albumId });
       if (session.queueTracks.length > 0) return this.playSessionQueue();
     }
-    return this.player.playAlbum(albumId, this.storefrontId, start);
+    await this.player.playAlbum(albumId, this.storefrontId, start);
   }
 
   async playPlaylist(playlistId: string, isLibrary = false, start?: number, shuffle = false, tracks?: Track[]): Promise<void> {
-    const request = ++this.playlistRequestId;
+    const request = this.player.claimPlayRequest();
     const list = tracks && tracks.length > 0 ? tracks : ((await this.getCachedPlaylist(playlistId))?.tracks ?? []);
-    if (request !== this.playlistRequestId) return;
+    if (!this.player.isLatest(request)) return;
     const mode: PlaybackMode = shuffle ? "shuffle" : "order";
     const session = this.player.session;
     session.initialize(list, start, mode, { type: "playlist", id: playlistId, isLibrary });
@@ -616,18 +622,18 @@ export class MusicKitService {
    * queue is built from them like an album; with bare ids the blocked ones
    * are left out and the queue takes the engine's list as it arrives.
    */
-  playQueue(songIds: readonly string[], start = 0, tracks?: Track[]): Promise<void> {
+  async playQueue(songIds: readonly string[], start = 0, tracks?: Track[]): Promise<void> {
     const session = this.player.session;
     if (tracks && tracks.length > 0) {
       session.initialize(tracks, start, session.mode);
-      if (session.queueTracks.length === 0) return Promise.resolve();
-      return this.playSessionQueue();
+      if (session.queueTracks.length > 0) await this.playSessionQueue();
+      return;
     }
     const requested = songIds[start];
     const ids = songIds.filter((id) => !session.isBlacklisted(id));
     session.initialize([], undefined, session.mode);
     session.followsEngine = true;
-    return this.player.playQueue(ids, this.storefrontId, Math.max(0, requested ? ids.indexOf(requested) : 0));
+    await this.player.playQueue(ids, this.storefrontId, Math.max(0, requested ? ids.indexOf(requested) : 0));
   }
 
   playStation(station: Station): Promise<void> {

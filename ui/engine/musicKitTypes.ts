@@ -61,6 +61,7 @@ export interface MusicKitInstance {
   playLater?(descriptor: { songs: string[] }): Promise<unknown>;
   play(): Promise<unknown>;
   pause(): Promise<unknown> | void;
+  stop?(): Promise<unknown> | void;
   seekToTime(seconds: number): Promise<unknown>;
   skipToNextItem(): Promise<unknown>;
   skipToPreviousItem(): Promise<unknown>;

@@ -4,7 +4,7 @@ import { preferenceStore } from "../foundation/preferenceStore";
 import { MusicPlayerController } from "./musicPlayerController";
 import { PlaybackSessionManager } from "./playbackSession";
 import { FakeMusicKit, installMusicKitGlobal, State } from "./testing/fakeMusicKit";
-import { ids, memoryStore, tracks } from "./testing/fixtures";
+import { ids, memoryStore, track, tracks } from "./testing/fixtures";
 
 let host: FakeHost;
 let engine: FakeMusicKit;
@@ -287,7 +287,83 @@ describe("blocked songs", () => {
   });
 });
 
+describe("ending stops the engine", () => {
+  it.each([
+    {
+      name: "the only song is blocked",
+      end: async () => {
+        await player.playSong("solo", "us");
+        await player.handleTrackBlacklisted("solo");
+      },
+    },
+    {
+      name: "the engine reaches a blocked song with nothing after it",
+      end: async () => {
+        session.setBlacklistedIds(["gone"]);
+        await player.playSong("gone", "us");
+      },
+    },
+  ])("when $name, and a later resume plays nothing", async ({ end }) => {
+    await end();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(engine.isPlaying).toBe(false);
+    expect(player.isPlaying).toBe(false);
+    expect(player.currentTrack).toBeNull();
+    expect(player.statusDescriptor).toEqual({ key: "ready" });
+    await player.resume();
+    expect(engine.isPlaying).toBe(false);
+  });
+});
+
+describe("a song change", () => {
+  it("shows the new song from 0:00 with its own length, playing on while it loads", async () => {
+    engine.durations.set("b", 13);
+    session.initialize([track("a"), track("b", { duration: 13 })], 0);
+    await player.playQueue(["a", "b"], "us", 0);
+    engine.currentPlaybackDuration = 200;
+    engine.emit("playbackDurationDidChange");
+    engine.reportTime(150);
+    await player.skipToNextItem();
+    engine.setState(State.loading);
+    expect(player.currentTrack?.id).toBe("b");
+    expect(player.playbackTime).toBe(0);
+    expect(player.playbackDuration).toBe(13);
+    expect(player.isPlaying).toBe(true);
+    engine.reportTime(0.3);
+    expect(player.playbackTime).toBe(0.3);
+  });
+});
+
 describe("the queue of the last run", () => {
+  it("plays a long restored queue whole from its stored song, and keeps it whole", async () => {
+    const store = memoryStore({
+      "fenwa:playback_session": JSON.stringify({ queueTracks: tracks(...range(1, 300)), currentIndex: 150, playbackTime: 0 }),
+    });
+    const restored = new MusicPlayerController(vi.fn(), new PlaybackSessionManager(store));
+    const fresh = new FakeMusicKit();
+    restored.setInstance(fresh);
+    await restored.restorePersistedSession("us");
+    await restored.resume();
+    expect(fresh.callsTo("setQueue")[0][0]).toEqual({ songs: range(151, 250), startPosition: 0, startPlaying: true });
+    expect(restored.currentTrack?.id).toBe("s151");
+    expect(restored.queuePosition).toBe(150);
+    await restored.skipToPreviousItem();
+    expect(restored.currentTrack?.id).toBe("s150");
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(restored.queueItems).toHaveLength(300);
+    expect(JSON.parse(store.writes.at(-1)!).queueTracks).toHaveLength(300);
+  });
+
+  it("never shows a restored position past the song's end", async () => {
+    const store = memoryStore({
+      "fenwa:playback_session": JSON.stringify({ queueTracks: [track("r", { duration: 12 })], currentIndex: 0, playbackTime: 15 }),
+    });
+    const restored = new MusicPlayerController(vi.fn(), new PlaybackSessionManager(store));
+    restored.setInstance(new FakeMusicKit());
+    await restored.restorePersistedSession("us");
+    expect(restored.playbackTime).toBeLessThanOrEqual(12);
+  });
+
   it("keeps the position stored when paused", async () => {
     const store = memoryStore();
     const stored = new MusicPlayerController(vi.fn(), new PlaybackSessionManager(store));

@@ -39,7 +39,6 @@ export const ENGINE_NOT_READY = "MusicKit 引擎未就绪";
 const ENGINE_LOST = "底层媒体引擎已失效，请手动刷新或重启应用";
 /** Position below which a resumed or restored track simply starts over. */
 const RESUME_THRESHOLD_S = 2;
-const LONG_QUEUE = 100;
 
 function catalogIdsOf(tracks: readonly Track[]): string[] {
   return tracks.map(blockIdentity).filter((id) => id !== "");
@@ -145,17 +144,28 @@ export class MusicPlayerController {
     this.setStatus({ key: "playing" });
   }
 
-  private isLatest(request: number): boolean {
+  /**
+   * Takes the number of a play request that waits for something (the songs
+   * of an album, a cached playlist) before it reaches the engine; after the
+   * wait it goes on only while `isLatest` holds. Every later request,
+   * completion and sign-out takes a newer number.
+   */
+  claimPlayRequest(): number {
+    return ++this.playbackSessionId;
+  }
+
+  isLatest(request: number): boolean {
     return request === this.playbackSessionId;
   }
 
+  /** Runs one play request; answers whether it is still the latest once it has finished. */
   private async runPlaybackAction(
     status: StatusDescriptor,
     action: (instance: MusicKitInstance, request: number) => Promise<void>,
-  ): Promise<void> {
+  ): Promise<boolean> {
     const instance = this.instance;
     if (!instance) throw new Error(ENGINE_NOT_READY);
-    const request = ++this.playbackSessionId;
+    const request = this.claimPlayRequest();
     this.engineGeneration += 1;
     this.error = null;
     this.setStatus(status);
@@ -167,13 +177,14 @@ export class MusicPlayerController {
     } catch (error) {
       if (this.isLatest(request)) this.reportPlaybackError(error);
     }
+    return this.isLatest(request);
   }
 
-  async playSong(songId: string, storefront: string): Promise<void> {
+  async playSong(songId: string, storefront: string): Promise<boolean> {
     this.storefrontId = storefront;
     const id = songId.trim();
-    if (!id) return;
-    await this.runPlaybackAction({ key: "loadingTrack", params: { id } }, (instance) =>
+    if (!id) return false;
+    return this.runPlaybackAction({ key: "loadingTrack", params: { id } }, (instance) =>
       startSong(instance, this.session, storefront, id),
     );
   }
@@ -201,10 +212,11 @@ export class MusicPlayerController {
     );
   }
 
-  async playQueue(ids: readonly string[], storefront: string, start = 0): Promise<void> {
+  /** Answers whether this request is still the latest once playback started. */
+  async playQueue(ids: readonly string[], storefront: string, start = 0): Promise<boolean> {
     this.storefrontId = storefront;
-    if (ids.length === 0) return;
-    await this.runPlaybackAction({ key: "loadingQueue", params: { count: ids.length } }, async (instance, request) => {
+    if (ids.length === 0) return false;
+    return this.runPlaybackAction({ key: "loadingQueue", params: { count: ids.length } }, async (instance, request) => {
       const generation = this.engineGeneration;
       const { append } = await startQueue(instance, this.session, storefront, ids, start, {
         isLatest: () => this.isLatest(request),
@@ -474,11 +486,15 @@ export class MusicPlayerController {
     this.notifyStateChange();
   }
 
+  /**
+   * The end of everything (the last song ended or was blocked, the user
+   * signed out): nothing is loaded, the queue is empty and the engine is
+   * stopped with its queue cleared, so that no song plays on unseen and no
+   * later resume starts one. A play request still under way is superseded.
+   */
   async handlePlaybackCompleted(): Promise<void> {
-    if (this.instance) {
-      // A failed rewind at the very end changes nothing the user sees.
-      await this.instance.seekToTime(0).catch(() => undefined);
-    }
+    this.claimPlayRequest();
+    this.engineGeneration += 1;
     this.playbackTime = 0;
     this.playbackDuration = 0;
     this.isPlaying = false;
@@ -487,6 +503,14 @@ export class MusicPlayerController {
     this.statusDescriptor = { key: "ready" };
     this.error = null;
     this.notifyStateChange();
+    const instance = this.instance;
+    if (!instance) return;
+    try {
+      await (instance.stop ? instance.stop() : instance.pause());
+      await instance.clearQueue?.();
+    } catch (error) {
+      console.warn("[MusicKit stop]", error);
+    }
   }
 
   async handleTrackBlacklisted(catalogId: string): Promise<void> {
@@ -557,24 +581,20 @@ export class MusicPlayerController {
       return;
     }
     const queue = Array.isArray(snapshot.queueTracks) ? snapshot.queueTracks : [];
+    let latest = false;
     if (queue.length > 0) {
+      // The session keeps every song; the engine gets a long queue in batches from the stored one on.
       const n = Math.min(Math.max(0, Math.trunc(snapshot.currentIndex) || 0), queue.length - 1);
       session.isStation = false;
       session.mode = snapshot.mode;
       session.sourceTracks = Array.isArray(snapshot.sourceTracks) ? snapshot.sourceTracks : [];
-      if (n < LONG_QUEUE) {
-        session.queueTracks = queue;
-        session.currentIndex = n;
-        await this.playQueue(catalogIdsOf(queue), storefront, n);
-      } else {
-        session.queueTracks = queue.slice(n);
-        session.currentIndex = 0;
-        await this.playQueue(catalogIdsOf(session.queueTracks), storefront, 0);
-      }
+      session.queueTracks = queue;
+      session.currentIndex = n;
+      latest = await this.playQueue(catalogIdsOf(queue), storefront, n);
     } else if (snapshot.currentTrack?.id) {
-      await this.playSong(snapshot.currentTrack.id, storefront);
+      latest = await this.playSong(snapshot.currentTrack.id, storefront);
     }
-    if (snapshot.playbackTime > RESUME_THRESHOLD_S && this.isPlaying) {
+    if (latest && snapshot.playbackTime > RESUME_THRESHOLD_S && this.isPlaying) {
       await this.seekTo(snapshot.playbackTime);
     }
   }
@@ -589,8 +609,8 @@ export class MusicPlayerController {
     if (!record) return;
     const current = this.session.getCurrentTrack();
     this.currentTrack = current;
-    this.playbackTime = record.playbackTime;
     this.playbackDuration = current?.duration ?? 0;
+    this.playbackTime = this.playbackDuration > 0 ? Math.min(record.playbackTime, this.playbackDuration) : record.playbackTime;
     this.notifyStateChange();
   }
 }

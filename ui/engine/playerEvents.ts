@@ -23,6 +23,8 @@ const STATUS_WHEN_NOT_PLAYING: Record<string, StatusKey> = {
   stalled: "stalled",
 };
 const FINISHED_STATES = new Set(["ended", "completed"]);
+/** States on the way to playing: the play button keeps what it showed. */
+const TRANSIENT_STATES = new Set(["loading", "waiting", "seeking"]);
 
 export function playbackStateName(state: number): string {
   return STATE_NAMES[state] ?? `state_${state}`;
@@ -112,7 +114,7 @@ export class PlayerEvents {
     const name = playbackStateName(instance.playbackState);
     const isPlaying = Boolean(instance.isPlaying);
     player.playbackStateName = name;
-    player.isPlaying = isPlaying;
+    player.isPlaying = isPlaying || (TRANSIENT_STATES.has(name) && player.isPlaying);
     player.statusDescriptor = { key: statusForState(name, isPlaying) };
     if (isPlaying) player.error = null;
     player.notifyStateChange();
@@ -156,6 +158,8 @@ export class PlayerEvents {
     const time = instance.currentPlaybackTime ?? 0;
     if (!player.seekController.processTimeUpdate(time)) return;
     if (time < 0.5 && player.playbackTime > 0.5) return;
+    // A report of the song before a change, from an element still holding it.
+    if (player.playbackDuration > 0 && time > player.playbackDuration + 1) return;
     player.playbackTime = time;
     player.session.updatePlaybackTime(time);
     player.notifyStateChange();
@@ -179,6 +183,11 @@ export class PlayerEvents {
         return;
       }
       this.consecutiveBlacklistSkips = 0;
+      if (track.id !== player.currentTrack?.id) {
+        // The new song starts at 0:00 with its own length, whatever the engine still reports of the old one.
+        player.playbackTime = 0;
+        player.playbackDuration = track.duration;
+      }
       player.currentTrack = track;
       this.recordPlay(track);
     } else if (!instance.isPlaying && (instance.queue?.items.length ?? 0) === 0) {
