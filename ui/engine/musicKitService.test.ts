@@ -3,6 +3,7 @@ import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken } from "../../de
 import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
 import type { PlaylistDetails } from "../data/catalogTypes";
 import type { StatusDescriptor } from "../foundation/i18n/formatStatus";
+import { AppPreferences } from "../foundation/appPreferences";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { installFakeHost, uninstallFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
@@ -251,6 +252,18 @@ describe("the volume", () => {
     await service.init();
     expect(service.volume).toBe(0.95);
     expect(engine.volume).toBeCloseTo(0.95 * 0.89125);
+  });
+});
+
+describe("audio quality", () => {
+  it("plays at the high bitrate unless the setting says standard, also on the running engine", async () => {
+    const { service } = createService();
+    await service.init();
+    expect(engine.bitrate).toBe(256);
+    await AppPreferences.setAudioQuality("standard");
+    expect(engine.bitrate).toBe(64);
+    await AppPreferences.setAudioQuality("high");
+    expect(engine.bitrate).toBe(256);
   });
 });
 

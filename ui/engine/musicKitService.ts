@@ -18,6 +18,7 @@ import { dbGetPlaylists } from "../foundation/db";
 import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
+import { applyAudioQuality } from "./audioQuality";
 import { prewarmPlayReady, setDrmErrorReporter, WIDEVINE, type DrmErrorRecord } from "./drm";
 import { errorText } from "./engineQueue";
 import { closeOwnKeyLogin, getOwnKey, openOwnKeyLogin, signOwnDeveloperToken } from "../foundation/ownKeyCommands";
@@ -110,6 +111,8 @@ export class MusicKitService {
     this.storefrontId = storedString(PreferenceKeys.userStorefront) ?? "us";
     this.developerToken = storedString(PreferenceKeys.developerToken);
     this.isAuthorized = this.userToken !== null;
+    // The audio quality setting reaches the running engine.
+    preferenceStore.subscribe(() => applyAudioQuality(this.player.instance));
   }
 
   subscribe(callback: () => void): () => void {

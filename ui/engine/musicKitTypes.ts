@@ -43,6 +43,8 @@ export interface MusicKitInstance {
   musicUserToken?: string | null;
   storefrontId?: string;
   volume: number;
+  /** Kbps of the streams the engine asks for (`MusicKit.PlaybackBitrate`). */
+  bitrate?: number;
   repeatMode: number;
   shuffle?: number;
   readonly playbackState: number;
@@ -82,6 +84,9 @@ export interface MusicKitGlobal {
   configure(options: MusicKitConfiguration): Promise<unknown>;
   getInstance(): MusicKitInstance | undefined;
   Events: Record<string, string>;
+  /** The SDK's state numbers by name, where it offers them. */
+  PlaybackStates?: Readonly<Record<string, unknown>>;
+  PlaybackBitrate?: Readonly<{ HIGH?: number; STANDARD?: number }>;
 }
 
 declare global {

@@ -144,6 +144,27 @@ describe("engine events", () => {
     expect(player.statusDescriptor).toEqual({ key: "ready" });
   });
 
+  it.each([
+    { source: "the fixed table", enumeration: undefined, completed: 9, stalled: 8 },
+    {
+      source: "the SDK's own enumeration",
+      enumeration: { none: 0, loading: 1, playing: 2, paused: 3, stopped: 4, ended: 5, seeking: 6, waiting: 8, stalled: 9, completed: 10 },
+      completed: 10,
+      stalled: 9,
+    },
+  ])("reads the engine's states by $source", async ({ enumeration, completed, stalled }) => {
+    if (enumeration) Object.assign(window.MusicKit!, { PlaybackStates: enumeration });
+    await player.playSong("solo", "us");
+    engine.setState(stalled);
+    expect(player.playbackStateName).toBe("stalled");
+    await vi.advanceTimersByTimeAsync(300);
+    expect(player.currentTrack?.id).toBe("solo");
+    engine.setState(completed);
+    expect(player.playbackStateName).toBe("completed");
+    await vi.advanceTimersByTimeAsync(300);
+    expect(player.currentTrack).toBeNull();
+  });
+
   it("skips up to five blocked station songs in a row and plays the sixth", async () => {
     engine.stations.set("ra.1", ["x1", "x2", "x3", "x4", "x5", "x6", "ok"]);
     session.setBlacklistedIds(["x1", "x2", "x3", "x4", "x5", "x6"]);

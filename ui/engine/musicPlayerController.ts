@@ -11,6 +11,7 @@
 // upcoming list, so a song that ends leads to the session's next song too.
 
 import type { StatusDescriptor } from "../foundation/i18n/formatStatus";
+import { applyAudioQuality } from "./audioQuality";
 import { engineQueuePosition, findInEngineQueue, itemTrackId } from "./engineItems";
 import {
   appendInChunks,
@@ -131,6 +132,7 @@ export class MusicPlayerController {
     this.instance = instance;
     this.eventsBinder.bind(instance);
     this.volumeController.applyToInstance(instance);
+    applyAudioQuality(instance);
   }
 
   setStatus(descriptor: StatusDescriptor): void {

@@ -26,7 +26,16 @@ const FINISHED_STATES = new Set(["ended", "completed"]);
 /** States on the way to playing: the play button keeps what it showed. */
 const TRANSIENT_STATES = new Set(["loading", "waiting", "seeking"]);
 
+/**
+ * The name of an engine state number: by the SDK's own enumeration
+ * (`MusicKit.PlaybackStates`) when it offers one, else by the table above.
+ */
 export function playbackStateName(state: number): string {
+  const states = window.MusicKit?.PlaybackStates;
+  if (states) {
+    const found = Object.entries(states).find(([, value]) => value === state);
+    return found ? found[0] : `state_${state}`;
+  }
   return STATE_NAMES[state] ?? `state_${state}`;
 }
 

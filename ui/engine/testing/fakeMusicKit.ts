@@ -40,6 +40,7 @@ export class FakeMusicKit implements MusicKitInstance {
   musicUserToken: string | null = null;
   storefrontId = "us";
   volume = 1;
+  bitrate?: number;
   repeatMode = 0;
   shuffle = 0;
   playbackState: number = State.none;
