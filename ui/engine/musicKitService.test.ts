@@ -2,7 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken } from "../../dev/fake-services/lib/developer-tokens.mjs";
 import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
 import type { PlaylistDetails } from "../data/catalogTypes";
-import type { StatusDescriptor } from "../foundation/i18n/formatStatus";
+import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { AppPreferences } from "../foundation/appPreferences";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
@@ -414,6 +414,16 @@ describe("guards, stations and DRM errors", () => {
     expect(() => service.requireUserTokens()).toThrow("用户未登录或凭据未就绪");
     await preferenceStore.set(PreferenceKeys.developerToken, "dev");
     expect(await service.developerTokenForRequest()).toBe("dev");
+  });
+
+  it("a catalogue call made while the developer token is still being fetched says so and waits for it", async () => {
+    const { service, statuses } = createService();
+    const starting = service.init();
+    const album = service.fetchAlbumDetails("1500000001");
+    await starting;
+    await expect(album).resolves.toMatchObject({ name: "Harbour Lights" });
+    expect(statuses).toContainEqual({ key: "devTokenInitializing" });
+    expect(formatStatus({ key: "devTokenInitializing" })).toBe("开发者凭据正在初始化中，请稍后刷新");
   });
 
   it("reads local stations, naming discovery ones, and caches them", async () => {

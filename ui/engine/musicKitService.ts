@@ -282,11 +282,15 @@ export class MusicKitService {
 
   /**
    * The developer token for a request; without one, starts (or waits for)
-   * `init`. Fails naming the cause of the failed start.
+   * `init`, and the status says that the credentials are still being set up.
+   * Fails naming the cause of the failed start.
    */
   async developerTokenForRequest(): Promise<string> {
     this.developerToken ??= storedString(PreferenceKeys.developerToken);
-    if (!this.developerToken) await this.whenReady();
+    if (!this.developerToken) {
+      if (this.isInitializing) this.player.setStatus({ key: "devTokenInitializing" });
+      await this.whenReady();
+    }
     if (!this.developerToken) {
       throw new Error(this.initError ? `${DEVELOPER_TOKEN_MISSING}: ${this.initError}` : DEVELOPER_TOKEN_MISSING);
     }

@@ -299,6 +299,20 @@ describe("blocked songs", () => {
     expect(ids(session.queueTracks)).toEqual(["a", "c"]);
   });
 
+  it("a removal the engine refuses still edits the queue, with the removal's warning", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const queue = engine.queue;
+    vi.spyOn(engine, "queue", "get").mockReturnValue({
+      items: queue.items,
+      remove: () => {
+        throw new Error("queue locked");
+      },
+    });
+    await player.removeQueueItem(2);
+    expect(ids(session.queueTracks)).toEqual(["a", "b"]);
+    expect(warn).toHaveBeenCalledWith("[MusicKit removeQueueItem]", expect.any(Error));
+  });
+
   it("ends playback when the last remaining song is blocked", async () => {
     await player.handleTrackBlacklisted("a");
     await player.handleTrackBlacklisted("c");

@@ -372,7 +372,7 @@ export class MusicPlayerController {
   async removeQueueItem(position: number): Promise<void> {
     this.session.removeTrack(position);
     this.notifyStateChange();
-    await this.alignEngineQueue();
+    await this.alignEngineQueue("[MusicKit removeQueueItem]");
   }
 
   /**
@@ -380,14 +380,15 @@ export class MusicPlayerController {
    * upcoming songs, in order: the engine's items that do not lead on to the
    * session's order are removed and the missing songs appended. Requests are
    * run one after another; each works from the state it finds, and a newer
-   * request or play request makes an older one stop.
+   * request or play request makes an older one stop. A failure is only
+   * warned of (the session is the truth; the next move gives the engine it).
    */
-  alignEngineQueue(): Promise<void> {
+  alignEngineQueue(failureWarning = "[MusicKit queue sync]"): Promise<void> {
     const generation = ++this.engineGeneration;
     this.alignment = this.alignment
       .then(() => this.engineSettled())
       .then(() => this.alignNow(generation))
-      .catch((error: unknown) => console.warn("[MusicKit queue sync]", error));
+      .catch((error: unknown) => console.warn(failureWarning, error));
     return this.alignment;
   }
 

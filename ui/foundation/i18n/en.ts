@@ -221,6 +221,7 @@ export const en: TranslationTable = {
     buffering: "Buffering stream...",
     stalled: "Network stalled",
     preparingDevToken: "Preparing Apple developer credentials...",
+    devTokenInitializing: "Developer credentials are still being set up, please refresh shortly",
     initializingEngine: "Initializing MusicKit runtime...",
     engineReadyAuth: "Engine ready [{storefront}], Apple account authorized",
     engineReadyWaitAuth: "Engine ready [{storefront}], sign-in required",

@@ -219,6 +219,7 @@ export const zhHans = {
     buffering: "缓冲媒体流中...",
     stalled: "网络缓冲停顿 (stalled)",
     preparingDevToken: "正在准备 Apple 开发者凭据...",
+    devTokenInitializing: "开发者凭据正在初始化中，请稍后刷新",
     initializingEngine: "正在初始化 MusicKit 核心运行时...",
     engineReadyAuth: "引擎就绪 [{storefront}]，Apple 账号已授权",
     engineReadyWaitAuth: "引擎就绪 [{storefront}]，等待 Apple 账号授权",
