@@ -561,6 +561,18 @@ describe("developer token failures", () => {
     if (refuseNew) expect(service.error).toBe("UNAUTHORIZED: Developer token refused: HTTP 401");
   });
 
+  it("a 401 for the user while the catalogue takes the token says a subscription is needed, fetching no token", async () => {
+    await preferenceStore.set(PreferenceKeys.musicUserToken, USER_TOKEN);
+    await preferenceStore.set(PreferenceKeys.userStorefront, "us");
+    const { service } = createService();
+    await service.init();
+    const token = service.developerToken;
+    services.failRoute("/v1/me/library/playlists", 401);
+    await expect(service.fetchUserPlaylists()).rejects.toThrow("HTTP 401");
+    expect(service.statusDescriptor).toEqual({ key: "subscriptionNeeded" });
+    expect(service.developerToken).toBe(token);
+  });
+
   it("gives up after one new token when the API still refuses", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const { service } = createService();

@@ -13,7 +13,7 @@ import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "../data
 import { apiFetchSearchSuggestions, apiSearchCatalog, emptySearchResults } from "../data/search";
 import { apiFetchPersonalStations, isDiscoveryStationName } from "../data/stations";
 import { apiFetchUserPlaylists } from "../data/userPlaylists";
-import { setDeveloperTokenRefresher } from "../data/webApi";
+import { setAccountRefusedHandler, setDeveloperTokenRefresher } from "../data/webApi";
 import { dbGetPlaylists } from "../foundation/db";
 import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
@@ -100,6 +100,7 @@ export class MusicKitService {
     this.initRetryFirstMs = options.initRetryFirstMs ?? INIT_RETRY_FIRST_MS;
     this.initRetryDelay = this.initRetryFirstMs;
     setDeveloperTokenRefresher((rejected) => this.refreshDeveloperToken(rejected));
+    setAccountRefusedHandler(() => this.player.setStatus({ key: "subscriptionNeeded" }));
     this.player = new MusicPlayerController(this.notify, session, { recovery: this.recovery });
     setDrmErrorReporter((record) => {
       this.player.isPlaying = false;

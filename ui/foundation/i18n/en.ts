@@ -241,5 +241,6 @@ export const en: TranslationTable = {
     playbackError: "Playback failed: {message}",
     initFailed: "Initialization failed: {message}",
     signInFailed: "Sign-in failed: {message}",
+    subscriptionNeeded: "An Apple Music subscription is needed: this account has none, or its sign-in has expired. Please sign in again",
   },
 };

@@ -239,6 +239,7 @@ export const zhHans = {
     playbackError: "播放失败: {message}",
     initFailed: "初始化失败: {message}",
     signInFailed: "登录失败: {message}",
+    subscriptionNeeded: "需要有效的 Apple Music 订阅：此账户未订阅，或登录已过期，请重新登录",
   },
 } satisfies Record<string, Record<string, string>>;
 
