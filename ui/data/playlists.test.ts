@@ -9,7 +9,7 @@ import {
 } from "./playlists";
 import { DEV, USER, setUpWebApiHarness } from "./testing/webApiHarness";
 import { apiFetchUserPlaylists } from "./userPlaylists";
-import { setAccountRefusedHandler, setDeveloperTokenRefresher } from "./webApi";
+import { setApiProblemReporter, setDeveloperTokenRefresher } from "./webApi";
 
 const api = setUpWebApiHarness();
 
@@ -92,15 +92,15 @@ describe("apiFetchAllPlaylistTracks", () => {
 describe("a 401 to a request for the user", () => {
   it("with a developer token the catalogue still takes is the account's refusal: no new developer token", async () => {
     const refresh = vi.fn(async () => DEV);
-    const refused = vi.fn();
+    const problems = vi.fn();
     setDeveloperTokenRefresher(refresh);
-    setAccountRefusedHandler(refused);
+    setApiProblemReporter(problems);
     api.services.failRoute("/v1/me/library/playlists", 401);
     await expect(apiFetchUserPlaylists(DEV, USER)).rejects.toThrow("获取用户播放列表失败: HTTP 401");
     setDeveloperTokenRefresher(null);
-    setAccountRefusedHandler(null);
+    setApiProblemReporter(null);
     expect(refresh).not.toHaveBeenCalled();
-    expect(refused).toHaveBeenCalledTimes(1);
+    expect(problems.mock.calls).toEqual([["subscriptionNeeded"]]);
   });
 });
 

@@ -100,20 +100,27 @@ export interface ApiRequestInit {
 export type DeveloperTokenRefresher = (rejected: string) => Promise<string>;
 
 let refreshDeveloperToken: DeveloperTokenRefresher | null = null;
-let accountRefused: (() => void) | null = null;
+
+/**
+ * What the user is told of, by these status keys: the API refused the user (a
+ * 401 to a request for the user while the developer token still works: an
+ * account without a subscription, or a sign-in that has run out), or no
+ * answer came at all.
+ */
+export type ApiProblem = "subscriptionNeeded" | "networkUnavailable";
+let reportProblem: ((problem: ApiProblem) => void) | null = null;
+
+/** The text of a request that got no answer. */
+export const NETWORK_UNAVAILABLE = "网络连接失败，请检查网络连接";
 
 /** Registers who obtains a new developer token when the API answers 401 (the engine service). */
 export function setDeveloperTokenRefresher(refresher: DeveloperTokenRefresher | null): void {
   refreshDeveloperToken = refresher;
 }
 
-/**
- * Registers who is told when the API refuses the user (a 401 to a request
- * for the user while the developer token still works: an account without a
- * subscription, or a sign-in that has run out).
- */
-export function setAccountRefusedHandler(handler: (() => void) | null): void {
-  accountRefused = handler;
+/** Registers who tells the user of an `ApiProblem` (the engine service). */
+export function setApiProblemReporter(reporter: ((problem: ApiProblem) => void) | null): void {
+  reportProblem = reporter;
 }
 
 /** How often a throttled (429) request is sent again, and the longest wait before one. */
@@ -140,7 +147,13 @@ async function send(url: string, developerToken: string, userToken: string | nul
   if (method !== "GET") headers["Content-Type"] = "application/json";
   const body = init.body === undefined ? undefined : JSON.stringify(init.body);
   for (let retry = 0; ; retry += 1) {
-    const response = await fetch(url, { method, headers, body });
+    let response: Response;
+    try {
+      response = await fetch(url, { method, headers, body });
+    } catch (error) {
+      reportProblem?.("networkUnavailable");
+      throw new Error(NETWORK_UNAVAILABLE, { cause: error });
+    }
     if (response.status !== 429 || retry >= THROTTLE_RETRIES) return response;
     await sleep(retryDelayMs(response));
   }
@@ -160,13 +173,14 @@ async function developerTokenWorks(developerToken: string): Promise<boolean> {
  * expired or was revoked: a new one is obtained once and the request sent
  * once more with it; but a 401 to a request for the user while the developer
  * token still works is the account's refusal, which is reported, not
- * answered with a new token. Rejects only when no answer came.
+ * answered with a new token. Rejects only when no answer came, naming the
+ * network.
  */
 export async function apiRequest(url: string, auth: ApiAuth, init: ApiRequestInit = {}): Promise<Response> {
   const response = await send(url, auth.developerToken, auth.userToken, init);
   if (response.status !== 401) return response;
   if (auth.userToken && (await developerTokenWorks(auth.developerToken))) {
-    accountRefused?.();
+    reportProblem?.("subscriptionNeeded");
     return response;
   }
   if (!refreshDeveloperToken) return response;

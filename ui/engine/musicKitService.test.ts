@@ -2,6 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken } from "../../dev/fake-services/lib/developer-tokens.mjs";
 import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
 import type { PlaylistDetails } from "../data/catalogTypes";
+import { en } from "../foundation/i18n/en";
 import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { AppPreferences } from "../foundation/appPreferences";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
@@ -571,6 +572,15 @@ describe("developer token failures", () => {
     await expect(service.fetchUserPlaylists()).rejects.toThrow("HTTP 401");
     expect(service.statusDescriptor).toEqual({ key: "subscriptionNeeded" });
     expect(service.developerToken).toBe(token);
+  });
+
+  it("a search that gets no answer says the network failed, not that nothing was found", async () => {
+    const { service } = createService();
+    await service.init();
+    vi.spyOn(globalThis, "fetch").mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    await expect(service.searchCatalog("harbour")).rejects.toThrow("网络连接失败，请检查网络连接");
+    expect(service.statusDescriptor).toEqual({ key: "networkUnavailable" });
+    expect(formatStatus(service.statusDescriptor, en.status)).toBe("Network connection failed. Check your connection");
   });
 
   it("gives up after one new token when the API still refuses", async () => {

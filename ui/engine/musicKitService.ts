@@ -13,7 +13,7 @@ import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "../data
 import { apiFetchSearchSuggestions, apiSearchCatalog, emptySearchResults } from "../data/search";
 import { apiFetchPersonalStations, isDiscoveryStationName } from "../data/stations";
 import { apiFetchUserPlaylists } from "../data/userPlaylists";
-import { setAccountRefusedHandler, setDeveloperTokenRefresher } from "../data/webApi";
+import { setApiProblemReporter, setDeveloperTokenRefresher } from "../data/webApi";
 import { dbGetPlaylists } from "../foundation/db";
 import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
@@ -27,6 +27,7 @@ import {
   configureMusicKit,
   developerTokenExpired,
   fetchDeveloperToken,
+  loadMusicKitScript,
   requestUserStorefront,
   waitForMusicKit,
 } from "./musicKitSetup";
@@ -100,7 +101,11 @@ export class MusicKitService {
     this.initRetryFirstMs = options.initRetryFirstMs ?? INIT_RETRY_FIRST_MS;
     this.initRetryDelay = this.initRetryFirstMs;
     setDeveloperTokenRefresher((rejected) => this.refreshDeveloperToken(rejected));
-    setAccountRefusedHandler(() => this.player.setStatus({ key: "subscriptionNeeded" }));
+    setApiProblemReporter((problem) => {
+      const shown = this.player.statusDescriptor;
+      if (typeof shown === "string" || shown.key !== problem) this.player.setStatus({ key: problem });
+    });
+    
     this.player = new MusicPlayerController(this.notify, session, { recovery: this.recovery });
     setDrmErrorReporter((record) => {
       this.player.isPlaying = false;
@@ -242,6 +247,7 @@ export class MusicKitService {
           this.isAuthorized = true;
         }
       } else {
+        if (!window.MusicKit) loadMusicKitScript(); // again, when an earlier start found the service out of reach
         await waitForMusicKit(); // a script that never loads is not a refused token
         try {
           instance = await configureMusicKit(this.developerToken, this.storefrontId, this.userToken);

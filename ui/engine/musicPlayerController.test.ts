@@ -196,6 +196,25 @@ describe("engine events", () => {
     expect(player.playbackTime).toBe(0.7);
   });
 
+  it("keeps an error shown when the engine then stops", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await player.playSong("x", "us");
+    engine.emit("playbackError", { message: "The song could not be loaded: HTTP 502" });
+    engine.setState(State.stopped);
+    expect(player.statusDescriptor).toEqual({ key: "playbackError", params: { message: "The song could not be loaded: HTTP 502" } });
+  });
+
+  it("ends a load that never finishes in an error after 15 s, not an endless buffering", async () => {
+    await player.playSong("x", "us");
+    engine.setState(State.loading);
+    await vi.advanceTimersByTimeAsync(14_900);
+    expect(player.statusDescriptor).toEqual({ key: "buffering" });
+    await vi.advanceTimersByTimeAsync(200);
+    expect(player.statusDescriptor).toEqual({ key: "loadTimedOut" });
+    expect(player.isPlaying).toBe(false);
+    expect(player.error).not.toBeNull();
+  });
+
   it("turns an engine error event into the error status", () => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     engine.emit("playbackError", { description: "decoder gave up" });

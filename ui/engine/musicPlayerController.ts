@@ -38,6 +38,7 @@ import { VolumeController } from "./volumeController";
 
 export const ENGINE_NOT_READY = "MusicKit 引擎未就绪";
 const ENGINE_LOST = "底层媒体引擎已失效，请手动刷新或重启应用";
+export const LOAD_TIMED_OUT = "歌曲加载超时，请检查网络连接";
 /** Position below which a resumed or restored track simply starts over. */
 const RESUME_THRESHOLD_S = 2;
 
@@ -261,6 +262,7 @@ export class MusicPlayerController {
       return;
     }
     try {
+      this.error = null;
       this.setStatus({ key: "resumingPlayback" });
       const duration = instance.currentPlaybackDuration || this.playbackDuration;
       const position = instance.currentPlaybackTime ?? t;
@@ -546,6 +548,16 @@ export class MusicPlayerController {
     this.isPlaying = false;
     this.error = message;
     this.setStatus({ key: "playbackError", params: { message } });
+  }
+
+  /** The engine kept loading without playing: the error says so (in the UI's language), the engine stops trying. */
+  reportLoadTimeout(): void {
+    console.warn("[PlayerEvents] the song did not load in time");
+    this.isPlaying = false;
+    this.error = LOAD_TIMED_OUT;
+    this.setStatus({ key: "loadTimedOut" });
+    const paused = this.instance?.pause();
+    if (paused instanceof Promise) paused.catch((error: unknown) => console.warn("[MusicKit pause warn]", error));
   }
 
   isAudioSourceInvalidated(): boolean {

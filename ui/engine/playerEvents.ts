@@ -14,6 +14,8 @@ import type { SeekController } from "./seekController";
 export const AUTO_ADVANCE_MS = 300;
 export const HISTORY_THROTTLE_MS = 5000;
 export const MAX_BLOCKED_STATION_SKIPS = 5;
+/** How long the engine may load or stall before the song counts as not loading. */
+export const LOAD_TIMEOUT_MS = 15_000;
 
 const STATE_NAMES = ["none", "loading", "playing", "paused", "stopped", "ended", "seeking", "waiting", "stalled", "completed"];
 const STATUS_WHEN_NOT_PLAYING: Record<string, StatusKey> = {
@@ -25,6 +27,8 @@ const STATUS_WHEN_NOT_PLAYING: Record<string, StatusKey> = {
 const FINISHED_STATES = new Set(["ended", "completed"]);
 /** States on the way to playing: the play button keeps what it showed. */
 const TRANSIENT_STATES = new Set(["loading", "waiting", "seeking"]);
+/** States that must end in playing within `LOAD_TIMEOUT_MS`. */
+const LOADING_STATES = new Set(["loading", "waiting", "stalled"]);
 
 /**
  * The name of an engine state number: by the SDK's own enumeration
@@ -68,6 +72,7 @@ export interface EventsPlayer {
   notifyStateChange(): void;
   setStatus(descriptor: StatusDescriptor): void;
   triggerEngineRecovery(playbackTime: number): void;
+  reportLoadTimeout(): void;
   handlePlaybackCompleted(): Promise<void>;
   skipToNextItem(): Promise<void>;
   skipBlockedItem(): Promise<void>;
@@ -79,6 +84,7 @@ export class PlayerEvents {
   lastRecordedTrackId: string | null = null;
   lastRecordedAt = 0;
   autoAdvanceTimer: ReturnType<typeof setTimeout> | null = null;
+  loadTimer: ReturnType<typeof setTimeout> | null = null;
   consecutiveBlacklistSkips = 0;
 
   private readonly player: EventsPlayer;
@@ -91,6 +97,7 @@ export class PlayerEvents {
     if (this.boundInstance === instance) return;
     this.boundInstance = instance;
     this.cancelAutoAdvance();
+    this.cancelLoadTimer();
     const events = window.MusicKit?.Events ?? {};
     const on = (name: string | undefined, handler: () => void) => {
       if (name) instance.addEventListener(name, () => this.whenCurrent(instance, handler));
@@ -113,6 +120,23 @@ export class PlayerEvents {
     if (this.boundInstance === instance) handler();
   }
 
+  private cancelLoadTimer(): void {
+    if (this.loadTimer !== null) clearTimeout(this.loadTimer);
+    this.loadTimer = null;
+  }
+
+  /** A load or stall that has not reached playing in time ends in an error (a lost network, a dead source). */
+  private watchLoading(instance: MusicKitInstance, name: string): void {
+    if (!LOADING_STATES.has(name)) {
+      this.cancelLoadTimer();
+      return;
+    }
+    this.loadTimer ??= setTimeout(() => {
+      this.loadTimer = null;
+      if (!instance.isPlaying && LOADING_STATES.has(playbackStateName(instance.playbackState))) this.player.reportLoadTimeout();
+    }, LOAD_TIMEOUT_MS);
+  }
+
   cancelAutoAdvance(): void {
     if (this.autoAdvanceTimer !== null) clearTimeout(this.autoAdvanceTimer);
     this.autoAdvanceTimer = null;
@@ -124,9 +148,11 @@ export class PlayerEvents {
     const isPlaying = Boolean(instance.isPlaying);
     player.playbackStateName = name;
     player.isPlaying = isPlaying || (TRANSIENT_STATES.has(name) && player.isPlaying);
-    player.statusDescriptor = { key: statusForState(name, isPlaying) };
+    // An error stays shown until something plays (the engine stops after most failures).
     if (isPlaying) player.error = null;
+    if (isPlaying || player.error === null) player.statusDescriptor = { key: statusForState(name, isPlaying) };
     player.notifyStateChange();
+    this.watchLoading(instance, name);
 
     const audio = firstAudioElement();
     if (audio && (name === "stalled" || audio.error)) {

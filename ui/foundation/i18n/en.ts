@@ -239,8 +239,10 @@ export const en: TranslationTable = {
     loadingQueue: "Loading queue ({count} tracks)...",
     resumingPlayback: "Resuming playback...",
     playbackError: "Playback failed: {message}",
+    loadTimedOut: "The song did not load in time. Check your network connection",
     initFailed: "Initialization failed: {message}",
     signInFailed: "Sign-in failed: {message}",
     subscriptionNeeded: "An Apple Music subscription is needed: this account has none, or its sign-in has expired. Please sign in again",
+    networkUnavailable: "Network connection failed. Check your connection",
   },
 };

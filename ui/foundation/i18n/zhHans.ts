@@ -237,9 +237,11 @@ export const zhHans = {
     loadingQueue: "正在加载队列 ({count} 首)...",
     resumingPlayback: "正在恢复播放...",
     playbackError: "播放失败: {message}",
+    loadTimedOut: "歌曲加载超时，请检查网络连接",
     initFailed: "初始化失败: {message}",
     signInFailed: "登录失败: {message}",
     subscriptionNeeded: "需要有效的 Apple Music 订阅：此账户未订阅，或登录已过期，请重新登录",
+    networkUnavailable: "网络连接失败，请检查网络连接",
   },
 } satisfies Record<string, Record<string, string>>;
 
