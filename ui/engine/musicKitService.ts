@@ -20,7 +20,7 @@ import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { applyAudioQuality } from "./audioQuality";
 import { prewarmPlayReady, setDrmErrorReporter, WIDEVINE, type DrmErrorRecord } from "./drm";
-import { errorText } from "./engineQueue";
+import { errorText } from "./playbackErrors";
 import { closeOwnKeyLogin, getOwnKey, openOwnKeyLogin, signOwnDeveloperToken } from "../foundation/ownKeyCommands";
 import {
   applyStorefront,
@@ -108,9 +108,7 @@ export class MusicKitService {
     
     this.player = new MusicPlayerController(this.notify, session, { recovery: this.recovery });
     setDrmErrorReporter((record) => {
-      this.player.isPlaying = false;
-      this.player.error = record.summary;
-      this.player.setStatus({ key: "playbackError", params: { message: record.summary } });
+      this.player.showPlaybackError(record.summary);
       options.showDrmError?.(record);
     });
     this.userToken = storedString(PreferenceKeys.musicUserToken);

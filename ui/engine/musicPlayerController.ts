@@ -16,7 +16,6 @@ import { engineQueuePosition, findInEngineQueue, itemTrackId } from "./engineIte
 import {
   appendInChunks,
   applyModeToEngine,
-  errorText,
   startAlbum,
   startPlaylist,
   startQueue,
@@ -32,6 +31,7 @@ import {
   type RecoveryEnvironment,
   type RecoverySnapshot,
 } from "./recovery";
+import { errorText, isBenignPlaybackInterruption } from "./playbackErrors";
 import { SeekController } from "./seekController";
 import type { PlaybackMode, Station, Track } from "../shared/trackTypes";
 import { VolumeController } from "./volumeController";
@@ -541,10 +541,13 @@ export class MusicPlayerController {
   }
 
   reportPlaybackError(error: unknown): void {
-    const text = `${errorText(error)} ${String(error)}`;
-    if (text.includes("interrupted") || text.includes("AbortError")) return;
+    if (isBenignPlaybackInterruption(error)) return;
     console.error("[MusicPlayerController] playbackError:", error);
-    const message = errorText(error);
+    this.showPlaybackError(errorText(error));
+  }
+
+  /** Shows a playback failure: not playing, the error and its status. */
+  showPlaybackError(message: string): void {
     this.isPlaying = false;
     this.error = message;
     this.setStatus({ key: "playbackError", params: { message } });
