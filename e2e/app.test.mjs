@@ -71,6 +71,19 @@ async function mpris(...method) {
   return stdout.trim();
 }
 
+/**
+ * Searches for `text` from the header's field, emptied first through the page
+ * (WebKitWebDriver's clear leaves a field that React keeps).
+ */
+async function searchFor(text) {
+  await page.eval(`() => {
+    const input = $("input[type=search]");
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  }`);
+  await page.type("input[type=search]", `${text}\uE007`);
+}
+
 /** Waits until the media controls' PlaybackStatus is `expected`. */
 async function waitForPlaybackStatus(expected) {
   let status;
@@ -319,10 +332,10 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
 
   test("plays the song started while an album's songs are still on their way, not the album", async () => {
     services.holdRequests("/v1/catalog/us/albums/");
-    await page.type("input[type=search]", "Harbour\uE007");
+    await searchFor("Harbour");
     await page.click("[data-panel=search]", 'Play "Harbour Lights"');
     await waitUntil(async () => services.heldRequests().length > 0, 30000);
-    await page.type("input[type=search]", "Room 3\uE007");
+    await searchFor("Room 3");
     await page.waitFor(
       "the row of Room 3",
       `() => { const row = [...document.querySelectorAll("[data-panel=search] [data-testid=track-row]")].find((el) => /Room 3(?!\\d)/.test(el.textContent));
@@ -339,7 +352,7 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     await page.waitFor("Room 3 to play", `() => MusicKit.getInstance().isPlaying`, [], 30000);
     const { port } = services;
     await services.close();
-    await page.type("input[type=search]", "Harbour\uE007");
+    await searchFor("Harbour");
     await page.waitFor(
       "the lost network shown",
       `() => document.body.textContent.includes("Network connection failed") || document.body.textContent.includes("did not load in time")`,
