@@ -4,7 +4,8 @@
 // Chromium backend through its remote debugging protocol). The cases run in order and build on each
 // other, as one user's session would: start, sign in on the token service's
 // page in the browser (back by deep link), search and play, lyrics,
-// media keys, like, block, history, update notice, restart. The web view
+// media keys, like, block, history, update notice, restart, the newest play
+// request winning, a lost and regained service, signing out. The web view
 // reports an English locale here, so the UI speaks English.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -68,6 +69,29 @@ async function waitForStore(name, args, check) {
 async function mpris(...method) {
   const { stdout } = await promisify(execFile)("gdbus", ["call", ...MPRIS, "--method", ...method], { env: desktop.env });
   return stdout.trim();
+}
+
+/**
+ * Searches for `text` from the header's field, emptied first through the page
+ * (WebKitWebDriver's clear leaves a field that React keeps).
+ */
+async function searchFor(text) {
+  await page.eval(`() => {
+    const input = $("input[type=search]");
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  }`);
+  await page.type("input[type=search]", `${text}\uE007`);
+}
+
+/** Waits until the media controls' PlaybackStatus is `expected`. */
+async function waitForPlaybackStatus(expected) {
+  let status;
+  const shown = await waitUntil(async () => {
+    status = await mpris("org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", "PlaybackStatus");
+    return status === `(<'${expected}'>,)`;
+  }, 30000);
+  assert.ok(shown, `PlaybackStatus ${status}`);
 }
 
 /** Waits until the playing song has a few seconds left, so it cannot end under the next step. */
@@ -201,12 +225,7 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     await mpris("org.mpris.MediaPlayer2.Player.PlayPause");
     await page.waitFor("the play button", `(bar) => $named(bar, "Play")`, [BAR]);
     // The desktop hears of it too (the page reports its state to the host).
-    let status;
-    const paused = await waitUntil(async () => {
-      status = await mpris("org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", "PlaybackStatus");
-      return status === "(<'Paused'>,)";
-    }, 30000);
-    assert.ok(paused, `PlaybackStatus ${status}`);
+    await waitForPlaybackStatus("Paused");
   });
 
   test("likes the playing song into the local store", async () => {
@@ -341,5 +360,52 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     }`, [], 30000);
     assert.deepEqual(next, { encrypted: true, stream: true });
     await page.waitForText("[data-testid=status-text]", "Playing full length");
+  });
+
+  test("plays the song started while an album's songs are still on their way, not the album", async () => {
+    services.holdRequests("/v1/catalog/us/albums/");
+    await searchFor("Harbour");
+    await page.click("[data-panel=search]", 'Play "Harbour Lights"');
+    await waitUntil(async () => services.heldRequests().length > 0, 30000);
+    await searchFor("Room 3");
+    await page.waitFor(
+      "the row of Room 3",
+      `() => { const row = [...document.querySelectorAll("[data-panel=search] [data-testid=track-row]")].find((el) => /Room 3(?!\\d)/.test(el.textContent));
+        row?.click(); return !!row; }`,
+    );
+    await page.waitForText(TITLE, "Room 3");
+    services.release();
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    assert.equal(await page.eval(`(t) => $(t).textContent.trim()`, TITLE), "Room 3");
+    assert.equal(await page.eval(`() => MusicKit.getInstance().nowPlayingItem?.attributes.name`), "Room 3");
+  });
+
+  test("says the network is lost while the services are down, and has the queue again once they are back", async () => {
+    await page.waitFor("Room 3 to play", `() => MusicKit.getInstance().isPlaying`, [], 30000);
+    const { port } = services;
+    await services.close();
+    await searchFor("Harbour");
+    await page.waitFor(
+      "the lost network shown",
+      `() => document.body.textContent.includes("Network connection failed") || document.body.textContent.includes("did not load in time")`,
+      [],
+      60000,
+    );
+    services = await startFakeServices({ port, tokenService: true });
+    // The page may have reloaded itself meanwhile; either way the song is back in the bar.
+    await page.waitForText(TITLE, "Room 3", 120000);
+    await page.waitFor("the engine back", `() => typeof MusicKit !== "undefined" && !!MusicKit.getInstance()`, [], 120000);
+  });
+
+  test("signing out stops the music: the engine is silent and the media controls say Stopped", async () => {
+    await page.click(BAR, "Play");
+    await page.waitFor("the music to play", `() => MusicKit.getInstance().isPlaying`, [], 60000);
+    await page.click("[data-testid=app-header]", "Preferences");
+    await page.click("body", "Sign Out");
+    await page.waitFor("the sign-in screen", `() => $named("body", "Enter Token Manually")`);
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    assert.equal(await page.eval(`() => MusicKit.getInstance().isPlaying || !(document.querySelector("audio")?.paused ?? true)`), false);
+    await waitForPlaybackStatus("Stopped");
+    await closeWindow();
   });
 });

@@ -25,7 +25,8 @@ export interface FakeServices {
   acceptDeveloperKey(keyId: string, publicKey: KeyObject): void;
   /** Per-server state of the route modules (for example `storefront`). */
   state: Record<string, unknown>;
-  failRoute(pattern: string, status: number): void;
+  /** With `times`, only that many answers; with `retryAfter` (seconds), a "Retry-After" header. */
+  failRoute(pattern: string, status: number, options?: { times?: number; retryAfter?: number }): void;
   /** The licence server refuses every request with `status` (such as -1021); null grants licences again. */
   refuseLicences(status: number | null): void;
   /** Revokes the developer token (the web API answers 401 to it) and returns the one the token service issues now. */

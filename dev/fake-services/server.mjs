@@ -16,7 +16,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { buildRouteTable, findRoute, compilePattern } from "./lib/router.mjs";
-import { sendError } from "./lib/respond.mjs";
+import { ApiError, sendError } from "./lib/respond.mjs";
 import { FEED_PATH } from "./routes/update-feed.mjs";
 import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken, writeKeyFile } from "./lib/developer-tokens.mjs";
 import { findTokenServiceBinary, startTokenService } from "./lib/token-service.mjs";
@@ -96,10 +96,14 @@ export async function startFakeServices({ port = 0, tokenService = false, ...ove
     acceptDeveloperKey(keyId, publicKey) {
       services.acceptedKeys.set(keyId, publicKey);
     },
-    /** Makes every request whose path matches `pattern` answer `status`. */
-    failRoute(pattern, status) {
+    /**
+     * Makes every request whose path matches `pattern` answer `status`; with
+     * `times`, only that many requests (then the route answers again), and
+     * with `retryAfter` (seconds) a "Retry-After" header, as a 429 carries.
+     */
+    failRoute(pattern, status, { times = Infinity, retryAfter } = {}) {
       state.failures = state.failures.filter((f) => f.pattern !== pattern);
-      state.failures.push({ pattern, status, match: compilePattern(pattern) });
+      state.failures.push({ pattern, status, times, retryAfter, match: compilePattern(pattern) });
     },
     /** Makes the licence server refuse every request with `status` (such as -1021); null grants licences again. */
     refuseLicences(status) {
@@ -151,9 +155,11 @@ export async function startFakeServices({ port = 0, tokenService = false, ...ove
       if (allowCrossOrigin(req, res)) return;
       const url = new URL(req.url ?? "/", services.origin);
       await holdBack(url);
-      const failure = url.pathname.startsWith("/__fake/") ? null : state.failures.find((f) => f.match(url.pathname));
+      const failure = url.pathname.startsWith("/__fake/") ? null : state.failures.find((f) => f.times > 0 && f.match(url.pathname));
       if (failure) {
-        sendError(res, failure.status, "Switched to fail by the test");
+        failure.times -= 1;
+        const headers = failure.retryAfter === undefined ? {} : { "Retry-After": String(failure.retryAfter) };
+        sendError(res, failure.status, "Switched to fail by the test", headers);
         return;
       }
       const found = findRoute(table, req.method ?? "GET", url.pathname);
@@ -173,7 +179,7 @@ export async function startFakeServices({ port = 0, tokenService = false, ...ove
       };
       await found.route.handle(req, res, ctx);
     } catch (error) {
-      if (!res.headersSent) sendError(res, 500, String(error?.message ?? error));
+      if (!res.headersSent) sendError(res, error instanceof ApiError ? error.status : 500, String(error?.message ?? error));
       else res.destroy();
     }
   });

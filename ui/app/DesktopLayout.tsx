@@ -138,10 +138,11 @@ export function DesktopLayout() {
     });
   });
 
-  // Whenever the user becomes authorised (also at mount when already authorised).
+  // Whenever the account changes (also at mount when already signed in); the
+  // load waits for the engine's developer token.
   useEffect(() => {
-    if (mk.isAuthorized) loadPlaylists();
-  }, [mk.isAuthorized]);
+    if (mk.isAuthorized && mk.userToken) loadPlaylists();
+  }, [mk.isAuthorized, mk.userToken]);
 
   useLayoutShortcuts({
     lyricsOpen: nav.lyricsOpen,

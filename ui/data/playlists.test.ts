@@ -9,6 +9,7 @@ import {
 } from "./playlists";
 import { DEV, USER, setUpWebApiHarness } from "./testing/webApiHarness";
 import { apiFetchUserPlaylists } from "./userPlaylists";
+import { setApiProblemReporter, setDeveloperTokenRefresher } from "./webApi";
 
 const api = setUpWebApiHarness();
 
@@ -59,8 +60,24 @@ describe("apiFetchAllPlaylistTracks", () => {
     expect(tracks.map((t) => t.id)).toEqual(ROOMS);
     expect(api.requests()).toEqual([
       "GET /v1/catalog/us/playlists/pl.fenwa-fake-rooms/tracks?limit=100",
-      "GET /v1/catalog/us/playlists/pl.fenwa-fake-rooms/tracks?offset=100",
+      "GET /v1/catalog/us/playlists/pl.fenwa-fake-rooms/tracks?offset=100&limit=100",
     ]);
+  });
+
+  it("retries a throttled page after its Retry-After, so the list still comes whole", async () => {
+    api.services.failRoute("/v1/catalog/:sf/playlists/:id/tracks", 429, { times: 1, retryAfter: 1 });
+    const started = Date.now();
+    const tracks = await apiFetchAllPlaylistTracks(DEV, "us", "pl.fenwa-fake-rooms", false);
+    expect(Date.now() - started).toBeGreaterThanOrEqual(900);
+    expect(tracks.map((t) => t.id)).toEqual(ROOMS);
+  });
+
+  it("gives up on a page still throttled after three retries", async () => {
+    api.services.failRoute("/v1/catalog/:sf/playlists/:id/tracks", 429, { retryAfter: 0 });
+    await expect(apiFetchAllPlaylistTracks(DEV, "us", "pl.fenwa-fake-rooms", false)).rejects.toThrow(
+      "获取全量歌单曲目失败: HTTP 429",
+    );
+    expect(api.requests()).toHaveLength(4);
   });
 
   it("fails as a whole, writing nothing, when a later page fails", async () => {
@@ -69,6 +86,21 @@ describe("apiFetchAllPlaylistTracks", () => {
       "获取全量歌单曲目失败: HTTP 502",
     );
     expect(api.host.callsTo("db_save_tracks")).toEqual([]);
+  });
+});
+
+describe("a 401 to a request for the user", () => {
+  it("with a developer token the catalogue still takes is the account's refusal: no new developer token", async () => {
+    const refresh = vi.fn(async () => DEV);
+    const problems = vi.fn();
+    setDeveloperTokenRefresher(refresh);
+    setApiProblemReporter(problems);
+    api.services.failRoute("/v1/me/library/playlists", 401);
+    await expect(apiFetchUserPlaylists(DEV, USER)).rejects.toThrow("获取用户播放列表失败: HTTP 401");
+    setDeveloperTokenRefresher(null);
+    setApiProblemReporter(null);
+    expect(refresh).not.toHaveBeenCalled();
+    expect(problems.mock.calls).toEqual([["subscriptionNeeded"]]);
   });
 });
 

@@ -59,11 +59,16 @@ describe("apiFetchPersonalStations", () => {
     );
   });
 
-  it("fails when the personal station cannot be read, and ignores failed recommendations", async () => {
+  it("keeps the stations of whichever request answered, and fails only when neither did", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
     api.services.failRoute("/v1/me/recommendations", 500);
     expect((await apiFetchPersonalStations(DEV, USER, "us")).map((s) => s.type)).toEqual(["personal"]);
 
-    api.services.failRoute("/v1/catalog/:sf/stations", 403);
-    await expect(apiFetchPersonalStations(DEV, USER, "us")).rejects.toThrow("获取个人电台失败: HTTP 403");
+    api.services.reset();
+    api.services.failRoute("/v1/catalog/:sf/stations", 500);
+    expect((await apiFetchPersonalStations(DEV, USER, "us")).map((s) => s.type)).toEqual(["discovery"]);
+
+    api.services.failRoute("/v1/me/recommendations", 500);
+    await expect(apiFetchPersonalStations(DEV, USER, "us")).rejects.toThrow("获取个人电台失败: HTTP 500");
   });
 });

@@ -91,6 +91,6 @@ describe("apiFetchSearchSuggestions", () => {
     api.fetch.mockRejectedValueOnce(new TypeError("Failed to fetch"));
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     expect(await apiFetchSearchSuggestions(DEV, "us", "mi")).toEqual([]);
-    expect(error).toHaveBeenCalledWith("[MusicKit fetchSearchSuggestions]", expect.any(TypeError));
+    expect(error).toHaveBeenCalledWith("[MusicKit fetchSearchSuggestions]", new Error("网络连接失败，请检查网络连接"));
   });
 });

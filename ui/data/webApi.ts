@@ -101,31 +101,89 @@ export type DeveloperTokenRefresher = (rejected: string) => Promise<string>;
 
 let refreshDeveloperToken: DeveloperTokenRefresher | null = null;
 
+/**
+ * What the user is told of, by these status keys: the API refused the user (a
+ * 401 to a request for the user while the developer token still works: an
+ * account without a subscription, or a sign-in that has run out), or no
+ * answer came at all.
+ */
+export type ApiProblem = "subscriptionNeeded" | "networkUnavailable";
+let reportProblem: ((problem: ApiProblem) => void) | null = null;
+
+/** The text of a request that got no answer. */
+export const NETWORK_UNAVAILABLE = "网络连接失败，请检查网络连接";
+
 /** Registers who obtains a new developer token when the API answers 401 (the engine service). */
 export function setDeveloperTokenRefresher(refresher: DeveloperTokenRefresher | null): void {
   refreshDeveloperToken = refresher;
 }
 
-function send(url: string, developerToken: string, userToken: string | null | undefined, init: ApiRequestInit): Promise<Response> {
+/** Registers who tells the user of an `ApiProblem` (the engine service). */
+export function setApiProblemReporter(reporter: ((problem: ApiProblem) => void) | null): void {
+  reportProblem = reporter;
+}
+
+/** How often a throttled (429) request is sent again, and the longest wait before one. */
+export const THROTTLE_RETRIES = 3;
+const RETRY_AFTER_DEFAULT_MS = 1000;
+const RETRY_AFTER_MAX_MS = 10_000;
+
+/** The wait a 429 asks for: its Retry-After in seconds or as a date, bounded. */
+function retryDelayMs(response: Response): number {
+  const header = response.headers.get("Retry-After")?.trim() ?? "";
+  let wait = RETRY_AFTER_DEFAULT_MS;
+  if (/^\d+$/.test(header)) wait = Number(header) * 1000;
+  else if (header !== "" && !Number.isNaN(Date.parse(header))) wait = Date.parse(header) - Date.now();
+  return Math.min(Math.max(wait, 0), RETRY_AFTER_MAX_MS);
+}
+
+const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+/** Sends one request with the token headers; a throttled one (429) again after its Retry-After, a few times. */
+async function send(url: string, developerToken: string, userToken: string | null | undefined, init: ApiRequestInit): Promise<Response> {
   const headers: Record<string, string> = { Authorization: `Bearer ${developerToken}` };
   if (userToken) headers["Music-User-Token"] = userToken;
   const method = init.method ?? "GET";
   if (method !== "GET") headers["Content-Type"] = "application/json";
-  return fetch(url, {
-    method,
-    headers,
-    body: init.body === undefined ? undefined : JSON.stringify(init.body),
-  });
+  const body = init.body === undefined ? undefined : JSON.stringify(init.body);
+  for (let retry = 0; ; retry += 1) {
+    let response: Response;
+    try {
+      response = await fetch(url, { method, headers, body });
+    } catch (error) {
+      reportProblem?.("networkUnavailable");
+      throw new Error(NETWORK_UNAVAILABLE, { cause: error });
+    }
+    if (response.status !== 429 || retry >= THROTTLE_RETRIES) return response;
+    await sleep(retryDelayMs(response));
+  }
+}
+
+/** Whether the web API still takes the developer token (a catalogue request that needs nothing else). */
+async function developerTokenWorks(developerToken: string): Promise<boolean> {
+  try {
+    return (await send(apiUrl("/storefronts/us"), developerToken, null, {})).ok;
+  } catch {
+    return false;
+  }
 }
 
 /**
  * Sends one request with the token headers. A 401 means the developer token
  * expired or was revoked: a new one is obtained once and the request sent
- * once more with it. Rejects only when no answer came.
+ * once more with it; but a 401 to a request for the user while the developer
+ * token still works is the account's refusal, which is reported, not
+ * answered with a new token. Rejects only when no answer came, naming the
+ * network.
  */
 export async function apiRequest(url: string, auth: ApiAuth, init: ApiRequestInit = {}): Promise<Response> {
   const response = await send(url, auth.developerToken, auth.userToken, init);
-  if (response.status !== 401 || !refreshDeveloperToken) return response;
+  if (response.status !== 401) return response;
+  if (auth.userToken && (await developerTokenWorks(auth.developerToken))) {
+    reportProblem?.("subscriptionNeeded");
+    return response;
+  }
+  if (!refreshDeveloperToken) return response;
   let fresh: string;
   try {
     fresh = await refreshDeveloperToken(auth.developerToken);
@@ -149,8 +207,8 @@ export async function apiGetJson<T>(url: string, auth: ApiAuth, failurePrefix: s
 /**
  * Follows a paged list from its first answer: `firstPage` reads the songs and
  * the next link of the first answer, every later answer carries them in
- * `data` and `next`. Pages are fetched one after another; a next link seen
- * before ends the paging.
+ * `data` and `next`. Pages are fetched one after another, each at the first
+ * page's size; a next link seen before ends the paging.
  */
 export async function collectPages<T>(
   firstUrl: string,
@@ -161,6 +219,14 @@ export async function collectPages<T>(
 ): Promise<T[]> {
   const collected: T[] = [];
   const seen = new Set<string>();
+  // The web API's next links carry the offset only: the page size asked first is asked again.
+  const first = new URL(firstUrl);
+  const limit = first.searchParams.get("limit") ?? first.searchParams.get("limit[tracks]");
+  const withLimit = (next: string) => {
+    const address = new URL(resolveNextUrl(next));
+    if (limit !== null && !address.searchParams.has("limit")) address.searchParams.set("limit", limit);
+    return address.href;
+  };
   let url: string | undefined = firstUrl;
   let read = firstPage;
   while (url && !seen.has(url)) {
@@ -168,7 +234,7 @@ export async function collectPages<T>(
     const page = read(await apiGetJson<unknown>(url, auth, failurePrefix));
     read = (answer) => answer as ApiPage;
     collected.push(...mapItems(page.data ?? []));
-    url = page.next ? resolveNextUrl(page.next) : undefined;
+    url = page.next ? withLimit(page.next) : undefined;
   }
   return collected;
 }

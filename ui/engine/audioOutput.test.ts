@@ -41,6 +41,18 @@ describe("VolumeController", () => {
     expect(host.callsTo("shell_store_set").length).toBe(writesBefore + 1);
   });
 
+  it("stores a volume set without a release (media controls, keys) 500 ms after the last change", async () => {
+    vi.useFakeTimers();
+    const controller = new VolumeController();
+    controller.setVolume(0.3, null);
+    controller.setVolume(0.7, null);
+    await vi.advanceTimersByTimeAsync(499);
+    expect(preferenceStore.get(PreferenceKeys.playbackVolume)).not.toBe(0.7);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(preferenceStore.get(PreferenceKeys.playbackVolume)).toBe(0.7);
+    vi.useRealTimers();
+  });
+
   it("muting stores nothing, so the next start has the last audible volume", async () => {
     await preferenceStore.set(PreferenceKeys.playbackVolume, 0.6);
     const controller = new VolumeController();

@@ -12,6 +12,7 @@ import { applyStorefront } from "./musicKitSetup";
 import type { MusicKitInstance, MusicKitQueueDescriptor } from "./musicKitTypes";
 import type { PlaybackSessionManager } from "./playbackSession";
 import type { PlaybackMode, Station } from "../shared/trackTypes";
+import { errorText, isBenignPlaybackInterruption } from "./playbackErrors";
 
 export const FIRST_BATCH_SIZE = 100;
 export const APPEND_CHUNK_SIZE = 80;
@@ -22,27 +23,6 @@ export const SET_QUEUE_ATTEMPTS = 5;
 const UNRESOLVED_MARKER = "could not be resolved:";
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
-
-/** The text of an error: its message, else its string form. */
-export function errorText(error: unknown): string {
-  if (error instanceof Error) return error.message || String(error);
-  if (typeof error === "object" && error !== null && typeof (error as { message?: unknown }).message === "string") {
-    return (error as { message: string }).message;
-  }
-  return String(error);
-}
-
-function fullErrorText(error: unknown): string {
-  const name = typeof error === "object" && error !== null ? String((error as { name?: unknown }).name ?? "") : "";
-  return `${name} ${errorText(error)} ${String(error)}`;
-}
-
-export function isBenignPlaybackInterruption(error: unknown): boolean {
-  const text = fullErrorText(error);
-  return ["interrupted", "AbortError", "The operation was aborted", "without a previous stop() or pause() call"].some((p) =>
-    text.includes(p),
-  );
-}
 
 export function parseUnresolvedIds(text: string): string[] {
   const at = text.indexOf(UNRESOLVED_MARKER);

@@ -92,6 +92,7 @@ describe("fetchPersonalStations", () => {
     signIn();
     await api.host.bridge.invoke("db_save_playlists", { playlists: [{ id: "ra.9", name: "Stored", track_count: 0, updated_at: 0 }] });
     api.services.failRoute("/v1/catalog/:sf/stations", 500);
+    api.services.failRoute("/v1/me/recommendations", 500);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     expect((await service.fetchPersonalStations()).map((s) => s.id)).toEqual(["ra.9"]);
     expect(warn).toHaveBeenCalledWith("[fetchPersonalStations remote error]", new Error("获取个人电台失败: HTTP 500"));

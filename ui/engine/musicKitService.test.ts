@@ -1,7 +1,10 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken } from "../../dev/fake-services/lib/developer-tokens.mjs";
 import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
-import type { StatusDescriptor } from "../foundation/i18n/formatStatus";
+import type { PlaylistDetails } from "../data/catalogTypes";
+import { en } from "../foundation/i18n/en";
+import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
+import { AppPreferences } from "../foundation/appPreferences";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { installFakeHost, uninstallFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
@@ -244,6 +247,31 @@ describe("init", () => {
   });
 });
 
+describe("the volume", () => {
+  it("comes back as the store file holds it, not as an older copy in local storage", async () => {
+    localStorage.setItem(PreferenceKeys.playbackVolume, "0.2");
+    host.shellStore.files.set("app_store.json", JSON.stringify({ [PreferenceKeys.playbackVolume]: 0.95 }));
+    const loading = preferenceStore.load();
+    const { service } = createService();
+    await loading;
+    await service.init();
+    expect(service.volume).toBe(0.95);
+    expect(engine.volume).toBeCloseTo(0.95 * 0.89125);
+  });
+});
+
+describe("audio quality", () => {
+  it("plays at the high bitrate unless the setting says standard, also on the running engine", async () => {
+    const { service } = createService();
+    await service.init();
+    expect(engine.bitrate).toBe(256);
+    await AppPreferences.setAudioQuality("standard");
+    expect(engine.bitrate).toBe(64);
+    await AppPreferences.setAudioQuality("high");
+    expect(engine.bitrate).toBe(256);
+  });
+});
+
 describe("signing in and out", () => {
   it("ignores a token of white space", async () => {
     const { service, statuses } = createService();
@@ -285,6 +313,27 @@ describe("signing in and out", () => {
     expect(engine.musicUserToken).toBeNull();
     expect(preferenceStore.get(PreferenceKeys.musicUserToken)).toBeNull();
     expect(service.statusDescriptor).toEqual({ key: "engineReadyWaitAuth", params: { storefront: "US" } });
+  });
+
+  it("signing out stops the music and leaves nothing loaded", async () => {
+    const { service } = createService();
+    await service.init();
+    await service.setUserToken(USER_TOKEN);
+    await service.playQueue(["11", "12", "13"], 0, tracks("11", "12", "13"));
+    expect(engine.isPlaying).toBe(true);
+    await service.clearAuth();
+    expect(engine.isPlaying).toBe(false);
+    expect(service.isPlaying).toBe(false);
+    expect(service.currentTrack).toBeNull();
+  });
+
+  it("loads the account's playlists asked for while the engine is still starting", async () => {
+    await preferenceStore.set(PreferenceKeys.musicUserToken, USER_TOKEN);
+    await preferenceStore.set(PreferenceKeys.userStorefront, "us");
+    const { service } = createService();
+    const playlists = service.fetchUserPlaylists();
+    void service.init();
+    expect((await playlists).length).toBeGreaterThan(0);
   });
 
   it("opens the sign-in page in zh-Hans when no language is given or stored", async () => {
@@ -372,6 +421,16 @@ describe("guards, stations and DRM errors", () => {
     expect(await service.developerTokenForRequest()).toBe("dev");
   });
 
+  it("a catalogue call made while the developer token is still being fetched says so and waits for it", async () => {
+    const { service, statuses } = createService();
+    const starting = service.init();
+    const album = service.fetchAlbumDetails("1500000001");
+    await starting;
+    await expect(album).resolves.toMatchObject({ name: "Harbour Lights" });
+    expect(statuses).toContainEqual({ key: "devTokenInitializing" });
+    expect(formatStatus({ key: "devTokenInitializing" })).toBe("开发者凭据正在初始化中，请稍后刷新");
+  });
+
   it("reads local stations, naming discovery ones, and caches them", async () => {
     await host.bridge.invoke("db_save_playlists", {
       playlists: [
@@ -452,6 +511,35 @@ describe("playing playlists", () => {
     expect(engine.callsTo("setQueue")).toEqual([[{ songs: ["x", "y"], startPosition: 0, startPlaying: true }]]);
   });
 
+  it.each([
+    {
+      kind: "an album whose songs are still being fetched",
+      hold: (service: MusicKitService, held: Promise<PlaylistDetails>) => {
+        vi.spyOn(service, "fetchAlbumDetails").mockReturnValue(held);
+        return service.playAlbum("al.1");
+      },
+    },
+    {
+      kind: "a playlist whose cached copy is still being read",
+      hold: (service: MusicKitService, held: Promise<PlaylistDetails>) => {
+        vi.spyOn(service, "getCachedPlaylist").mockReturnValue(held);
+        return service.playPlaylist("pl.c", false, 0, true);
+      },
+    },
+  ])("a song started meanwhile wins over $kind", async ({ hold }) => {
+    const { service } = createService();
+    await service.init();
+    let release!: (details: PlaylistDetails) => void;
+    const held = new Promise<PlaylistDetails>((resolve) => (release = resolve));
+    const older = hold(service, held);
+    await service.playSong("room3");
+    release({ tracks: tracks("m1", "m2") } as PlaylistDetails);
+    await older;
+    expect(engine.callsTo("setQueue")).toEqual([[{ song: "room3", startPlaying: true }]]);
+    expect(service.currentTrack?.id).toBe("room3");
+    expect(service.playbackMode).toBe("order");
+  });
+
   it("without any tracks plays the playlist by id", async () => {
     const { service } = createService();
     await service.init();
@@ -500,6 +588,27 @@ describe("developer token failures", () => {
       refuseNew ? [] : [preferenceStore.get(PreferenceKeys.developerToken)],
     );
     if (refuseNew) expect(service.error).toBe("UNAUTHORIZED: Developer token refused: HTTP 401");
+  });
+
+  it("a 401 for the user while the catalogue takes the token says a subscription is needed, fetching no token", async () => {
+    await preferenceStore.set(PreferenceKeys.musicUserToken, USER_TOKEN);
+    await preferenceStore.set(PreferenceKeys.userStorefront, "us");
+    const { service } = createService();
+    await service.init();
+    const token = service.developerToken;
+    services.failRoute("/v1/me/library/playlists", 401);
+    await expect(service.fetchUserPlaylists()).rejects.toThrow("HTTP 401");
+    expect(service.statusDescriptor).toEqual({ key: "subscriptionNeeded" });
+    expect(service.developerToken).toBe(token);
+  });
+
+  it("a search that gets no answer says the network failed, not that nothing was found", async () => {
+    const { service } = createService();
+    await service.init();
+    vi.spyOn(globalThis, "fetch").mockRejectedValueOnce(new TypeError("Failed to fetch"));
+    await expect(service.searchCatalog("harbour")).rejects.toThrow("网络连接失败，请检查网络连接");
+    expect(service.statusDescriptor).toEqual({ key: "networkUnavailable" });
+    expect(formatStatus(service.statusDescriptor, en.status)).toBe("Network connection failed. Check your connection");
   });
 
   it("gives up after one new token when the API still refuses", async () => {

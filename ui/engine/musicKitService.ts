@@ -13,21 +13,23 @@ import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "../data
 import { apiFetchSearchSuggestions, apiSearchCatalog, emptySearchResults } from "../data/search";
 import { apiFetchPersonalStations, isDiscoveryStationName } from "../data/stations";
 import { apiFetchUserPlaylists } from "../data/userPlaylists";
-import { setDeveloperTokenRefresher } from "../data/webApi";
+import { setApiProblemReporter, setDeveloperTokenRefresher } from "../data/webApi";
 import { dbGetPlaylists } from "../foundation/db";
 import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
+import { applyAudioQuality } from "./audioQuality";
 import { prewarmPlayReady, setDrmErrorReporter, setDrmGrantListener, WIDEVINE, type DrmErrorRecord } from "./drm";
 import { bindLicenceFallback, type LicenceProblem } from "./licenceFallback";
 import { describePlayback, type PlaybackCapability } from "./playbackCapability";
-import { errorText } from "./engineQueue";
+import { errorText } from "./playbackErrors";
 import { closeOwnKeyLogin, getOwnKey, openOwnKeyLogin, signOwnDeveloperToken } from "../foundation/ownKeyCommands";
 import {
   applyStorefront,
   configureMusicKit,
   developerTokenExpired,
   fetchDeveloperToken,
+  loadMusicKitScript,
   requestUserStorefront,
   waitForMusicKit,
 } from "./musicKitSetup";
@@ -101,8 +103,6 @@ export class MusicKitService {
   storefrontId: string;
   isAuthorized: boolean;
   cachedPersonalStations: Station[] | null = null;
-  /** Lets a newer `playPlaylist` supersede one still reading the local cache. */
-  playlistRequestId = 0;
   cachedDualFlagships: { storefrontId: string; data: DualFlagships } | null = null;
   /** The key system the web view offers (null: none, previews only); undefined until `init` asked. */
   keySystem: string | null | undefined = undefined;
@@ -129,11 +129,14 @@ export class MusicKitService {
     this.initRetryFirstMs = options.initRetryFirstMs ?? INIT_RETRY_FIRST_MS;
     this.initRetryDelay = this.initRetryFirstMs;
     setDeveloperTokenRefresher((rejected) => this.refreshDeveloperToken(rejected));
+    setApiProblemReporter((problem) => {
+      const shown = this.player.statusDescriptor;
+      if (typeof shown === "string" || shown.key !== problem) this.player.setStatus({ key: problem });
+    });
+    
     this.player = new MusicPlayerController(this.notify, session, { recovery: this.recovery });
     setDrmErrorReporter((record) => {
-      this.player.isPlaying = false;
-      this.player.error = record.summary;
-      this.player.setStatus({ key: "playbackError", params: { message: record.summary } });
+      this.player.showPlaybackError(record.summary);
       options.showDrmError?.(record);
     });
     setDrmGrantListener({
@@ -151,6 +154,8 @@ export class MusicKitService {
     this.storefrontId = storedString(PreferenceKeys.userStorefront) ?? "us";
     this.developerToken = storedString(PreferenceKeys.developerToken);
     this.isAuthorized = this.userToken !== null;
+    // The audio quality setting reaches the running engine.
+    preferenceStore.subscribe(() => applyAudioQuality(this.player.instance));
   }
 
   subscribe(callback: () => void): () => void {
@@ -279,6 +284,7 @@ export class MusicKitService {
       }
       const storedStorefront = await storedStringAsync(PreferenceKeys.userStorefront);
       if (storedStorefront) this.storefrontId = storedStorefront;
+      this.player.volumeController.loadStored(this.player.instance);
 
       this.player.setStatus({ key: "preparingDevToken" });
       const freshToken = await this.obtainDeveloperToken();
@@ -298,6 +304,7 @@ export class MusicKitService {
           this.isAuthorized = true;
         }
       } else {
+        if (!window.MusicKit) loadMusicKitScript(); // again, when an earlier start found the service out of reach
         await waitForMusicKit(); // a script that never loads is not a refused token
         try {
           instance = await configureMusicKit(this.developerToken, this.storefrontId, this.userToken);
@@ -340,11 +347,15 @@ export class MusicKitService {
 
   /**
    * The developer token for a request; without one, starts (or waits for)
-   * `init`. Fails naming the cause of the failed start.
+   * `init`, and the status says that the credentials are still being set up.
+   * Fails naming the cause of the failed start.
    */
   async developerTokenForRequest(): Promise<string> {
     this.developerToken ??= storedString(PreferenceKeys.developerToken);
-    if (!this.developerToken) await this.whenReady();
+    if (!this.developerToken) {
+      if (this.isInitializing) this.player.setStatus({ key: "devTokenInitializing" });
+      await this.whenReady();
+    }
     if (!this.developerToken) {
       throw new Error(this.initError ? `${DEVELOPER_TOKEN_MISSING}: ${this.initError}` : DEVELOPER_TOKEN_MISSING);
     }
@@ -494,7 +505,9 @@ export class MusicKitService {
     if (isInsideShell()) closeOwnKeyLogin().catch((error: unknown) => console.warn("[Own key sign-in page]", error));
   }
 
+  /** Signs out; the music stops with it (the sign-in screen has no player bar). */
   async clearAuth(): Promise<void> {
+    await this.player.handlePlaybackCompleted();
     this.userToken = null;
     this.isAuthorized = false;
     await preferenceStore.remove(PreferenceKeys.musicUserToken);
@@ -594,9 +607,12 @@ export class MusicKitService {
     return (await this.getCachedPlaylist(playlistId)) ?? this.fetchFullPlaylist(playlistId, isLibrary);
   }
 
+  /** The signed-in user's playlists; asked for while the engine starts, waits for its developer token. */
   async fetchUserPlaylists(): Promise<PlaylistSummary[]> {
-    if (!this.developerToken || !this.userToken) return [];
-    return apiFetchUserPlaylists(this.developerToken, this.userToken);
+    if (!this.userToken) return [];
+    const developerToken = await this.developerTokenForRequest();
+    if (!this.userToken) return [];
+    return apiFetchUserPlaylists(developerToken, this.userToken);
   }
 
   async fetchSongRating(songId: string): Promise<boolean> {
@@ -620,15 +636,15 @@ export class MusicKitService {
 
   // Play and queue operations.
 
-  playSong(songId: string): Promise<void> {
+  async playSong(songId: string): Promise<void> {
     this.player.setPlaybackMode("order");
-    return this.player.playSong(songId, this.storefrontId);
+    await this.player.playSong(songId, this.storefrontId);
   }
 
   /** Gives the engine the session's queue (built just before) from its current entry. */
-  private playSessionQueue(): Promise<void> {
+  private async playSessionQueue(): Promise<void> {
     const session = this.player.session;
-    return this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
+    await this.player.playQueue(session.getRemainingCatalogIds(0), this.storefrontId, session.currentIndex);
   }
 
   /**
@@ -637,7 +653,7 @@ export class MusicKitService {
    * left out; only when that fails is the album played by id.
    */
   async playAlbum(albumId: string, start = 0, tracks?: Track[]): Promise<void> {
-    this.player.setPlaybackMode("order");
+    const request = this.player.claimPlayRequest();
     let list = tracks ?? [];
     if (list.length === 0) {
       list = await this.fetchAlbumDetails(albumId).then(
@@ -647,19 +663,21 @@ export class MusicKitService {
           return [];
         },
       );
+      if (!this.player.isLatest(request)) return;
     }
+    this.player.setPlaybackMode("order");
     const session = this.player.session;
     if (list.length > 0) {
       session.initialize(list, start, "order", { type: "album", id: albumId });
       if (session.queueTracks.length > 0) return this.playSessionQueue();
     }
-    return this.player.playAlbum(albumId, this.storefrontId, start);
+    await this.player.playAlbum(albumId, this.storefrontId, start);
   }
 
   async playPlaylist(playlistId: string, isLibrary = false, start?: number, shuffle = false, tracks?: Track[]): Promise<void> {
-    const request = ++this.playlistRequestId;
+    const request = this.player.claimPlayRequest();
     const list = tracks && tracks.length > 0 ? tracks : ((await this.getCachedPlaylist(playlistId))?.tracks ?? []);
-    if (request !== this.playlistRequestId) return;
+    if (!this.player.isLatest(request)) return;
     const mode: PlaybackMode = shuffle ? "shuffle" : "order";
     const session = this.player.session;
     session.initialize(list, start, mode, { type: "playlist", id: playlistId, isLibrary });
@@ -676,18 +694,18 @@ export class MusicKitService {
    * queue is built from them like an album; with bare ids the blocked ones
    * are left out and the queue takes the engine's list as it arrives.
    */
-  playQueue(songIds: readonly string[], start = 0, tracks?: Track[]): Promise<void> {
+  async playQueue(songIds: readonly string[], start = 0, tracks?: Track[]): Promise<void> {
     const session = this.player.session;
     if (tracks && tracks.length > 0) {
       session.initialize(tracks, start, session.mode);
-      if (session.queueTracks.length === 0) return Promise.resolve();
-      return this.playSessionQueue();
+      if (session.queueTracks.length > 0) await this.playSessionQueue();
+      return;
     }
     const requested = songIds[start];
     const ids = songIds.filter((id) => !session.isBlacklisted(id));
     session.initialize([], undefined, session.mode);
     session.followsEngine = true;
-    return this.player.playQueue(ids, this.storefrontId, Math.max(0, requested ? ids.indexOf(requested) : 0));
+    await this.player.playQueue(ids, this.storefrontId, Math.max(0, requested ? ids.indexOf(requested) : 0));
   }
 
   playStation(station: Station): Promise<void> {

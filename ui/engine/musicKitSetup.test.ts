@@ -33,6 +33,16 @@ describe("loadMusicKitScript", () => {
       "preconnect https://play.itunes.apple.com",
     ]);
   });
+
+  it("adds the script again after it failed to load (the service was out of reach)", () => {
+    const sdkScripts = () => Array.from(document.scripts).filter((s) => s.src === "https://sdk.example/musickit/v3/musickit.js");
+    loadMusicKitScript();
+    const failed = sdkScripts()[0];
+    failed.dispatchEvent(new Event("error"));
+    loadMusicKitScript();
+    expect(sdkScripts()).toHaveLength(1);
+    expect(sdkScripts()[0]).not.toBe(failed);
+  });
 });
 
 describe("requestUserStorefront", () => {

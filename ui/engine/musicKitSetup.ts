@@ -23,7 +23,9 @@ function addConnectionHint(doc: Document, rel: "preconnect" | "dns-prefetch", or
 /**
  * Adds the SDK's script to the page (async), carrying the nonce the content
  * security policy asks for, unless it is already there; and the connection
- * hints for the SDK host, the web API and the media hosts.
+ * hints for the SDK host, the web API and the media hosts. A script that
+ * failed to load (the service out of reach) is taken out, so that the next
+ * call (a retried start) adds it again.
  */
 export function loadMusicKitScript(doc: Document = document): void {
   const src = musicKitScriptUrl();
@@ -36,6 +38,7 @@ export function loadMusicKitScript(doc: Document = document): void {
   script.src = src;
   const nonce = doc.querySelector<HTMLScriptElement>("script[nonce]")?.nonce;
   if (nonce) script.nonce = nonce;
+  script.addEventListener("error", () => script.remove(), { once: true });
   doc.head.appendChild(script);
 }
 

@@ -46,6 +46,8 @@ export interface MusicKitInstance {
   musicUserToken?: string | null;
   storefrontId?: string;
   volume: number;
+  /** Kbps of the streams the engine asks for (`MusicKit.PlaybackBitrate`). */
+  bitrate?: number;
   repeatMode: number;
   shuffle?: number;
   /** Plays previews only, even where the full song could play. */
@@ -66,6 +68,7 @@ export interface MusicKitInstance {
   playLater?(descriptor: { songs: string[] }): Promise<unknown>;
   play(): Promise<unknown>;
   pause(): Promise<unknown> | void;
+  stop?(): Promise<unknown> | void;
   seekToTime(seconds: number): Promise<unknown>;
   skipToNextItem(): Promise<unknown>;
   skipToPreviousItem(): Promise<unknown>;
@@ -86,6 +89,9 @@ export interface MusicKitGlobal {
   configure(options: MusicKitConfiguration): Promise<unknown>;
   getInstance(): MusicKitInstance | undefined;
   Events: Record<string, string>;
+  /** The SDK's state numbers by name, where it offers them. */
+  PlaybackStates?: Readonly<Record<string, unknown>>;
+  PlaybackBitrate?: Readonly<{ HIGH?: number; STANDARD?: number }>;
 }
 
 declare global {

@@ -4,7 +4,7 @@ import { preferenceStore } from "../foundation/preferenceStore";
 import { MusicPlayerController } from "./musicPlayerController";
 import { PlaybackSessionManager } from "./playbackSession";
 import { FakeMusicKit, installMusicKitGlobal, State } from "./testing/fakeMusicKit";
-import { ids, memoryStore, tracks } from "./testing/fixtures";
+import { ids, memoryStore, track, tracks } from "./testing/fixtures";
 
 let host: FakeHost;
 let engine: FakeMusicKit;
@@ -144,6 +144,27 @@ describe("engine events", () => {
     expect(player.statusDescriptor).toEqual({ key: "ready" });
   });
 
+  it.each([
+    { source: "the fixed table", enumeration: undefined, completed: 9, stalled: 8 },
+    {
+      source: "the SDK's own enumeration",
+      enumeration: { none: 0, loading: 1, playing: 2, paused: 3, stopped: 4, ended: 5, seeking: 6, waiting: 8, stalled: 9, completed: 10 },
+      completed: 10,
+      stalled: 9,
+    },
+  ])("reads the engine's states by $source", async ({ enumeration, completed, stalled }) => {
+    if (enumeration) Object.assign(window.MusicKit!, { PlaybackStates: enumeration });
+    await player.playSong("solo", "us");
+    engine.setState(stalled);
+    expect(player.playbackStateName).toBe("stalled");
+    await vi.advanceTimersByTimeAsync(300);
+    expect(player.currentTrack?.id).toBe("solo");
+    engine.setState(completed);
+    expect(player.playbackStateName).toBe("completed");
+    await vi.advanceTimersByTimeAsync(300);
+    expect(player.currentTrack).toBeNull();
+  });
+
   it("skips up to five blocked station songs in a row and plays the sixth", async () => {
     engine.stations.set("ra.1", ["x1", "x2", "x3", "x4", "x5", "x6", "ok"]);
     session.setBlacklistedIds(["x1", "x2", "x3", "x4", "x5", "x6"]);
@@ -173,6 +194,25 @@ describe("engine events", () => {
     expect(player.playbackTime).toBe(42);
     engine.reportTime(0.7);
     expect(player.playbackTime).toBe(0.7);
+  });
+
+  it("keeps an error shown when the engine then stops", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await player.playSong("x", "us");
+    engine.emit("playbackError", { message: "The song could not be loaded: HTTP 502" });
+    engine.setState(State.stopped);
+    expect(player.statusDescriptor).toEqual({ key: "playbackError", params: { message: "The song could not be loaded: HTTP 502" } });
+  });
+
+  it("ends a load that never finishes in an error after 15 s, not an endless buffering", async () => {
+    await player.playSong("x", "us");
+    engine.setState(State.loading);
+    await vi.advanceTimersByTimeAsync(14_900);
+    expect(player.statusDescriptor).toEqual({ key: "buffering" });
+    await vi.advanceTimersByTimeAsync(200);
+    expect(player.statusDescriptor).toEqual({ key: "loadTimedOut" });
+    expect(player.isPlaying).toBe(false);
+    expect(player.error).not.toBeNull();
   });
 
   it("turns an engine error event into the error status", () => {
@@ -278,6 +318,20 @@ describe("blocked songs", () => {
     expect(ids(session.queueTracks)).toEqual(["a", "c"]);
   });
 
+  it("a removal the engine refuses still edits the queue, with the removal's warning", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const queue = engine.queue;
+    vi.spyOn(engine, "queue", "get").mockReturnValue({
+      items: queue.items,
+      remove: () => {
+        throw new Error("queue locked");
+      },
+    });
+    await player.removeQueueItem(2);
+    expect(ids(session.queueTracks)).toEqual(["a", "b"]);
+    expect(warn).toHaveBeenCalledWith("[MusicKit removeQueueItem]", expect.any(Error));
+  });
+
   it("ends playback when the last remaining song is blocked", async () => {
     await player.handleTrackBlacklisted("a");
     await player.handleTrackBlacklisted("c");
@@ -287,7 +341,83 @@ describe("blocked songs", () => {
   });
 });
 
+describe("ending stops the engine", () => {
+  it.each([
+    {
+      name: "the only song is blocked",
+      end: async () => {
+        await player.playSong("solo", "us");
+        await player.handleTrackBlacklisted("solo");
+      },
+    },
+    {
+      name: "the engine reaches a blocked song with nothing after it",
+      end: async () => {
+        session.setBlacklistedIds(["gone"]);
+        await player.playSong("gone", "us");
+      },
+    },
+  ])("when $name, and a later resume plays nothing", async ({ end }) => {
+    await end();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(engine.isPlaying).toBe(false);
+    expect(player.isPlaying).toBe(false);
+    expect(player.currentTrack).toBeNull();
+    expect(player.statusDescriptor).toEqual({ key: "ready" });
+    await player.resume();
+    expect(engine.isPlaying).toBe(false);
+  });
+});
+
+describe("a song change", () => {
+  it("shows the new song from 0:00 with its own length, playing on while it loads", async () => {
+    engine.durations.set("b", 13);
+    session.initialize([track("a"), track("b", { duration: 13 })], 0);
+    await player.playQueue(["a", "b"], "us", 0);
+    engine.currentPlaybackDuration = 200;
+    engine.emit("playbackDurationDidChange");
+    engine.reportTime(150);
+    await player.skipToNextItem();
+    engine.setState(State.loading);
+    expect(player.currentTrack?.id).toBe("b");
+    expect(player.playbackTime).toBe(0);
+    expect(player.playbackDuration).toBe(13);
+    expect(player.isPlaying).toBe(true);
+    engine.reportTime(0.3);
+    expect(player.playbackTime).toBe(0.3);
+  });
+});
+
 describe("the queue of the last run", () => {
+  it("plays a long restored queue whole from its stored song, and keeps it whole", async () => {
+    const store = memoryStore({
+      "fenwa:playback_session": JSON.stringify({ queueTracks: tracks(...range(1, 300)), currentIndex: 150, playbackTime: 0 }),
+    });
+    const restored = new MusicPlayerController(vi.fn(), new PlaybackSessionManager(store));
+    const fresh = new FakeMusicKit();
+    restored.setInstance(fresh);
+    await restored.restorePersistedSession("us");
+    await restored.resume();
+    expect(fresh.callsTo("setQueue")[0][0]).toEqual({ songs: range(151, 250), startPosition: 0, startPlaying: true });
+    expect(restored.currentTrack?.id).toBe("s151");
+    expect(restored.queuePosition).toBe(150);
+    await restored.skipToPreviousItem();
+    expect(restored.currentTrack?.id).toBe("s150");
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(restored.queueItems).toHaveLength(300);
+    expect(JSON.parse(store.writes.at(-1)!).queueTracks).toHaveLength(300);
+  });
+
+  it("never shows a restored position past the song's end", async () => {
+    const store = memoryStore({
+      "fenwa:playback_session": JSON.stringify({ queueTracks: [track("r", { duration: 12 })], currentIndex: 0, playbackTime: 15 }),
+    });
+    const restored = new MusicPlayerController(vi.fn(), new PlaybackSessionManager(store));
+    restored.setInstance(new FakeMusicKit());
+    await restored.restorePersistedSession("us");
+    expect(restored.playbackTime).toBeLessThanOrEqual(12);
+  });
+
   it("keeps the position stored when paused", async () => {
     const store = memoryStore();
     const stored = new MusicPlayerController(vi.fn(), new PlaybackSessionManager(store));

@@ -11,11 +11,11 @@
 // upcoming list, so a song that ends leads to the session's next song too.
 
 import type { StatusDescriptor } from "../foundation/i18n/formatStatus";
+import { applyAudioQuality } from "./audioQuality";
 import { engineQueuePosition, findInEngineQueue, itemTrackId } from "./engineItems";
 import {
   appendInChunks,
   applyModeToEngine,
-  errorText,
   startAlbum,
   startPlaylist,
   startQueue,
@@ -31,15 +31,16 @@ import {
   type RecoveryEnvironment,
   type RecoverySnapshot,
 } from "./recovery";
+import { errorText, isBenignPlaybackInterruption } from "./playbackErrors";
 import { SeekController } from "./seekController";
 import type { PlaybackMode, Station, Track } from "../shared/trackTypes";
 import { VolumeController } from "./volumeController";
 
 export const ENGINE_NOT_READY = "MusicKit 引擎未就绪";
 const ENGINE_LOST = "底层媒体引擎已失效，请手动刷新或重启应用";
+export const LOAD_TIMED_OUT = "歌曲加载超时，请检查网络连接";
 /** Position below which a resumed or restored track simply starts over. */
 const RESUME_THRESHOLD_S = 2;
-const LONG_QUEUE = 100;
 
 function catalogIdsOf(tracks: readonly Track[]): string[] {
   return tracks.map(blockIdentity).filter((id) => id !== "");
@@ -132,6 +133,7 @@ export class MusicPlayerController {
     this.instance = instance;
     this.eventsBinder.bind(instance);
     this.volumeController.applyToInstance(instance);
+    applyAudioQuality(instance);
   }
 
   setStatus(descriptor: StatusDescriptor): void {
@@ -145,17 +147,28 @@ export class MusicPlayerController {
     this.setStatus({ key: "playing" });
   }
 
-  private isLatest(request: number): boolean {
+  /**
+   * Takes the number of a play request that waits for something (the songs
+   * of an album, a cached playlist) before it reaches the engine; after the
+   * wait it goes on only while `isLatest` holds. Every later request,
+   * completion and sign-out takes a newer number.
+   */
+  claimPlayRequest(): number {
+    return ++this.playbackSessionId;
+  }
+
+  isLatest(request: number): boolean {
     return request === this.playbackSessionId;
   }
 
+  /** Runs one play request; answers whether it is still the latest once it has finished. */
   private async runPlaybackAction(
     status: StatusDescriptor,
     action: (instance: MusicKitInstance, request: number) => Promise<void>,
-  ): Promise<void> {
+  ): Promise<boolean> {
     const instance = this.instance;
     if (!instance) throw new Error(ENGINE_NOT_READY);
-    const request = ++this.playbackSessionId;
+    const request = this.claimPlayRequest();
     this.engineGeneration += 1;
     this.error = null;
     this.setStatus(status);
@@ -167,13 +180,14 @@ export class MusicPlayerController {
     } catch (error) {
       if (this.isLatest(request)) this.reportPlaybackError(error);
     }
+    return this.isLatest(request);
   }
 
-  async playSong(songId: string, storefront: string): Promise<void> {
+  async playSong(songId: string, storefront: string): Promise<boolean> {
     this.storefrontId = storefront;
     const id = songId.trim();
-    if (!id) return;
-    await this.runPlaybackAction({ key: "loadingTrack", params: { id } }, (instance) =>
+    if (!id) return false;
+    return this.runPlaybackAction({ key: "loadingTrack", params: { id } }, (instance) =>
       startSong(instance, this.session, storefront, id),
     );
   }
@@ -201,10 +215,11 @@ export class MusicPlayerController {
     );
   }
 
-  async playQueue(ids: readonly string[], storefront: string, start = 0): Promise<void> {
+  /** Answers whether this request is still the latest once playback started. */
+  async playQueue(ids: readonly string[], storefront: string, start = 0): Promise<boolean> {
     this.storefrontId = storefront;
-    if (ids.length === 0) return;
-    await this.runPlaybackAction({ key: "loadingQueue", params: { count: ids.length } }, async (instance, request) => {
+    if (ids.length === 0) return false;
+    return this.runPlaybackAction({ key: "loadingQueue", params: { count: ids.length } }, async (instance, request) => {
       const generation = this.engineGeneration;
       const { append } = await startQueue(instance, this.session, storefront, ids, start, {
         isLatest: () => this.isLatest(request),
@@ -247,6 +262,7 @@ export class MusicPlayerController {
       return;
     }
     try {
+      this.error = null;
       this.setStatus({ key: "resumingPlayback" });
       const duration = instance.currentPlaybackDuration || this.playbackDuration;
       const position = instance.currentPlaybackTime ?? t;
@@ -358,7 +374,7 @@ export class MusicPlayerController {
   async removeQueueItem(position: number): Promise<void> {
     this.session.removeTrack(position);
     this.notifyStateChange();
-    await this.alignEngineQueue();
+    await this.alignEngineQueue("[MusicKit removeQueueItem]");
   }
 
   /**
@@ -366,14 +382,15 @@ export class MusicPlayerController {
    * upcoming songs, in order: the engine's items that do not lead on to the
    * session's order are removed and the missing songs appended. Requests are
    * run one after another; each works from the state it finds, and a newer
-   * request or play request makes an older one stop.
+   * request or play request makes an older one stop. A failure is only
+   * warned of (the session is the truth; the next move gives the engine it).
    */
-  alignEngineQueue(): Promise<void> {
+  alignEngineQueue(failureWarning = "[MusicKit queue sync]"): Promise<void> {
     const generation = ++this.engineGeneration;
     this.alignment = this.alignment
       .then(() => this.engineSettled())
       .then(() => this.alignNow(generation))
-      .catch((error: unknown) => console.warn("[MusicKit queue sync]", error));
+      .catch((error: unknown) => console.warn(failureWarning, error));
     return this.alignment;
   }
 
@@ -474,11 +491,15 @@ export class MusicPlayerController {
     this.notifyStateChange();
   }
 
+  /**
+   * The end of everything (the last song ended or was blocked, the user
+   * signed out): nothing is loaded, the queue is empty and the engine is
+   * stopped with its queue cleared, so that no song plays on unseen and no
+   * later resume starts one. A play request still under way is superseded.
+   */
   async handlePlaybackCompleted(): Promise<void> {
-    if (this.instance) {
-      // A failed rewind at the very end changes nothing the user sees.
-      await this.instance.seekToTime(0).catch(() => undefined);
-    }
+    this.claimPlayRequest();
+    this.engineGeneration += 1;
     this.playbackTime = 0;
     this.playbackDuration = 0;
     this.isPlaying = false;
@@ -487,6 +508,14 @@ export class MusicPlayerController {
     this.statusDescriptor = { key: "ready" };
     this.error = null;
     this.notifyStateChange();
+    const instance = this.instance;
+    if (!instance) return;
+    try {
+      await (instance.stop ? instance.stop() : instance.pause());
+      await instance.clearQueue?.();
+    } catch (error) {
+      console.warn("[MusicKit stop]", error);
+    }
   }
 
   async handleTrackBlacklisted(catalogId: string): Promise<void> {
@@ -512,13 +541,26 @@ export class MusicPlayerController {
   }
 
   reportPlaybackError(error: unknown): void {
-    const text = `${errorText(error)} ${String(error)}`;
-    if (text.includes("interrupted") || text.includes("AbortError")) return;
+    if (isBenignPlaybackInterruption(error)) return;
     console.error("[MusicPlayerController] playbackError:", error);
-    const message = errorText(error);
+    this.showPlaybackError(errorText(error));
+  }
+
+  /** Shows a playback failure: not playing, the error and its status. */
+  showPlaybackError(message: string): void {
     this.isPlaying = false;
     this.error = message;
     this.setStatus({ key: "playbackError", params: { message } });
+  }
+
+  /** The engine kept loading without playing: the error says so (in the UI's language), the engine stops trying. */
+  reportLoadTimeout(): void {
+    console.warn("[PlayerEvents] the song did not load in time");
+    this.isPlaying = false;
+    this.error = LOAD_TIMED_OUT;
+    this.setStatus({ key: "loadTimedOut" });
+    const paused = this.instance?.pause();
+    if (paused instanceof Promise) paused.catch((error: unknown) => console.warn("[MusicKit pause warn]", error));
   }
 
   isAudioSourceInvalidated(): boolean {
@@ -557,24 +599,20 @@ export class MusicPlayerController {
       return;
     }
     const queue = Array.isArray(snapshot.queueTracks) ? snapshot.queueTracks : [];
+    let latest = false;
     if (queue.length > 0) {
+      // The session keeps every song; the engine gets a long queue in batches from the stored one on.
       const n = Math.min(Math.max(0, Math.trunc(snapshot.currentIndex) || 0), queue.length - 1);
       session.isStation = false;
       session.mode = snapshot.mode;
       session.sourceTracks = Array.isArray(snapshot.sourceTracks) ? snapshot.sourceTracks : [];
-      if (n < LONG_QUEUE) {
-        session.queueTracks = queue;
-        session.currentIndex = n;
-        await this.playQueue(catalogIdsOf(queue), storefront, n);
-      } else {
-        session.queueTracks = queue.slice(n);
-        session.currentIndex = 0;
-        await this.playQueue(catalogIdsOf(session.queueTracks), storefront, 0);
-      }
+      session.queueTracks = queue;
+      session.currentIndex = n;
+      latest = await this.playQueue(catalogIdsOf(queue), storefront, n);
     } else if (snapshot.currentTrack?.id) {
-      await this.playSong(snapshot.currentTrack.id, storefront);
+      latest = await this.playSong(snapshot.currentTrack.id, storefront);
     }
-    if (snapshot.playbackTime > RESUME_THRESHOLD_S && this.isPlaying) {
+    if (latest && snapshot.playbackTime > RESUME_THRESHOLD_S && this.isPlaying) {
       await this.seekTo(snapshot.playbackTime);
     }
   }
@@ -589,8 +627,8 @@ export class MusicPlayerController {
     if (!record) return;
     const current = this.session.getCurrentTrack();
     this.currentTrack = current;
-    this.playbackTime = record.playbackTime;
     this.playbackDuration = current?.duration ?? 0;
+    this.playbackTime = this.playbackDuration > 0 ? Math.min(record.playbackTime, this.playbackDuration) : record.playbackTime;
     this.notifyStateChange();
   }
 }

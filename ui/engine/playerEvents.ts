@@ -14,6 +14,8 @@ import type { SeekController } from "./seekController";
 export const AUTO_ADVANCE_MS = 300;
 export const HISTORY_THROTTLE_MS = 5000;
 export const MAX_BLOCKED_STATION_SKIPS = 5;
+/** How long the engine may load or stall before the song counts as not loading. */
+export const LOAD_TIMEOUT_MS = 15_000;
 
 const STATE_NAMES = ["none", "loading", "playing", "paused", "stopped", "ended", "seeking", "waiting", "stalled", "completed"];
 const STATUS_WHEN_NOT_PLAYING: Record<string, StatusKey> = {
@@ -23,8 +25,21 @@ const STATUS_WHEN_NOT_PLAYING: Record<string, StatusKey> = {
   stalled: "stalled",
 };
 const FINISHED_STATES = new Set(["ended", "completed"]);
+/** States on the way to playing: the play button keeps what it showed. */
+const TRANSIENT_STATES = new Set(["loading", "waiting", "seeking"]);
+/** States that must end in playing within `LOAD_TIMEOUT_MS`. */
+const LOADING_STATES = new Set(["loading", "waiting", "stalled"]);
 
+/**
+ * The name of an engine state number: by the SDK's own enumeration
+ * (`MusicKit.PlaybackStates`) when it offers one, else by the table above.
+ */
 export function playbackStateName(state: number): string {
+  const states = window.MusicKit?.PlaybackStates;
+  if (states) {
+    const found = Object.entries(states).find(([, value]) => value === state);
+    return found ? found[0] : `state_${state}`;
+  }
   return STATE_NAMES[state] ?? `state_${state}`;
 }
 
@@ -57,6 +72,7 @@ export interface EventsPlayer {
   notifyStateChange(): void;
   setStatus(descriptor: StatusDescriptor): void;
   triggerEngineRecovery(playbackTime: number): void;
+  reportLoadTimeout(): void;
   handlePlaybackCompleted(): Promise<void>;
   skipToNextItem(): Promise<void>;
   skipBlockedItem(): Promise<void>;
@@ -68,6 +84,7 @@ export class PlayerEvents {
   lastRecordedTrackId: string | null = null;
   lastRecordedAt = 0;
   autoAdvanceTimer: ReturnType<typeof setTimeout> | null = null;
+  loadTimer: ReturnType<typeof setTimeout> | null = null;
   consecutiveBlacklistSkips = 0;
 
   private readonly player: EventsPlayer;
@@ -80,6 +97,7 @@ export class PlayerEvents {
     if (this.boundInstance === instance) return;
     this.boundInstance = instance;
     this.cancelAutoAdvance();
+    this.cancelLoadTimer();
     const events = window.MusicKit?.Events ?? {};
     const on = (name: string | undefined, handler: () => void) => {
       if (name) instance.addEventListener(name, () => this.whenCurrent(instance, handler));
@@ -102,6 +120,23 @@ export class PlayerEvents {
     if (this.boundInstance === instance) handler();
   }
 
+  private cancelLoadTimer(): void {
+    if (this.loadTimer !== null) clearTimeout(this.loadTimer);
+    this.loadTimer = null;
+  }
+
+  /** A load or stall that has not reached playing in time ends in an error (a lost network, a dead source). */
+  private watchLoading(instance: MusicKitInstance, name: string): void {
+    if (!LOADING_STATES.has(name)) {
+      this.cancelLoadTimer();
+      return;
+    }
+    this.loadTimer ??= setTimeout(() => {
+      this.loadTimer = null;
+      if (!instance.isPlaying && LOADING_STATES.has(playbackStateName(instance.playbackState))) this.player.reportLoadTimeout();
+    }, LOAD_TIMEOUT_MS);
+  }
+
   cancelAutoAdvance(): void {
     if (this.autoAdvanceTimer !== null) clearTimeout(this.autoAdvanceTimer);
     this.autoAdvanceTimer = null;
@@ -112,10 +147,12 @@ export class PlayerEvents {
     const name = playbackStateName(instance.playbackState);
     const isPlaying = Boolean(instance.isPlaying);
     player.playbackStateName = name;
-    player.isPlaying = isPlaying;
-    player.statusDescriptor = { key: statusForState(name, isPlaying) };
+    player.isPlaying = isPlaying || (TRANSIENT_STATES.has(name) && player.isPlaying);
+    // An error stays shown until something plays (the engine stops after most failures).
     if (isPlaying) player.error = null;
+    if (isPlaying || player.error === null) player.statusDescriptor = { key: statusForState(name, isPlaying) };
     player.notifyStateChange();
+    this.watchLoading(instance, name);
 
     const audio = firstAudioElement();
     if (audio && (name === "stalled" || audio.error)) {
@@ -156,6 +193,8 @@ export class PlayerEvents {
     const time = instance.currentPlaybackTime ?? 0;
     if (!player.seekController.processTimeUpdate(time)) return;
     if (time < 0.5 && player.playbackTime > 0.5) return;
+    // A report of the song before a change, from an element still holding it.
+    if (player.playbackDuration > 0 && time > player.playbackDuration + 1) return;
     player.playbackTime = time;
     player.session.updatePlaybackTime(time);
     player.notifyStateChange();
@@ -179,6 +218,11 @@ export class PlayerEvents {
         return;
       }
       this.consecutiveBlacklistSkips = 0;
+      if (track.id !== player.currentTrack?.id) {
+        // The new song starts at 0:00 with its own length, whatever the engine still reports of the old one.
+        player.playbackTime = 0;
+        player.playbackDuration = track.duration;
+      }
       player.currentTrack = track;
       this.recordPlay(track);
     } else if (!instance.isPlaying && (instance.queue?.items.length ?? 0) === 0) {

@@ -112,11 +112,11 @@ describe("takeRecoverySnapshot", () => {
 });
 
 describe("restoreFromRecoverySnapshot", () => {
-  it("restarts a 300-track queue at position 150 with the 150 tracks from there", async () => {
+  it("restarts a 300-track queue at position 150: the engine from there, the session whole", async () => {
     const all = tracks(...Array.from({ length: 300 }, (_, i) => `t${i}`));
     await player.restoreFromRecoverySnapshot(snapshot({ sourceTracks: all, queueTracks: all, currentIndex: 150 }), "us");
-    expect(session.queueTracks).toHaveLength(150);
-    expect(session.queueTracks[0].id).toBe("t150");
+    expect(session.queueTracks).toHaveLength(300);
+    expect(session.currentIndex).toBe(150);
     const first = engine.callsTo("setQueue")[0][0] as { songs: string[]; startPosition: number };
     expect(first.songs[0]).toBe("t150");
     expect(first.startPosition).toBe(0);

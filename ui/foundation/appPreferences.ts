@@ -1,8 +1,10 @@
-/** Typed accessors for the theme, headroom, debug-mode and volume preferences. */
+/** Typed accessors for the theme, headroom, debug-mode, volume and audio quality preferences. */
 import { PreferenceKeys } from "./preferenceKeys";
 import { preferenceStore } from "./preferenceStore";
 
 export type ThemeMode = "light" | "dark";
+/** The streams' bitrate: high (256 kbps) unless the user chose standard (64 kbps). */
+export type AudioQuality = "high" | "standard";
 
 const MIN_VOLUME = 0.01;
 const DEFAULT_VOLUME = 0.5;
@@ -35,6 +37,14 @@ export const AppPreferences = {
 
   setHeadroomEnabled(enabled: boolean): Promise<void> {
     return preferenceStore.set(PreferenceKeys.headroomEnabled, enabled);
+  },
+
+  getAudioQuality(): AudioQuality {
+    return preferenceStore.get(PreferenceKeys.audioQuality) === "standard" ? "standard" : "high";
+  },
+
+  setAudioQuality(quality: AudioQuality): Promise<void> {
+    return preferenceStore.set(PreferenceKeys.audioQuality, quality === "standard" ? "standard" : "high");
   },
 
   isDebugMode(): boolean {

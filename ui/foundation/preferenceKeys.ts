@@ -4,6 +4,7 @@ export const PreferenceKeys = {
   themeMode: "app_theme_mode",
   headroomEnabled: "app_headroom_enabled",
   playbackVolume: "app_playback_volume",
+  audioQuality: "app_audio_quality",
   debugModeEnabled: "app_debug_mode_enabled",
   developerToken: "developerToken",
   musicUserToken: "musicUserToken",

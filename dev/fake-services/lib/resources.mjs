@@ -3,6 +3,7 @@
 // services themselves.
 
 import { findAlbum } from "../fixtures/catalog.mjs";
+import { ApiError } from "./respond.mjs";
 
 export function artworkTemplate(origin, key) {
   return `${origin}/fake-media/artwork/${encodeURIComponent(key)}/{w}x{h}bb.svg`;
@@ -32,7 +33,11 @@ export function songResource(song, origin) {
   };
 }
 
-/** The answer's `next` link for the page after `offset + count` items of `total`. */
+/**
+ * The answer's `next` link for the page after `offset + count` items of
+ * `total`. Like the web API's, it carries the offset but not the `limit`: a
+ * client that follows it as it is gets the next page at the default size.
+ */
 export function nextLink(ctx, path, query, offset, count, total) {
   const after = offset + count;
   if (count === 0 || after >= total) return undefined;
@@ -51,11 +56,16 @@ export function nextLink(ctx, path, query, offset, count, total) {
 }
 
 /**
- * One page of `items` as the web API pages them: `limit` (default, at most
- * `maxLimit`) and `offset` from the query.
+ * One page of `items` as the web API pages them: `limit` (the default when
+ * absent) and `offset` from the query. Like the web API, a `limit` that is not
+ * a whole number from 1 to `maxLimit` is refused (400), not clamped.
  */
 export function pageOf(items, query, { defaultLimit, maxLimit }) {
-  const limit = Math.min(Math.max(Number(query.get("limit")) || defaultLimit, 1), maxLimit);
+  const asked = query.get("limit");
+  const limit = asked === null ? defaultLimit : Number(asked);
+  if (!Number.isInteger(limit) || limit < 1 || limit > maxLimit) {
+    throw new ApiError(400, `Invalid Parameter Value: limit must be from 1 to ${maxLimit}`);
+  }
   const offset = Math.max(Number(query.get("offset")) || 0, 0);
   return { items: items.slice(offset, offset + limit), limit, offset };
 }

@@ -21,8 +21,16 @@ export function sendHtml(res, status, html) {
 }
 
 /** An error answer shaped like the web API's `errors` list. */
-export function sendError(res, status, title) {
-  sendJson(res, status, { errors: [{ status: String(status), title }] });
+export function sendError(res, status, title, headers = {}) {
+  sendJson(res, status, { errors: [{ status: String(status), title }] }, headers);
+}
+
+/** Thrown by a route's helpers: the server answers it as the web API's error `status`. */
+export class ApiError extends Error {
+  constructor(status, title) {
+    super(title);
+    this.status = status;
+  }
 }
 
 /**

@@ -11,6 +11,7 @@
   var script = document.currentScript;
   var serviceOrigin = script && script.src ? new URL(script.src).origin : window.location.origin;
 
+  // The SDK's own numbering, which it offers as MusicKit.PlaybackStates (no 7).
   var PlaybackStates = {
     none: 0,
     loading: 1,
@@ -19,10 +20,13 @@
     stopped: 4,
     ended: 5,
     seeking: 6,
-    waiting: 7,
-    stalled: 8,
-    completed: 9,
+    waiting: 8,
+    stalled: 9,
+    completed: 10,
   };
+
+  // Kbps; the SDK streams at the standard bitrate until told otherwise.
+  var PlaybackBitrate = { HIGH: 256, STANDARD: 64 };
 
   var Events = {
     playbackStateDidChange: "playbackStateDidChange",
@@ -91,6 +95,7 @@
     this.repeatMode = 0;
     this.shuffleMode = 0;
     this.previewOnly = false; // as the SDK's: previews even where the full song could play
+    this.bitrate = PlaybackBitrate.STANDARD;
     this.queue = new Queue(this);
     this._state = PlaybackStates.none;
     this._listeners = {};
@@ -174,16 +179,16 @@
     audio.addEventListener("waiting", ofCurrentItem(function () {
       if (self._state === PlaybackStates.playing) self._setState(PlaybackStates.waiting);
     }));
-    audio.addEventListener("timeupdate", function () {
+    audio.addEventListener("timeupdate", ofCurrentItem(function () {
       self._emit(Events.playbackTimeDidChange, {
         currentPlaybackDuration: self.currentPlaybackDuration,
         currentPlaybackTime: self.currentPlaybackTime,
         currentPlaybackTimeRemaining: self.currentPlaybackTimeRemaining,
       });
-    });
-    audio.addEventListener("durationchange", function () {
+    }));
+    audio.addEventListener("durationchange", ofCurrentItem(function () {
       self._emit(Events.playbackDurationDidChange, { duration: self.currentPlaybackDuration });
-    });
+    }));
     audio.addEventListener("ended", ofCurrentItem(function () { self._onEnded(); }));
     audio.addEventListener("error", ofCurrentItem(function () {
       var code = audio.error ? audio.error.code : 0;
@@ -551,6 +556,7 @@
   window.MusicKit = Object.freeze({
     version: "3.0.0-fenwa-stand-in",
     PlaybackStates: Object.freeze(PlaybackStates),
+    PlaybackBitrate: Object.freeze(PlaybackBitrate),
     Events: Object.freeze(Events),
     configure: configure,
     getInstance: function () { return instance || undefined; },

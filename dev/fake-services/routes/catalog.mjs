@@ -5,7 +5,7 @@
 // developer token.
 
 import { albums, artists, findAlbum, findArtist, findPlaylist, findSong, songs, stations } from "../fixtures/catalog.mjs";
-import { requireDeveloperToken } from "../lib/auth.mjs";
+import { requireDeveloperToken, requireUserToken } from "../lib/auth.mjs";
 import {
   albumResource,
   artistResource,
@@ -59,7 +59,7 @@ export const routes = [
         const page = pageOf(found, ctx.query, { defaultLimit: 5, maxLimit: 50 });
         if (page.items.length === 0) continue;
         const path = `catalog/${ctx.params.storefront}/search`;
-        const next = nextLink(ctx, path, { term, types: type, limit: String(page.limit) }, page.offset, page.items.length, found.length);
+        const next = nextLink(ctx, path, { term, types: type }, page.offset, page.items.length, found.length);
         results[type] = { href: `/v1/${path}?term=${encodeURIComponent(term)}`, next, data: page.items.map((item) => resource(item, ctx.origin)) };
       }
       sendJson(res, 200, { results, meta: { results: { order: Object.keys(results), rawOrder: Object.keys(results) } } });
@@ -101,7 +101,7 @@ export const routes = [
       const page = pageOf(own, ctx.query, { defaultLimit: 10, maxLimit: 50 });
       const path = `catalog/${ctx.params.storefront}/artists/${artist.id}/view/top-songs`;
       sendJson(res, 200, {
-        next: nextLink(ctx, path, { limit: String(page.limit) }, page.offset, page.items.length, own.length),
+        next: nextLink(ctx, path, {}, page.offset, page.items.length, own.length),
         data: page.items.map((song) => songResource(song, ctx.origin)),
       });
     },
@@ -133,7 +133,8 @@ export const routes = [
     method: "GET",
     path: "/v1/catalog/:storefront/stations",
     handle(req, res, ctx) {
-      if (!requireDeveloperToken(req, res, ctx)) return;
+      // The personal station is the signed-in user's: the web API needs the user token for it.
+      if (!requireUserToken(req, res, ctx)) return;
       if (ctx.query.get("filter[identity]") !== "personal") return sendError(res, 400, "Only filter[identity]=personal is offered");
       const personal = stations.filter((station) => station.identity === "personal");
       sendJson(res, 200, { data: personal.map((station) => stationResource(station, ctx.origin)) });

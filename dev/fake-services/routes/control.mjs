@@ -1,6 +1,7 @@
 // Test controls over HTTP, for tests that run the services in another
 // process: POST /__fake/fail {"path": "/api/token", "status": 500} makes
-// matching requests fail; POST /__fake/hold {"prefix": "/v1/"} holds back
+// matching requests fail (with "times": only that many, with "retryAfter":
+// seconds in a Retry-After header, as a 429 of the web API carries); POST /__fake/hold {"prefix": "/v1/"} holds back
 // every request under the prefix (GET /__fake/held lists them) until
 // POST /__fake/release; POST /__fake/rotate-token revokes the developer token
 // (the web API answers 401 to it; the token service issues a new one);
@@ -34,9 +35,15 @@ function switchRoute(path, isValid, invalidText, apply) {
 export const routes = [
   switchRoute(
     "/__fake/fail",
-    (rule) => typeof rule?.path === "string" && Number.isInteger(rule?.status) && rule.status >= 400 && rule.status <= 599,
-    "Needs a path and a status from 400 to 599",
-    (services, rule) => services.failRoute(rule.path, rule.status),
+    (rule) =>
+      typeof rule?.path === "string" &&
+      Number.isInteger(rule?.status) &&
+      rule.status >= 400 &&
+      rule.status <= 599 &&
+      (rule.times === undefined || (Number.isInteger(rule.times) && rule.times > 0)) &&
+      (rule.retryAfter === undefined || (Number.isInteger(rule.retryAfter) && rule.retryAfter >= 0)),
+    "Needs a path, a status from 400 to 599, and optionally times (above 0) and retryAfter (seconds)",
+    (services, rule) => services.failRoute(rule.path, rule.status, { times: rule.times, retryAfter: rule.retryAfter }),
   ),
   switchRoute(
     "/__fake/refuse-licences",

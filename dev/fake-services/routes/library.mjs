@@ -127,7 +127,7 @@ export const routes = [
       const all = allPlaylists(ctx);
       const page = pageOf(all, ctx.query, { defaultLimit: 25, maxLimit: 100 });
       sendJson(res, 200, {
-        next: nextLink(ctx, "me/library/playlists", { limit: String(page.limit) }, page.offset, page.items.length, all.length),
+        next: nextLink(ctx, "me/library/playlists", {}, page.offset, page.items.length, all.length),
         data: page.items.map((playlist) => libraryPlaylistResource(playlist, ctx.origin)),
         meta: { total: all.length },
       });

@@ -17,7 +17,7 @@ export const FAKE_EVENTS = {
   queuePositionDidChange: "queuePositionDidChange",
 };
 
-export const State = { none: 0, loading: 1, playing: 2, paused: 3, stopped: 4, ended: 5, completed: 9 } as const;
+export const State = { none: 0, loading: 1, playing: 2, paused: 3, stopped: 4, ended: 5, waiting: 7, completed: 9 } as const;
 
 export function fakeItem(id: string, seconds = 200): MusicKitMediaItem {
   return {
@@ -40,6 +40,7 @@ export class FakeMusicKit implements MusicKitInstance {
   musicUserToken: string | null = null;
   storefrontId = "us";
   volume = 1;
+  bitrate?: number;
   repeatMode = 0;
   shuffle = 0;
   playbackState: number = State.none;
@@ -53,6 +54,8 @@ export class FakeMusicKit implements MusicKitInstance {
   readonly stations = new Map<string, string[]>();
   /** Album or playlist id -> its song ids (others resolve to a1, a2, a3). */
   readonly collections = new Map<string, string[]>();
+  /** Song id -> its length in seconds (others last 200 s). */
+  readonly durations = new Map<string, number>();
   /** When set, setQueue waits for it before doing anything. */
   gate: Promise<void> | null = null;
 
@@ -154,7 +157,7 @@ export class FakeMusicKit implements MusicKitInstance {
           : ((collection ? this.collections.get(collection) : undefined) ?? ["a1", "a2", "a3"]));
     const failure = this.unresolved(ids);
     if (failure) throw failure;
-    this.items = ids.map((id) => fakeItem(id));
+    this.items = ids.map((id) => fakeItem(id, this.durations.get(id)));
     this.emit("queueItemsDidChange");
     this.moveTo(Math.min(descriptor.startPosition ?? 0, this.items.length - 1));
     if (descriptor.startPlaying) this.setState(State.playing);
@@ -165,20 +168,27 @@ export class FakeMusicKit implements MusicKitInstance {
     this.calls.push({ method: "playLater", args: [descriptor] });
     const failure = this.unresolved(descriptor.songs);
     if (failure) throw failure;
-    this.items.push(...descriptor.songs.map((id) => fakeItem(id)));
+    this.items.push(...descriptor.songs.map((id) => fakeItem(id, this.durations.get(id))));
     this.emit("queueItemsDidChange");
     return undefined;
   }
 
   async play(): Promise<unknown> {
     this.calls.push({ method: "play", args: [] });
-    this.setState(State.playing);
+    if (this.items.length > 0) this.setState(State.playing);
     return undefined;
   }
 
   async pause(): Promise<unknown> {
     this.calls.push({ method: "pause", args: [] });
     this.setState(State.paused);
+    return undefined;
+  }
+
+  async stop(): Promise<unknown> {
+    this.calls.push({ method: "stop", args: [] });
+    this.currentPlaybackTime = 0;
+    this.setState(State.stopped);
     return undefined;
   }
 

@@ -223,6 +223,10 @@ export const en: TranslationTable = {
     playbackStepUseChromium: "The WebKitGTK engine has no encrypted media. Start Fenwa with the Chromium engine (the fenwa program) for full-length songs.",
     playbackStepCdmDidNotLoad:
       "The Widevine CDM found was given to the engine but did not load. Update the browser it came from, or set FENWA_WIDEVINE_PATH to another libwidevinecdm.so; then restart Fenwa.",
+    audioQualityTitle: "Audio Quality",
+    audioQualityDesc: "The bitrate songs stream at. Standard uses less data.",
+    audioQualityHigh: "High (256 kbps)",
+    audioQualityStandard: "Standard (64 kbps)",
     debugMode: "Debug Mode",
     aboutTitle: "About",
     checkUpdate: "Check for Updates",
@@ -242,6 +246,7 @@ export const en: TranslationTable = {
     buffering: "Buffering stream...",
     stalled: "Network stalled",
     preparingDevToken: "Preparing Apple developer credentials...",
+    devTokenInitializing: "Developer credentials are still being set up, please refresh shortly",
     initializingEngine: "Initializing MusicKit runtime...",
     engineReadyAuth: "Engine ready [{storefront}], Apple account authorized",
     engineReadyWaitAuth: "Engine ready [{storefront}], sign-in required",
@@ -269,7 +274,10 @@ export const en: TranslationTable = {
       "Full songs play only for an account with an active subscription in its country. Check your Apple Music subscription and play the song again; the next song is tried in full as usual.",
     keySystemFailedHint:
       "The Widevine CDM could not decrypt this song. Settings → Audio shows which CDM Fenwa uses; the next song is tried in full as usual.",
+    loadTimedOut: "The song did not load in time. Check your network connection",
     initFailed: "Initialization failed: {message}",
     signInFailed: "Sign-in failed: {message}",
+    subscriptionNeeded: "An Apple Music subscription is needed: this account has none, or its sign-in has expired. Please sign in again",
+    networkUnavailable: "Network connection failed. Check your connection",
   },
 };

@@ -221,6 +221,10 @@ export const zhHans = {
     playbackStepUseChromium: "WebKitGTK 引擎没有加密媒体。请以 Chromium 引擎（fenwa 程序）启动 Fenwa 以播放完整歌曲。",
     playbackStepCdmDidNotLoad:
       "找到的 Widevine CDM 已交给引擎，但未能加载。请更新它所属的浏览器，或将 FENWA_WIDEVINE_PATH 设为另一个 libwidevinecdm.so；然后重启 Fenwa。",
+    audioQualityTitle: "音质",
+    audioQualityDesc: "歌曲串流的码率。标准音质更省流量。",
+    audioQualityHigh: "高 (256 kbps)",
+    audioQualityStandard: "标准 (64 kbps)",
     debugMode: "调试模式",
     aboutTitle: "关于",
     checkUpdate: "检查更新",
@@ -240,6 +244,7 @@ export const zhHans = {
     buffering: "缓冲媒体流中...",
     stalled: "网络缓冲停顿 (stalled)",
     preparingDevToken: "正在准备 Apple 开发者凭据...",
+    devTokenInitializing: "开发者凭据正在初始化中，请稍后刷新",
     initializingEngine: "正在初始化 MusicKit 核心运行时...",
     engineReadyAuth: "引擎就绪 [{storefront}]，Apple 账号已授权",
     engineReadyWaitAuth: "引擎就绪 [{storefront}]，等待 Apple 账号授权",
@@ -265,8 +270,11 @@ export const zhHans = {
     keySystemFailedSkipped: "密钥系统在这首歌上出错（{detail}），它没有试听片段，继续播放下一首",
     licenceRefusedHint: "完整歌曲只向所在区域订阅有效的账号提供。请检查 Apple Music 订阅后重新播放；下一首歌会照常尝试完整播放。",
     keySystemFailedHint: "Widevine CDM 未能解密这首歌。Fenwa 使用的 CDM 见 设置 → 音频；下一首歌会照常尝试完整播放。",
+    loadTimedOut: "歌曲加载超时，请检查网络连接",
     initFailed: "初始化失败: {message}",
     signInFailed: "登录失败: {message}",
+    subscriptionNeeded: "需要有效的 Apple Music 订阅：此账户未订阅，或登录已过期，请重新登录",
+    networkUnavailable: "网络连接失败，请检查网络连接",
   },
 } satisfies Record<string, Record<string, string>>;
 

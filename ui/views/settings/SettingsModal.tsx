@@ -26,6 +26,7 @@ import { applyUpdate, checkForUpdates } from "../../foundation/hostCommands";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { AppIcon } from "../../foundation/components/AppIcon";
 import { Switch } from "../common/Switch";
+import { AudioQualitySetting } from "./AudioQualitySetting";
 
 /** The host's answer when the system has no sound settings program. */
 const NO_SOUND_SETTINGS = "no sound settings application is installed";
@@ -310,6 +311,7 @@ export function SettingsModal(props: SettingsModalProps) {
                 label={t.settings.headroomTitle}
               />
             </div>
+            <AudioQualitySetting />
           </Card>
 
           <Card icon={<Info className="size-4" />} title={`${t.settings.aboutTitle} ${APP_NAME}`}>
