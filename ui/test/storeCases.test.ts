@@ -4,7 +4,7 @@
 import { describe, expect, it } from "vitest";
 import table from "../../host/tests/cases/store_commands.json";
 import { invoke } from "../foundation/bridge";
-import { installFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, type FakeHost } from "./fakes/fakeHost";
 
 interface Step {
   call?: string;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { invoke, listen } from "../bridge";
+import { invoke, listen } from "../../foundation/bridge";
 import { installFakeHost } from "./fakeHost";
 
 function hostAt(start: number) {

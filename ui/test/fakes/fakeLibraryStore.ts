@@ -16,7 +16,7 @@ import {
   type PlaylistRecord,
   type RecordFields,
   type TrackRecord,
-} from "../records";
+} from "../../foundation/records";
 import { arg, INT64, U32_MAX, type Json, type JsonObject, type Param } from "./argChecks";
 
 export interface FakeCommand {
