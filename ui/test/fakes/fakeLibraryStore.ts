@@ -79,7 +79,7 @@ export class FakeLibraryStore {
     return {
       db_save_tracks: {
         params: [{ key: "tracks", check: arg.arrayOf(trackRecord) }],
-        run: ({ tracks }) => this.saveTracks(tracks as unknown as TrackRecord[]),
+        run: ({ tracks }) => this.saveStamped(this.tracks, trackFields, tracks as unknown as TrackRecord[]),
       },
       db_get_track: {
         params: [{ key: "id", check: str }],
@@ -91,7 +91,7 @@ export class FakeLibraryStore {
       },
       db_save_playlists: {
         params: [{ key: "playlists", check: arg.arrayOf(playlistRecord) }],
-        run: ({ playlists }) => this.savePlaylists(playlists as unknown as PlaylistRecord[]),
+        run: ({ playlists }) => this.saveStamped(this.playlists, playlistFields, playlists as unknown as PlaylistRecord[]),
       },
       db_get_playlists: {
         params: [],
@@ -179,10 +179,11 @@ export class FakeLibraryStore {
     };
   }
 
-  private saveTracks(tracks: TrackRecord[]): null {
+  /** Stores the records by id as the host answers them, every one with the store's clock as `updated_at`. */
+  private saveStamped<T extends { id: string }>(rows: Map<string, Stored<T>>, fields: RecordFields, records: T[]): null {
     const updatedAt = this.now();
-    for (const t of tracks) {
-      this.tracks.set(t.id, { ...this.trackOut(t)!, updated_at: updatedAt, seq: ++this.seq } as Stored<TrackRecord>);
+    for (const record of records) {
+      rows.set(record.id, { ...answered(fields, record), updated_at: updatedAt, seq: ++this.seq } as unknown as Stored<T>);
     }
     return null;
   }
@@ -201,14 +202,6 @@ export class FakeLibraryStore {
       result.push(this.trackOut(row));
     }
     return result;
-  }
-
-  private savePlaylists(playlists: PlaylistRecord[]): null {
-    const updatedAt = this.now();
-    for (const p of playlists) {
-      this.playlists.set(p.id, { ...this.playlistOut(p)!, updated_at: updatedAt, seq: ++this.seq } as Stored<PlaylistRecord>);
-    }
-    return null;
   }
 
   private playlistOut(p: PlaylistRecord | undefined): JsonObject | null {
