@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace fenwa {
@@ -35,6 +36,8 @@ struct FieldOf {
 // `table`, with `key` (the column an upsert meets conflicts on, empty for a
 // plain insert) and `stamp` (the column the store's clock fills, empty for
 // none; when it is not one of the fields it is written after them).
+// A column added to a table later must allow NULL or have a DEFAULT: an older
+// file gains it with ALTER TABLE ... ADD COLUMN when the store opens.
 template <typename Record>
 struct Described;
 
@@ -48,20 +51,25 @@ struct MemberValue<Value Record::*> {
   using type = Value;
 };
 
-// Calls `visit(index, field, member)` for every field in order, with the
-// member pointer of its own type.
-template <DescribedRecord Record, typename Visit>
-void for_each_field(Visit&& visit) {
-  std::size_t index = 0;
-  for (const FieldOf<Record>& field : Described<Record>::fields) {
-    std::visit([&](auto member) { visit(index, field, member); }, field.member);
-    ++index;
-  }
-}
-
 template <DescribedRecord Record>
 constexpr std::size_t field_count() {
   return std::size(Described<Record>::fields);
+}
+
+// Calls `visit(index, field, member)` for every field in order, with the
+// member pointer of its own type (known when compiling: nothing is looked up
+// at run time).
+template <DescribedRecord Record, typename Visit>
+void for_each_field(Visit&& visit) {
+  [&]<std::size_t... Index>(std::index_sequence<Index...>) {
+    (
+        [&] {
+          constexpr const FieldOf<Record>& field = Described<Record>::fields[Index];
+          constexpr auto member = std::get<field.member.index()>(field.member);
+          visit(Index, field, member);
+        }(),
+        ...);
+  }(std::make_index_sequence<field_count<Record>()>());
 }
 
 }  // namespace fenwa

@@ -242,7 +242,12 @@ Json record_json(Record record) {
   auto& members = json.get_ref<Json::object_t&>();
   if constexpr (requires { members.reserve(std::size_t{}); }) members.reserve(field_count<Record>());
   for_each_field<Record>([&](std::size_t, const FieldOf<Record>& field, auto member) {
-    members.emplace(std::string(field.name), detail::field_json(std::move(record.*member)));
+    // The names are distinct, so an object kept in insertion order needs no look-up.
+    if constexpr (requires { members.emplace_back(std::string(), Json()); }) {
+      members.emplace_back(std::string(field.name), detail::field_json(std::move(record.*member)));
+    } else {
+      members.emplace(std::string(field.name), detail::field_json(std::move(record.*member)));
+    }
   });
   return json;
 }
