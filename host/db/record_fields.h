@@ -56,20 +56,26 @@ constexpr std::size_t field_count() {
   return std::size(Described<Record>::fields);
 }
 
+namespace detail {
+template <typename Record, std::size_t Index, typename Visit>
+void visit_field(Visit& visit) {
+  constexpr const FieldOf<Record>& field = Described<Record>::fields[Index];
+  constexpr auto member = std::get<field.member.index()>(field.member);
+  visit(Index, field, member);
+}
+
+template <typename Record, typename Visit, std::size_t... Index>
+void visit_fields(Visit& visit, std::index_sequence<Index...>) {
+  (visit_field<Record, Index>(visit), ...);
+}
+}  // namespace detail
+
 // Calls `visit(index, field, member)` for every field in order, with the
 // member pointer of its own type (known when compiling: nothing is looked up
 // at run time).
 template <DescribedRecord Record, typename Visit>
 void for_each_field(Visit&& visit) {
-  [&]<std::size_t... Index>(std::index_sequence<Index...>) {
-    (
-        [&] {
-          constexpr const FieldOf<Record>& field = Described<Record>::fields[Index];
-          constexpr auto member = std::get<field.member.index()>(field.member);
-          visit(Index, field, member);
-        }(),
-        ...);
-  }(std::make_index_sequence<field_count<Record>()>());
+  detail::visit_fields<Record>(visit, std::make_index_sequence<field_count<Record>()>());
 }
 
 }  // namespace fenwa
