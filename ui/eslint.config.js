@@ -6,7 +6,8 @@ import tseslint from "typescript-eslint";
 // The UI's layers, lowest first. Each may import the layers before it:
 //   shared (types) <- foundation <- data <- engine <- views <- app
 // A view imports no other view's folder, only views/common. The entry (src/),
-// tests' setup (test/), benchmarks and end-to-end tests stand outside.
+// tests' setup and fakes (test/), benchmarks and end-to-end tests stand
+// outside; only tests import test/.
 const LAYERS = [
   { folder: "shared", above: ["foundation", "data", "engine", "views", "app"], says: "shared types import nothing of the UI" },
   { folder: "foundation", above: ["data", "engine", "views", "app"], says: "foundation imports nothing above it" },
@@ -21,20 +22,34 @@ const into = (folders) => `^(\\.\\./)+(${folders.join("|")})(/|$)`;
 /** From a file `depth` folders below views/<name>/, an import of another view's folder. */
 const otherView = (depth) => `^(\\.\\./){${depth + 1}}(?!common/)[^./][^/]*/`;
 
-const restrict = (files, patterns) => ({ files, rules: { "no-restricted-imports": ["error", { patterns }] } });
+const restrict = (files, patterns, ignores = []) => ({
+  files,
+  ignores,
+  rules: { "no-restricted-imports": ["error", { patterns }] },
+});
+
+// The UI's test fakes (test/fakes/) are for tests only: product code never imports test/.
+const TESTS = ["**/*.test.{ts,tsx}"];
+const testFolder = { regex: "^(\\.\\./)+test(/|$)", message: "Test code: only tests import test/ (the fakes)." };
+
+/** The rule for `files` with `patterns`; product files among them also keep out of test/. */
+const restrictBoth = (files, patterns) => [restrict(files, patterns), restrict(files, [...patterns, testFolder], TESTS)];
 
 const layerRules = LAYERS.flatMap(({ folder, above, says }) => {
   const layer = { regex: into(above), message: `Wrong way: ${says}.` };
-  const rules = [restrict([`${folder}/**/*.{ts,tsx}`], [layer])];
+  const rules = restrictBoth([`${folder}/**/*.{ts,tsx}`], [layer]);
   if (folder === "views") {
     // Views also keep out of each other's folders; the file's depth decides how far "../" climbs.
     const message = "Wrong way: a view reaches another view only through views/common.";
     for (const depth of [0, 1, 2]) {
-      rules.push(restrict([`views/*/${"*/".repeat(depth)}*.{ts,tsx}`], [layer, { regex: otherView(depth), message }]));
+      rules.push(...restrictBoth([`views/*/${"*/".repeat(depth)}*.{ts,tsx}`], [layer, { regex: otherView(depth), message }]));
     }
   }
   return rules;
 });
+
+// The composition root and the entry import everything but the fakes.
+const rootRules = [restrict(["app/**/*.{ts,tsx}", "src/**/*.{ts,tsx}"], [testFolder], TESTS)];
 
 export default tseslint.config(
   { ignores: ["dist", "test-results", "playwright-report", "node_modules"] },
@@ -51,4 +66,5 @@ export default tseslint.config(
     },
   },
   ...layerRules,
+  ...rootRules,
 );

@@ -141,7 +141,7 @@ void BM_SaveTracks_ParseArguments(benchmark::State& state) {
   const std::string args = save_args_text(songs());
   for (auto _ : state) {
     const JsonDocument document(args);
-    benchmark::DoNotOptimize(read_track_records(*member_of(document.root(), "tracks")));
+    benchmark::DoNotOptimize(read_records<TrackRecord>(*member_of(document.root(), "tracks")));
   }
 }
 

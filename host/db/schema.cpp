@@ -1,8 +1,10 @@
 #include "host/db/schema.h"
 
-#include <string_view>
+#include <set>
+#include <string>
 
-#include "host/db/sqlite_statement.h"
+#include "host/db/record_sql.h"
+#include "host/db/records.h"
 
 namespace fenwa {
 namespace {
@@ -12,77 +14,46 @@ constexpr const char* kPragmas =
     "PRAGMA foreign_keys = ON;"
     "PRAGMA synchronous = NORMAL;";
 
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS tracks (
-  id TEXT PRIMARY KEY,
-  title TEXT NOT NULL,
-  artist_name TEXT NOT NULL,
-  album_name TEXT,
-  artwork_url TEXT,
-  duration_ms INTEGER,
-  raw_json TEXT,
-  updated_at INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS playlists (
-  id TEXT PRIMARY KEY,
-  name TEXT NOT NULL,
-  description TEXT,
-  artwork_url TEXT,
-  track_ids TEXT,
-  track_count INTEGER NOT NULL DEFAULT 0,
-  last_modified_date TEXT,
-  updated_at INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS play_history (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  track_id TEXT NOT NULL,
-  track_title TEXT NOT NULL,
-  artist_name TEXT NOT NULL,
-  artwork_url TEXT,
-  played_at INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS idx_history_played_at ON play_history(played_at DESC);
-CREATE TABLE IF NOT EXISTS favorites (
-  id TEXT PRIMARY KEY,
-  catalog_id TEXT,
-  title TEXT NOT NULL,
-  artist_name TEXT NOT NULL,
-  artwork_url TEXT,
-  duration_ms INTEGER,
-  created_at INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS idx_favorites_catalog_id ON favorites(catalog_id);
-CREATE INDEX IF NOT EXISTS idx_favorites_created_at ON favorites(created_at DESC);
-CREATE TABLE IF NOT EXISTS sync_meta (
-  key TEXT PRIMARY KEY,
-  value TEXT NOT NULL,
-  updated_at INTEGER NOT NULL
-);
-CREATE TABLE IF NOT EXISTS blacklist (
-  catalog_id TEXT PRIMARY KEY,
-  title TEXT NOT NULL,
-  artist_name TEXT NOT NULL,
-  artwork_url TEXT,
-  created_at INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS idx_blacklist_created_at ON blacklist(created_at DESC);
-)sql";
-
-// Files from before playlists had `last_modified_date` gain the column.
-void add_last_modified_date(sqlite3* db) {
-  Statement columns(db, "PRAGMA table_info(playlists);");
+// A file made before a column existed gains it (today: playlists'
+// `last_modified_date`); the columns it has are left as they are.
+template <DescribedRecord Record>
+void add_missing_columns(sqlite3* db) {
+  std::set<std::string, std::less<>> present;
+  Statement columns(db, "PRAGMA table_info(" + std::string(Described<Record>::table) + ");");
   while (columns.step()) {
-    if (columns.optional_text(1) == "last_modified_date") return;
+    if (OptionalText name = columns.optional_text(1)) present.insert(std::move(*name));
   }
-  execute_batch(db, "ALTER TABLE playlists ADD COLUMN last_modified_date TEXT;");
+  for (const FieldOf<Record>& field : Described<Record>::fields) {
+    if (!present.contains(field.name)) execute_batch(db, add_column_sql(field).c_str());
+  }
 }
 
 }  // namespace
 
+std::string schema_sql() {
+  std::string sql = "\n";
+  sql += create_table_sql<TrackRecord>();
+  sql += create_table_sql<PlaylistRecord>();
+  sql += create_table_sql<PlayHistoryRecord>();
+  sql += "CREATE INDEX IF NOT EXISTS idx_history_played_at ON play_history(played_at DESC);\n";
+  sql += create_table_sql<FavoriteRecord>();
+  sql += "CREATE INDEX IF NOT EXISTS idx_favorites_catalog_id ON favorites(catalog_id);\n";
+  sql += "CREATE INDEX IF NOT EXISTS idx_favorites_created_at ON favorites(created_at DESC);\n";
+  sql += create_table_sql<SyncMarker>();
+  sql += create_table_sql<BlacklistRecord>();
+  sql += "CREATE INDEX IF NOT EXISTS idx_blacklist_created_at ON blacklist(created_at DESC);\n";
+  return sql;
+}
+
 void prepare_schema(sqlite3* db) {
   execute_batch(db, kPragmas);
-  execute_batch(db, kSchema);
-  add_last_modified_date(db);
+  execute_batch(db, schema_sql().c_str());
+  add_missing_columns<TrackRecord>(db);
+  add_missing_columns<PlaylistRecord>(db);
+  add_missing_columns<PlayHistoryRecord>(db);
+  add_missing_columns<FavoriteRecord>(db);
+  add_missing_columns<SyncMarker>(db);
+  add_missing_columns<BlacklistRecord>(db);
 }
 
 }  // namespace fenwa

@@ -55,7 +55,7 @@ Command bulk_store_command(std::string name, std::string key, ArgCheck check,
 Json tracks_answer(std::vector<TrackRecord> tracks) {
   Json answer = Json::array();
   answer.get_ref<Json::array_t&>().reserve(tracks.size());
-  for (TrackRecord& track : tracks) answer.push_back(track_json(std::move(track)));
+  for (TrackRecord& track : tracks) answer.push_back(record_json(std::move(track)));
   return answer;
 }
 
@@ -73,8 +73,8 @@ std::string text_arg(const Json& args, const char* key) { return args.at(key).ge
 
 void add_store_commands(CommandTable& table) {
   // Cache of songs and playlists.
-  table.add(bulk_store_command<TrackRecord>("db_save_tracks", "tracks", arg::array_of(arg::track_record()),
-                                            read_track_records,
+  table.add(bulk_store_command<TrackRecord>("db_save_tracks", "tracks", arg::array_of(arg::record_of<TrackRecord>()),
+                                            read_records<TrackRecord>,
                                             [](std::vector<TrackRecord> tracks, LibraryStore& store) -> Json {
                                               save_tracks(store, tracks);
                                               return nullptr;
@@ -86,11 +86,12 @@ void add_store_commands(CommandTable& table) {
                                             [](std::vector<std::string> ids, LibraryStore& store) {
                                               return tracks_answer(get_tracks_by_ids(store, ids));
                                             }));
-  table.add(store_command("db_save_playlists", {{"playlists", arg::array_of(arg::playlist_record())}},
-                          [](const Json& args, LibraryStore& store) -> Json {
-                            save_playlists(store, args.at("playlists").get<std::vector<PlaylistRecord>>());
-                            return nullptr;
-                          }));
+  table.add(bulk_store_command<PlaylistRecord>(
+      "db_save_playlists", "playlists", arg::array_of(arg::record_of<PlaylistRecord>()), read_records<PlaylistRecord>,
+      [](std::vector<PlaylistRecord> playlists, LibraryStore& store) -> Json {
+        save_playlists(store, playlists);
+        return nullptr;
+      }));
   table.add(store_command("db_get_playlists", {},
                           [](const Json&, LibraryStore& store) { return Json(get_playlists(store)); }));
   table.add(store_command("db_get_playlist", {{"id", arg::string()}}, [](const Json& args, LibraryStore& store) {
@@ -98,7 +99,7 @@ void add_store_commands(CommandTable& table) {
   }));
 
   // Personal lists.
-  table.add(store_command("db_record_play", {{"record", arg::play_history_input()}},
+  table.add(store_command("db_record_play", {{"record", arg::record_of<PlayHistoryInput>()}},
                           [](const Json& args, LibraryStore& store) -> Json {
                             record_play(store, args.at("record").get<PlayHistoryInput>());
                             return nullptr;
@@ -106,12 +107,13 @@ void add_store_commands(CommandTable& table) {
   table.add(store_command("db_get_history", {limit_param()}, [](const Json& args, LibraryStore& store) {
     return Json(get_history(store, limit_of(args)));
   }));
-  table.add(store_command("db_save_favorites", {{"favorites", arg::array_of(arg::favorite_record())}},
-                          [](const Json& args, LibraryStore& store) -> Json {
-                            save_favorites(store, args.at("favorites").get<std::vector<FavoriteRecord>>());
-                            return nullptr;
-                          }));
-  table.add(store_command("db_add_favorite", {{"favorite", arg::favorite_record()}},
+  table.add(bulk_store_command<FavoriteRecord>(
+      "db_save_favorites", "favorites", arg::array_of(arg::record_of<FavoriteRecord>()), read_records<FavoriteRecord>,
+      [](std::vector<FavoriteRecord> favorites, LibraryStore& store) -> Json {
+        save_favorites(store, favorites);
+        return nullptr;
+      }));
+  table.add(store_command("db_add_favorite", {{"favorite", arg::record_of<FavoriteRecord>()}},
                           [](const Json& args, LibraryStore& store) -> Json {
                             save_favorites(store, {args.at("favorite").get<FavoriteRecord>()});
                             return nullptr;
@@ -134,7 +136,7 @@ void add_store_commands(CommandTable& table) {
                             set_sync_meta(store, text_arg(args, "key"), text_arg(args, "value"));
                             return nullptr;
                           }));
-  table.add(store_command("db_add_to_blacklist", {{"record", arg::blacklist_input()}},
+  table.add(store_command("db_add_to_blacklist", {{"record", arg::record_of<BlacklistInput>()}},
                           [](const Json& args, LibraryStore& store) -> Json {
                             add_to_blacklist(store, args.at("record").get<BlacklistInput>());
                             return nullptr;

@@ -1,10 +1,10 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { startEngine } from "../engine/engine";
-import { FakeMusicKit, installMusicKitGlobal } from "../engine/testing/fakeMusicKit";
+import { FakeMusicKit, installMusicKitGlobal } from "../test/fakes/fakeMusicKit";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
-import { installFakeHost, uninstallFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, uninstallFakeHost, type FakeHost } from "../test/fakes/fakeHost";
 import { DesktopLayout } from "./DesktopLayout";
 
 // Renders per component: each module's component is wrapped by a counter.

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useLanguage } from "../views/common/testing/language";
+import { useLanguage } from "../test/fakes/language";
 import { Header, type HeaderProps } from "./Header";
 import type { Tab } from "./viewTable";
 

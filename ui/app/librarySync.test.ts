@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { installFakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost } from "../test/fakes/fakeHost";
 import type { PlaylistSummary } from "../data/catalogTypes";
 import { loadUserPlaylists, startLibrarySync } from "./librarySync";
 

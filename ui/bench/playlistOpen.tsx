@@ -10,7 +10,7 @@ import { startLibrarySync } from "../app/librarySync";
 import { apiGetCachedPlaylistDetails } from "../data/playlistCache";
 import { SongListsProvider } from "../data/songLists";
 import type { TrackRecord } from "../foundation/records";
-import { installFakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost } from "../test/fakes/fakeHost";
 import { PlaylistDetailView } from "../views/detail/PlaylistDetailView";
 
 const SIZES = [50, 5000] as const;

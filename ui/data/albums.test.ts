@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { apiFetchAlbumDetails } from "./albums";
-import { DEV, setUpWebApiHarness } from "./testing/webApiHarness";
+import { DEV, setUpWebApiHarness } from "../test/fakes/webApiHarness";
 
 const api = setUpWebApiHarness();
 

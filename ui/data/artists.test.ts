@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { apiFetchArtistSongs } from "./artists";
-import { DEV, setUpWebApiHarness } from "./testing/webApiHarness";
+import { DEV, setUpWebApiHarness } from "../test/fakes/webApiHarness";
 
 const api = setUpWebApiHarness();
 

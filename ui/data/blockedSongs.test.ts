@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { en } from "../foundation/i18n/en";
-import { uninstallFakeHost } from "../foundation/testing/fakeHost";
+import { uninstallFakeHost } from "../test/fakes/fakeHost";
 import { BlockedSongs, NO_CATALOG_ID, resolveBlockId, type BlockConfirmation } from "./blockedSongs";
-import { fakeAccount, fakeQueue } from "./testing/fakeAccount";
-import { setUpWebApiHarness } from "./testing/webApiHarness";
+import { fakeAccount, fakeQueue } from "../test/fakes/fakeAccount";
+import { setUpWebApiHarness } from "../test/fakes/webApiHarness";
 
 const api = setUpWebApiHarness();
 

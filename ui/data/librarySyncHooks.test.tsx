@@ -2,8 +2,8 @@ import { act, renderHook } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { BlockedSongs } from "./blockedSongs";
 import { LikedSongs } from "./likedSongs";
-import { fakeAccount, fakeQueue } from "./testing/fakeAccount";
-import { setUpWebApiHarness } from "./testing/webApiHarness";
+import { fakeAccount, fakeQueue } from "../test/fakes/fakeAccount";
+import { setUpWebApiHarness } from "../test/fakes/webApiHarness";
 import { useBlockedSongs } from "./useBlockedSongs";
 import { useLikedSongs } from "./useLikedSongs";
 

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { PlaylistSummary } from "./catalogTypes";
 import { LikedSongs } from "./likedSongs";
-import { fakeAccount } from "./testing/fakeAccount";
-import { setUpWebApiHarness } from "./testing/webApiHarness";
+import { fakeAccount } from "../test/fakes/fakeAccount";
+import { setUpWebApiHarness } from "../test/fakes/webApiHarness";
 
 const api = setUpWebApiHarness();
 

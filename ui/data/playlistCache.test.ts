@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { PlaylistRecord, TrackRecord } from "../foundation/records";
-import { installFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, type FakeHost } from "../test/fakes/fakeHost";
 import { apiGetCachedPlaylistDetails, parseCatalogId } from "./playlistCache";
 
 let host: FakeHost;

@@ -7,7 +7,7 @@ import {
   apiFetchPlaylistDetails,
   apiRevalidatePlaylist,
 } from "./playlists";
-import { DEV, USER, setUpWebApiHarness } from "./testing/webApiHarness";
+import { DEV, USER, setUpWebApiHarness } from "../test/fakes/webApiHarness";
 import { apiFetchUserPlaylists } from "./userPlaylists";
 import { setApiProblemReporter, setDeveloperTokenRefresher } from "./webApi";
 

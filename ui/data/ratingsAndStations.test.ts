@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "./ratings";
 import { apiFetchPersonalStations } from "./stations";
-import { DEV, USER, setUpWebApiHarness } from "./testing/webApiHarness";
+import { DEV, USER, setUpWebApiHarness } from "../test/fakes/webApiHarness";
 
 const api = setUpWebApiHarness();
 

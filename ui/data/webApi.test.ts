@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { installFakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost } from "../test/fakes/fakeHost";
 import { apiUrl, resolveNextUrl } from "./webApi";
 
 beforeEach(() => {

@@ -2,7 +2,7 @@
 // and fenwa-token-service named in the query
 // (?services=http://127.0.0.1:PORT&tokenService=http://127.0.0.1:PORT), then
 // starts the UI exactly as the shell's page does.
-import { installFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, type FakeHost } from "../test/fakes/fakeHost";
 
 declare global {
   interface Window {

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
-import { installFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, type FakeHost } from "../test/fakes/fakeHost";
 import { OwnKeyPanel } from "./OwnKeyPanel";
 import { SignInScreen } from "./SignInScreen";
 

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
-import { installFakeHost, uninstallFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, uninstallFakeHost, type FakeHost } from "../test/fakes/fakeHost";
 import { detectSystemSampleRate, getSampleRateInfo } from "./audioService";
 import { HEADROOM_FACTOR, VolumeController } from "./volumeController";
 

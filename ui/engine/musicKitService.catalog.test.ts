@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { DEV, USER, setUpWebApiHarness } from "../data/testing/webApiHarness";
-import { installFakeHost } from "../foundation/testing/fakeHost";
+import { DEV, USER, setUpWebApiHarness } from "../test/fakes/webApiHarness";
+import { installFakeHost } from "../test/fakes/fakeHost";
 import { MusicKitService } from "./musicKitService";
 import { PlaybackSessionManager } from "./playbackSession";
-import { memoryStore } from "./testing/fixtures";
+import { memoryStore } from "../test/fakes/fixtures";
 
 const api = setUpWebApiHarness();
 

@@ -7,13 +7,13 @@ import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatSt
 import { AppPreferences } from "../foundation/appPreferences";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
-import { installFakeHost, uninstallFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, uninstallFakeHost, type FakeHost } from "../test/fakes/fakeHost";
 import { installDrmSessionHook } from "./drm";
 import { MusicKitService } from "./musicKitService";
 import { PlaybackSessionManager } from "./playbackSession";
 import { RECOVERY_SNAPSHOT_KEY, type RecoveryEnvironment } from "./recovery";
-import { FakeMusicKit, installMusicKitGlobal } from "./testing/fakeMusicKit";
-import { memoryStore, tracks } from "./testing/fixtures";
+import { FakeMusicKit, installMusicKitGlobal } from "../test/fakes/fakeMusicKit";
+import { memoryStore, tracks } from "../test/fakes/fixtures";
 
 let services: FakeServices;
 let host: FakeHost;

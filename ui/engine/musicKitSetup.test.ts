@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeHost, uninstallFakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, uninstallFakeHost } from "../test/fakes/fakeHost";
 import { applyStorefront, loadMusicKitScript, requestUserStorefront } from "./musicKitSetup";
 import type { MusicKitInstance } from "./musicKitTypes";
 

@@ -1,10 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeHost, uninstallFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, uninstallFakeHost, type FakeHost } from "../test/fakes/fakeHost";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { MusicPlayerController } from "./musicPlayerController";
 import { PlaybackSessionManager } from "./playbackSession";
-import { FakeMusicKit, installMusicKitGlobal, State } from "./testing/fakeMusicKit";
-import { ids, memoryStore, track, tracks } from "./testing/fixtures";
+import { FakeMusicKit, installMusicKitGlobal, State } from "../test/fakes/fakeMusicKit";
+import { ids, memoryStore, track, tracks } from "../test/fakes/fixtures";
 
 let host: FakeHost;
 let engine: FakeMusicKit;

@@ -3,12 +3,12 @@
 // edit, over the service, the controller, the session and the scripted engine.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { preferenceStore } from "../foundation/preferenceStore";
-import { installFakeHost, uninstallFakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, uninstallFakeHost } from "../test/fakes/fakeHost";
 import { MusicKitService } from "./musicKitService";
 import { PLAYBACK_SESSION_KEY, PlaybackSessionManager } from "./playbackSession";
 import type { RecoveryEnvironment } from "./recovery";
-import { FakeMusicKit, installMusicKitGlobal } from "./testing/fakeMusicKit";
-import { ids, memoryStore, seededRandom, tracks } from "./testing/fixtures";
+import { FakeMusicKit, installMusicKitGlobal } from "../test/fakes/fakeMusicKit";
+import { ids, memoryStore, seededRandom, tracks } from "../test/fakes/fixtures";
 import type { Track } from "../shared/trackTypes";
 
 const SIX = tracks("s1", "s2", "s3", "s4", "s5", "s6");

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PLAYBACK_SESSION_KEY, PlaybackSessionManager, shuffleTracks } from "./playbackSession";
-import { ids, memoryStore, seededRandom, track, tracks } from "./testing/fixtures";
+import { ids, memoryStore, seededRandom, track, tracks } from "../test/fakes/fixtures";
 
 function session(random = seededRandom(7)) {
   const store = memoryStore();

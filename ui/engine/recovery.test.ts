@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { preferenceStore } from "../foundation/preferenceStore";
-import { installFakeHost, uninstallFakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, uninstallFakeHost } from "../test/fakes/fakeHost";
 import { MusicPlayerController } from "./musicPlayerController";
 import { PlaybackSessionManager } from "./playbackSession";
 import {
@@ -10,8 +10,8 @@ import {
   type RecoveryEnvironment,
   type RecoverySnapshot,
 } from "./recovery";
-import { FakeMusicKit, installMusicKitGlobal } from "./testing/fakeMusicKit";
-import { ids, memoryStore, tracks } from "./testing/fixtures";
+import { FakeMusicKit, installMusicKitGlobal } from "../test/fakes/fakeMusicKit";
+import { ids, memoryStore, tracks } from "../test/fakes/fixtures";
 
 let storage: Map<string, string>;
 let env: RecoveryEnvironment & { reload: ReturnType<typeof vi.fn<() => void>> };

@@ -1,9 +1,9 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { preferenceStore } from "../foundation/preferenceStore";
-import { installFakeHost, uninstallFakeHost, type FakeHost } from "../foundation/testing/fakeHost";
+import { installFakeHost, uninstallFakeHost, type FakeHost } from "../test/fakes/fakeHost";
 import { startEngine } from "./engine";
-import { FakeMusicKit, installMusicKitGlobal } from "./testing/fakeMusicKit";
+import { FakeMusicKit, installMusicKitGlobal } from "../test/fakes/fakeMusicKit";
 import { useMusicKit } from "./useMusicKit";
 
 let host: FakeHost;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { apiBase, appKey, musicKitScriptUrl, tokenServiceBase } from "./config";
-import { installFakeHost } from "./testing/fakeHost";
+import { installFakeHost } from "../test/fakes/fakeHost";
 
 describe("service settings", () => {
   it("default to the real services outside the shell", () => {

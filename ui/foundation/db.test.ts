@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import * as db from "./db";
-import { installFakeHost } from "./testing/fakeHost";
+import { installFakeHost } from "../test/fakes/fakeHost";
 
 const track = { id: "1", title: "Song", artist_name: "Artist", updated_at: 0 };
 const favorite = { id: "1", catalog_id: "1", title: "Song", artist_name: "Artist", created_at: 100 };

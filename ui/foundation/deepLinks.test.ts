@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { handleDeepLink, startDeepLinkHandling } from "./deepLinks";
-import { installFakeHost } from "./testing/fakeHost";
+import { installFakeHost } from "../test/fakes/fakeHost";
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { createNowPlayingSync, listenNowPlayingRequests, type NowPlayingPlayer } from "./nowPlayingSync";
-import { installFakeHost } from "./testing/fakeHost";
+import { installFakeHost } from "../test/fakes/fakeHost";
 
 type Mutable<T> = { -readonly [K in keyof T]: T[K] };
 

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { installFakeHost } from "./testing/fakeHost";
+import { installFakeHost } from "../test/fakes/fakeHost";
 import { PreferenceStore, STORE_CHANGE_EVENT, STORE_FILE } from "./preferenceStore";
 
 const TOKEN = "user-token-секрет-令牌";

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { createTaskbarSync, listenTaskbarActions, runTaskbarAction, type TaskbarPlayer } from "./taskbarSync";
-import { installFakeHost } from "./testing/fakeHost";
+import { installFakeHost } from "../test/fakes/fakeHost";
 
 function fakePlayer(): TaskbarPlayer & { isPlaying: boolean; currentTrack: object | null } {
   return {

@@ -21,7 +21,10 @@ describe("the import layers", () => {
     ["foundation/components/toast.tsx", 'import { value } from "../../app/startup";', "foundation imports nothing above it"],
     ["engine/engine.ts", 'import { value } from "../views/common/formatTime";', "the engine imports only"],
     ["views/detail/Detail.tsx", 'import { value } from "../player/ProgressRow";', "only through views/common"],
-    ["views/common/testing/language.ts", 'import type { value } from "../../lyrics/lrc";', "only through views/common"],
+    ["views/common/hooks/language.ts", 'import type { value } from "../../lyrics/lrc";', "only through views/common"],
+    ["data/playlists.ts", 'import { value } from "../test/fakes/fakeHost";', "only tests import test/"],
+    ["views/player/PlayerBar.tsx", 'import { value } from "../../test/fakes/fakeMusicKit";', "only tests import test/"],
+    ["app/startup.tsx", 'import { value } from "../test/fakes/fakeHost";', "only tests import test/"],
   ])("reports a wrong-way import in %s", async (file, source, message) => {
     expect(await reports(file, source)).toEqual([expect.stringContaining(message)]);
   });
@@ -31,6 +34,8 @@ describe("the import layers", () => {
     ["views/detail/Detail.tsx", 'import { value } from "../common/formatTime";'],
     ["views/player/PlayerBar.tsx", 'import { value } from "../../engine/engine";'],
     ["app/Header.tsx", 'import { value } from "../views/player/PlayerBar";'],
+    ["data/playlists.test.ts", 'import { value } from "../test/fakes/fakeHost";'],
+    ["views/player/PlayerBar.test.tsx", 'import { value } from "../../test/fakes/fakeMusicKit";'],
   ])("lets %s import down", async (file, source) => {
     expect(await reports(file, source)).toEqual([]);
   });

@@ -2,7 +2,7 @@ import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@testing-library/react";
 import { afterEach } from "vitest";
 import { preferenceStore } from "../foundation/preferenceStore";
-import { uninstallFakeHost } from "../foundation/testing/fakeHost";
+import { uninstallFakeHost } from "./fakes/fakeHost";
 
 // jsdom lays nothing out. Give every element a size so that virtual lists render rows: its inline
 // pixel width or height when it has one (as virtual rows do), else the size of a window.

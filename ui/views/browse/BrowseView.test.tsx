@@ -1,7 +1,7 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, expect, it, vi } from "vitest";
 import type { PlaylistDetails } from "../../data/catalogTypes";
-import { useLanguage } from "../common/testing/language";
+import { useLanguage } from "../../test/fakes/language";
 import { BrowseView } from "./BrowseView";
 
 const playlist = (id: string, name: string): PlaylistDetails => ({ id, name, description: "", totalTrackCount: 0, tracks: [] });

@@ -1,9 +1,9 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { manualClock } from "../../engine/testing/manualClock";
+import { manualClock } from "../../test/fakes/manualClock";
 import type { Track } from "../../shared/trackTypes";
-import { installFakeHost, type FakeHost } from "../../foundation/testing/fakeHost";
-import { useLanguage } from "../common/testing/language";
+import { installFakeHost, type FakeHost } from "../../test/fakes/fakeHost";
+import { useLanguage } from "../../test/fakes/language";
 import { clearLyricsCache, fetchLyrics, lyricsCacheKey } from "./fetchLyrics";
 import { LyricsView } from "./LyricsView";
 

@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { manualClock } from "../../engine/testing/manualClock";
+import { manualClock } from "../../test/fakes/manualClock";
 import type { Track } from "../../shared/trackTypes";
-import { useLanguage } from "../common/testing/language";
+import { useLanguage } from "../../test/fakes/language";
 import { formatTime } from "../common/formatTime";
 import { PlayerBar, type PlayerBarProps } from "./PlayerBar";
 

@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { Track } from "../../shared/trackTypes";
 import type { QueueDisplaySlices } from "../../engine/types";
-import { useLanguage } from "../common/testing/language";
+import { useLanguage } from "../../test/fakes/language";
 import { QueuePanel, type QueuePanelProps } from "./QueuePanel";
 
 const songs: Track[] = Array.from({ length: 12 }, (_, i) => ({

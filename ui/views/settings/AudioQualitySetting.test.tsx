@@ -2,8 +2,8 @@ import { fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { PreferenceKeys } from "../../foundation/preferenceKeys";
 import { preferenceStore } from "../../foundation/preferenceStore";
-import { installFakeHost, type FakeHost } from "../../foundation/testing/fakeHost";
-import { useLanguage } from "../common/testing/language";
+import { installFakeHost, type FakeHost } from "../../test/fakes/fakeHost";
+import { useLanguage } from "../../test/fakes/language";
 import { AudioQualitySetting } from "./AudioQualitySetting";
 
 let host: FakeHost;

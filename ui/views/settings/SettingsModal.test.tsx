@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeHost, type FakeHost } from "../../foundation/testing/fakeHost";
-import { useLanguage } from "../common/testing/language";
+import { installFakeHost, type FakeHost } from "../../test/fakes/fakeHost";
+import { useLanguage } from "../../test/fakes/language";
 import { SettingsModal, type SettingsModalProps } from "./SettingsModal";
 
 let host: FakeHost;

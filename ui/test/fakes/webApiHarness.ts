@@ -7,7 +7,7 @@
 import { afterAll, afterEach, beforeAll, beforeEach, vi, type MockInstance } from "vitest";
 import { fakeDeveloperToken } from "../../../dev/fake-services/lib/developer-tokens.mjs";
 import { startFakeServices, type FakeServices } from "../../../dev/fake-services/server.mjs";
-import { installFakeHost, type FakeHost } from "../../foundation/testing/fakeHost";
+import { installFakeHost, type FakeHost } from "./fakeHost";
 
 /** A developer token the fake web API accepts (signed with the fake services' own key). */
 export const DEV = fakeDeveloperToken();

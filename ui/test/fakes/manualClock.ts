@@ -1,4 +1,4 @@
-import type { PlaybackClock } from "../playbackClock";
+import type { PlaybackClock } from "../../engine/playbackClock";
 
 /** A playback position the test moves by hand; `set` tells the subscribers, as a time report would. */
 export function manualClock(seconds = 0): PlaybackClock & { playbackTime: number; set(seconds: number): void } {

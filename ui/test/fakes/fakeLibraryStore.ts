@@ -2,14 +2,22 @@
  * An in-memory library store with the host's store commands (db_*): the same
  * argument keys, answers, orderings, limits and de-duplication as the host.
  */
-import type {
-  BlacklistRecord,
-  FavoriteRecord,
-  PlayHistoryRecord,
-  PlaylistRecord,
-  TrackRecord,
-} from "../records";
-import { arg, INT64, U32_MAX, type ArgCheck, type Json, type JsonObject, type Param } from "./argChecks";
+import {
+  blacklistFields,
+  blacklistInputFields,
+  favoriteFields,
+  playHistoryFields,
+  playHistoryInputFields,
+  playlistFields,
+  trackFields,
+  type BlacklistRecord,
+  type FavoriteRecord,
+  type PlayHistoryRecord,
+  type PlaylistRecord,
+  type RecordFields,
+  type TrackRecord,
+} from "../../foundation/records";
+import { arg, INT64, U32_MAX, type Json, type JsonObject, type Param } from "./argChecks";
 
 export interface FakeCommand {
   params: Param[];
@@ -17,55 +25,31 @@ export interface FakeCommand {
 }
 
 const str = arg.string();
-const int = arg.integer(INT64.min, INT64.max);
-const required = (check: ArgCheck) => ({ check });
-const optional = (check: ArgCheck) => ({ check, optional: true });
 
-const trackRecord = arg.record({
-  id: required(str),
-  title: required(str),
-  artist_name: required(str),
-  album_name: optional(str),
-  artwork_url: optional(str),
-  duration_ms: optional(int),
-  raw_json: optional(str),
-  updated_at: required(int),
-});
+/** The host's check of a record argument, from the record's fields. */
+function recordCheck(fields: RecordFields) {
+  const int = arg.integer(INT64.min, INT64.max);
+  return arg.record(
+    Object.fromEntries(
+      Object.entries(fields).map(([name, kind]) => [
+        name,
+        { check: kind.startsWith("text") ? str : int, optional: kind.endsWith("?") },
+      ]),
+    ),
+  );
+}
 
-const playlistRecord = arg.record({
-  id: required(str),
-  name: required(str),
-  description: optional(str),
-  artwork_url: optional(str),
-  track_ids: optional(str),
-  track_count: required(int),
-  last_modified_date: optional(str),
-  updated_at: required(int),
-});
+/** The record as the host answers it: every field in column order, null for an absent one. */
+function answered(fields: RecordFields, record: object): JsonObject {
+  const given = record as Record<string, Json | undefined>;
+  return Object.fromEntries(Object.keys(fields).map((name) => [name, given[name] ?? null]));
+}
 
-const playHistoryInput = arg.record({
-  track_id: required(str),
-  track_title: required(str),
-  artist_name: required(str),
-  artwork_url: optional(str),
-});
-
-const favoriteRecord = arg.record({
-  id: required(str),
-  catalog_id: optional(str),
-  title: required(str),
-  artist_name: required(str),
-  artwork_url: optional(str),
-  duration_ms: optional(int),
-  created_at: required(int),
-});
-
-const blacklistInput = arg.record({
-  catalog_id: required(str),
-  title: required(str),
-  artist_name: required(str),
-  artwork_url: optional(str),
-});
+const trackRecord = recordCheck(trackFields);
+const playlistRecord = recordCheck(playlistFields);
+const playHistoryInput = recordCheck(playHistoryInputFields);
+const favoriteRecord = recordCheck(favoriteFields);
+const blacklistInput = recordCheck(blacklistInputFields);
 
 const limitParam: Param = { key: "limit", check: arg.integer(0n, U32_MAX), optional: true };
 
@@ -95,7 +79,7 @@ export class FakeLibraryStore {
     return {
       db_save_tracks: {
         params: [{ key: "tracks", check: arg.arrayOf(trackRecord) }],
-        run: ({ tracks }) => this.saveTracks(tracks as unknown as TrackRecord[]),
+        run: ({ tracks }) => this.saveStamped(this.tracks, trackFields, tracks as unknown as TrackRecord[]),
       },
       db_get_track: {
         params: [{ key: "id", check: str }],
@@ -107,7 +91,7 @@ export class FakeLibraryStore {
       },
       db_save_playlists: {
         params: [{ key: "playlists", check: arg.arrayOf(playlistRecord) }],
-        run: ({ playlists }) => this.savePlaylists(playlists as unknown as PlaylistRecord[]),
+        run: ({ playlists }) => this.saveStamped(this.playlists, playlistFields, playlists as unknown as PlaylistRecord[]),
       },
       db_get_playlists: {
         params: [],
@@ -171,14 +155,8 @@ export class FakeLibraryStore {
         params: [{ key: "record", check: blacklistInput }],
         run: ({ record }) => {
           const input = record as JsonObject;
-          this.blacklist.set(input.catalog_id as string, {
-            catalog_id: input.catalog_id as string,
-            title: input.title as string,
-            artist_name: input.artist_name as string,
-            artwork_url: orNull(input.artwork_url as string | null | undefined),
-            created_at: this.now(),
-            seq: ++this.seq,
-          });
+          const row = answered(blacklistFields, { ...input, created_at: this.now() }) as unknown as BlacklistRecord;
+          this.blacklist.set(row.catalog_id, { ...row, seq: ++this.seq });
           return null;
         },
       },
@@ -196,34 +174,22 @@ export class FakeLibraryStore {
       db_get_blacklist: {
         params: [],
         run: () =>
-          newestFirst([...this.blacklist.values()], (b) => b.created_at).map(
-            ({ catalog_id, title, artist_name, artwork_url, created_at }) =>
-              ({ catalog_id, title, artist_name, artwork_url, created_at }) as unknown as Json,
-          ),
+          newestFirst([...this.blacklist.values()], (b) => b.created_at).map((b) => answered(blacklistFields, b)),
       },
     };
   }
 
-  private saveTracks(tracks: TrackRecord[]): null {
+  /** Stores the records by id as the host answers them, every one with the store's clock as `updated_at`. */
+  private saveStamped<T extends { id: string }>(rows: Map<string, Stored<T>>, fields: RecordFields, records: T[]): null {
     const updatedAt = this.now();
-    for (const t of tracks) {
-      this.tracks.set(t.id, { ...this.trackOut(t)!, updated_at: updatedAt, seq: ++this.seq } as Stored<TrackRecord>);
+    for (const record of records) {
+      rows.set(record.id, { ...answered(fields, record), updated_at: updatedAt, seq: ++this.seq } as unknown as Stored<T>);
     }
     return null;
   }
 
-  private trackOut(t: TrackRecord | undefined): (TrackRecord & JsonObject) | null {
-    if (!t) return null;
-    return {
-      id: t.id,
-      title: t.title,
-      artist_name: t.artist_name,
-      album_name: orNull(t.album_name),
-      artwork_url: orNull(t.artwork_url),
-      duration_ms: orNull(t.duration_ms),
-      raw_json: orNull(t.raw_json),
-      updated_at: t.updated_at,
-    };
+  private trackOut(t: TrackRecord | undefined): JsonObject | null {
+    return t ? answered(trackFields, t) : null;
   }
 
   private tracksByIds(ids: string[]): Json {
@@ -238,40 +204,17 @@ export class FakeLibraryStore {
     return result;
   }
 
-  private savePlaylists(playlists: PlaylistRecord[]): null {
-    const updatedAt = this.now();
-    for (const p of playlists) {
-      this.playlists.set(p.id, { ...this.playlistOut(p)!, updated_at: updatedAt, seq: ++this.seq } as Stored<PlaylistRecord>);
-    }
-    return null;
-  }
-
-  private playlistOut(p: PlaylistRecord | undefined): (PlaylistRecord & JsonObject) | null {
-    if (!p) return null;
-    return {
-      id: p.id,
-      name: p.name,
-      description: orNull(p.description),
-      artwork_url: orNull(p.artwork_url),
-      track_ids: orNull(p.track_ids),
-      track_count: p.track_count,
-      last_modified_date: orNull(p.last_modified_date),
-      updated_at: p.updated_at,
-    };
+  private playlistOut(p: PlaylistRecord | undefined): JsonObject | null {
+    return p ? answered(playlistFields, p) : null;
   }
 
   private recordPlay(input: JsonObject): null {
     const now = this.now();
     const recent = this.history.some((row) => row.track_id === input.track_id && row.played_at >= now - 5);
     if (recent) return null;
-    this.history.push({
-      id: ++this.historyId,
-      track_id: input.track_id as string,
-      track_title: input.track_title as string,
-      artist_name: input.artist_name as string,
-      artwork_url: orNull(input.artwork_url as string | null | undefined),
-      played_at: now,
-    });
+    this.history.push(
+      answered(playHistoryFields, { ...input, id: ++this.historyId, played_at: now }) as unknown as PlayHistoryRecord,
+    );
     return null;
   }
 
@@ -284,15 +227,7 @@ export class FakeLibraryStore {
   }
 
   private favoriteOut(f: FavoriteRecord): JsonObject {
-    return {
-      id: f.id,
-      catalog_id: orNull(f.catalog_id),
-      title: f.title,
-      artist_name: f.artist_name,
-      artwork_url: orNull(f.artwork_url),
-      duration_ms: orNull(f.duration_ms),
-      created_at: f.created_at,
-    };
+    return answered(favoriteFields, f);
   }
 
   /** Every favourite's id, each followed by its catalogue id when that is not yet listed. */

@@ -3,7 +3,7 @@
  * values are held protected in the file text and handed back in plain text, as
  * the shell does; a plain value left in a file is read as it stands.
  */
-import { isCredentialKey } from "../preferenceKeys";
+import { isCredentialKey } from "../../foundation/preferenceKeys";
 import { arg, CommandError, type Json, type JsonObject } from "./argChecks";
 import type { FakeCommand } from "./fakeLibraryStore";
 

@@ -7,7 +7,7 @@
  *   host.emit("taskbar-media-action", "next");
  *   expect(host.callsTo("update_taskbar_playback_state")).toEqual([...]);
  */
-import type { HostBridge, HostPlatform, HostSettings } from "../bridge";
+import type { HostBridge, HostPlatform, HostSettings } from "../../foundation/bridge";
 import { arg, checkArgs, CommandError, notFoundText, type Json, type JsonObject } from "./argChecks";
 import { FakeLibraryStore, type FakeCommand } from "./fakeLibraryStore";
 import { FakeShellStore } from "./fakeShellStore";

@@ -1,8 +1,8 @@
 /** A signed-in account for the library synchronisation tests, rating through the fake web API. */
 import { vi } from "vitest";
 import type { Track } from "../../shared/trackTypes";
-import type { BlockedQueueSongs, LibraryAccount } from "../libraryAccount";
-import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "../ratings";
+import type { BlockedQueueSongs, LibraryAccount } from "../../data/libraryAccount";
+import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "../../data/ratings";
 import { DEV, USER } from "./webApiHarness";
 
 export function fakeAccount() {

@@ -1,6 +1,6 @@
 // Helpers shared by the engine's tests.
 
-import type { SessionStore } from "../playbackSession";
+import type { SessionStore } from "../../engine/playbackSession";
 import type { Track } from "../../shared/trackTypes";
 
 export function track(id: string, extra: Partial<Track> = {}): Track {

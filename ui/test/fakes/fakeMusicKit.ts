@@ -5,7 +5,7 @@
 // now-playing item is refused, a song that ends leads to the next item, and
 // only repeat mode 2 wraps to the first.
 
-import type { MusicKitGlobal, MusicKitInstance, MusicKitMediaItem, MusicKitQueueDescriptor } from "../musicKitTypes";
+import type { MusicKitGlobal, MusicKitInstance, MusicKitMediaItem, MusicKitQueueDescriptor } from "../../engine/musicKitTypes";
 
 export const FAKE_EVENTS = {
   playbackStateDidChange: "playbackStateDidChange",
