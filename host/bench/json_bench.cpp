@@ -7,10 +7,10 @@
 
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "host/bench/median_reporter.h"
 #include "host/json_document.h"
 #include "host/json_reader.h"
 #include "host/shell/bridge_message.h"
@@ -44,16 +44,8 @@ const Way kWays[] = {
 constexpr std::size_t kSmall = 10'000;
 constexpr std::size_t kLarge = kMaxJsonMembers;
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() * 1e-3;  // reported in ms
-      }
-    }
-  }
   void print_ratios() const {
     std::printf("\n");
     for (const Way& way : kWays) {
@@ -61,12 +53,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const auto large = seconds_.find(std::string(way.name) + "/100000");
       if (small == seconds_.end() || large == seconds_.end()) continue;
       std::printf("%s: 100,000 members %.1f ms, 10,000 members %.2f ms, ratio %.1f (goal <= 15; linear is 10)\n",
-                  way.name, large->second * 1e3, small->second * 1e3, large->second / small->second);
+                  way.name, large->second.real * 1e3, small->second.real * 1e3, large->second.real / small->second.real);
     }
   }
-
- private:
-  std::map<std::string, double> seconds_;
 };
 
 }  // namespace

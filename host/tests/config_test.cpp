@@ -40,6 +40,16 @@ struct ConfigFixture : ::testing::Test {
   Answer call(std::string_view name, const Json& args = Json::object()) {
     return table.call(name, args, CallContext{app, ""});
   }
+  // What the config.json files set aside hold.
+  std::vector<std::string> set_aside_texts() const {
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.config_dir())) {
+      if (entry.path().filename().string().rfind("config.json.broken-", 0) != 0) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      aside.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return aside;
+  }
 };
 
 const Json kDefaultJson = {{"device_id", ""}, {"proxy", nullptr}, {"width", nullptr},
@@ -158,13 +168,7 @@ TEST_F(ConfigFixture, AFileThatDoesNotReadIsSetAsideBeforeTheNextWrite) {
     write_file(text);
     EXPECT_EQ(read_config(), AppConfig{});
     write_config(AppConfig{"new"});
-    std::vector<std::string> aside;
-    for (const auto& entry : std::filesystem::directory_iterator(profile.config_dir())) {
-      if (entry.path().filename().string().rfind("config.json.broken-", 0) != 0) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      aside.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    EXPECT_EQ(aside, std::vector<std::string>{text});
+    EXPECT_EQ(set_aside_texts(), std::vector<std::string>{text});
     EXPECT_EQ(read_config().device_id, "new");
     write_config(AppConfig{"newer"});  // a readable file is simply replaced
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profile.config_dir()), {}), 2);
@@ -213,13 +217,7 @@ TEST_F(ConfigFixture, AFileItsOwnerMayNotReadIsKeptAsideNotReplaced) {
     const bool unread = read_config() == AppConfig{};
     return unread && !get_device_id().empty();
   }));
-  std::vector<std::string> aside;
-  for (const auto& entry : std::filesystem::directory_iterator(profile.config_dir())) {
-    if (entry.path().filename().string().rfind("config.json.broken-", 0) != 0) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    aside.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  EXPECT_EQ(aside, std::vector<std::string>{kept});
+  EXPECT_EQ(set_aside_texts(), std::vector<std::string>{kept});
   EXPECT_EQ(read_config().device_id.size(), 36u);
 }
 
