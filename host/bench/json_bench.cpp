@@ -1,7 +1,8 @@
 // Reading one JSON object of many members through each way in (the reader,
 // the page's call message, `--invoke`'s document): 100,000 members (the cap)
-// against 10,000 in the same run. Linear reading gives a ratio near 10; the
-// ordered object's search on every insert gave near 100.
+// against 10,000 in the same run. Linear reading gives a ratio near 10 (more
+// as the larger object leaves the caches); the ordered object's search on
+// every insert gave near 100.
 // Prints the figures and their ratios; asserts nothing.
 #include <benchmark/benchmark.h>
 
@@ -52,8 +53,10 @@ class RatioReporter : public bench::MedianReporter {
       const auto small = seconds_.find(std::string(way.name) + "/10000");
       const auto large = seconds_.find(std::string(way.name) + "/100000");
       if (small == seconds_.end() || large == seconds_.end()) continue;
-      std::printf("%s: 100,000 members %.1f ms, 10,000 members %.2f ms, ratio %.1f (goal <= 15; linear is 10)\n",
-                  way.name, large->second.real * 1e3, small->second.real * 1e3, large->second.real / small->second.real);
+      std::printf(
+          "%s: 100,000 members %.1f ms, 10,000 members %.2f ms, ratio %.1f (linear is 10, somewhat more once the "
+          "larger one leaves the caches; the search on every insert gave about 100)\n",
+          way.name, large->second.real * 1e3, small->second.real * 1e3, large->second.real / small->second.real);
     }
   }
 };

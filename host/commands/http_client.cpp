@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace fenwa {
 
@@ -90,11 +91,11 @@ std::string resolve_location(const std::string& base, const std::string& locatio
   if (location.rfind("//", 0) == 0) return base.substr(0, base.find("://") + 1) + location;
   const std::string origin = base.substr(0, path_start(base));
   if (!location.empty() && location.front() == '/') return origin + location;
-  std::string path = base.substr(origin.size());
-  path = path.substr(0, path.find_first_of("?#"));
-  if (path.empty()) path = "/";
-  if (!location.empty() && location.front() == '?') return origin + path + location;
-  return origin + path.substr(0, path.rfind('/') + 1) + location;
+  const std::string_view rest = std::string_view(base).substr(origin.size());
+  const std::string_view given = rest.substr(0, rest.find_first_of("?#"));
+  const std::string_view path = given.empty() ? std::string_view("/") : given;
+  if (!location.empty() && location.front() == '?') return origin + std::string(path) + location;
+  return origin + std::string(path.substr(0, path.rfind('/') + 1)) + location;
 }
 
 }  // namespace
