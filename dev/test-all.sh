@@ -147,11 +147,13 @@ else
   broken "e2e chromium tests (no fenwa-chromium binary)"
 fi
 
-# Fuzz: a short libFuzzer run of each target from its seeds (clang build).
+# Fuzz: each target once on every seed whole (the many-keys seeds are longer
+# than the fuzzing length), then a short libFuzzer run from its seeds (clang build).
 fuzz_run() {  # fuzz_run TARGET SEEDS [libFuzzer options]
   local corpus
   corpus=$(mktemp -d)
-  if "build-fuzz/host/fuzz/$1" -max_total_time=30 -max_len=4096 "${@:3}" "$corpus" "$2" >"$corpus.log" 2>&1; then
+  if "build-fuzz/host/fuzz/$1" "$2"/* >"$corpus.log" 2>&1 &&
+     "build-fuzz/host/fuzz/$1" -max_total_time=30 -max_len=4096 "${@:3}" "$corpus" "$2" >>"$corpus.log" 2>&1; then
     count "fuzz $1" 1 0
   else
     tail -30 "$corpus.log"

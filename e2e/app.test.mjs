@@ -140,9 +140,11 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     await page.waitFor("the engine", `() => document.body.textContent.includes("Engine ready")`);
     await page.click("body", "Sign In");
     const address = await nextOpenedAddress();
-    assert.equal(address, `${services.tokenServiceOrigin}/login?lang=en`);
+    // The sign-in's one-time state goes to the page and comes back in its link.
+    const state = new URL(address).searchParams.get("state");
+    assert.match(address, new RegExp(`^${services.tokenServiceOrigin}/login\\?lang=en&state=[0-9a-f]{32}$`));
     const link = await authorizeOnPage(desktop, address);
-    assert.equal(link, "fenwa:?token=fake-music-user-token");
+    assert.equal(link, `fenwa:?token=fake-music-user-token&state=${state}`);
     await open([link]);
     await page.waitFor("the main layout", `() => $("[data-testid=app-header]")`);
   });

@@ -65,9 +65,9 @@ describe("my own MusicKit key", { timeout: 600000 }, () => {
 
     await page.click("body", "Sign In");
     const address = await nextOpenedAddress();
-    assert.match(address, /^http:\/\/127\.0\.0\.1:\d+\/login\?lang=en$/);
+    assert.match(address, /^http:\/\/127\.0\.0\.1:\d+\/login\?lang=en&state=[0-9a-f]{32}$/);
     const link = await authorizeOnPage(desktop, address);
-    assert.equal(link, "fenwa:?token=fake-music-user-token");
+    assert.equal(link, `fenwa:?token=fake-music-user-token&state=${new URL(address).searchParams.get("state")}`);
     await open([link]);
     await page.waitFor("the main layout", `() => $("[data-testid=app-header]")`);
 

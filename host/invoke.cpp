@@ -28,8 +28,8 @@ int run_invoke(int argc, char** argv) {
   try {
     app.store = open_library_store();
   } catch (const StoreError& error) {
-    std::cerr << error.what() << '\n';
-    return 1;
+    // The commands that need no store still answer; the store's say why not.
+    std::cerr << "the local database cannot be opened: " << error.what() << '\n';
   }
   const CommandTable table = build_command_table();
   Answer answer = table.call_parsed(argv[2], args->root(), CallContext{app, ""});

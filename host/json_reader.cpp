@@ -1,6 +1,9 @@
 #include "host/json_reader.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "host/json_document.h"
 
@@ -19,11 +22,22 @@ Json tree_of(simdjson::dom::element element, const JsonReadOptions& options) {
     }
     case Type::OBJECT: {
       Json object = Json::object();
+      auto& members = object.get_ref<Json::object_t&>();
       const simdjson::dom::object fields = element.get_object().value_unsafe();
+      members.reserve(fields.size());
+      // The ordered object searches its keys on every insert; members go in
+      // directly instead, with an index of the keys so far for the repeats.
+      std::unordered_map<std::string_view, std::size_t> index;
+      index.reserve(fields.size());
       for (simdjson::dom::key_value_pair field : fields) {
-        const std::string key(field.key);
-        if (options.unique_keys && object.contains(key)) throw JsonReadError("a key is given twice");
-        object[key] = tree_of(field.value, options);
+        const auto [at, first] = index.try_emplace(field.key, members.size());
+        if (first) {
+          members.emplace_back(std::string(field.key), tree_of(field.value, options));
+        } else if (options.unique_keys) {
+          throw JsonReadError("a key is given twice");
+        } else {
+          (members.begin() + static_cast<std::ptrdiff_t>(at->second))->second = tree_of(field.value, options);
+        }
       }
       return object;
     }
@@ -37,6 +51,22 @@ Json tree_of(simdjson::dom::element element, const JsonReadOptions& options) {
   return Json(nullptr);
 }
 
+// Refuses an object of more than kMaxJsonMembers members anywhere in the
+// document (the parser caps the depth, so this walk's recursion is bounded).
+void check_member_counts(simdjson::dom::element element) {
+  using Type = simdjson::dom::element_type;
+  if (element.type() == Type::ARRAY) {
+    const simdjson::dom::array items = element.get_array().value_unsafe();
+    for (simdjson::dom::element item : items) check_member_counts(item);
+  } else if (element.type() == Type::OBJECT) {
+    const simdjson::dom::object fields = element.get_object().value_unsafe();
+    if (fields.size() > kMaxJsonMembers) {
+      throw JsonReadError("an object has more than " + std::to_string(kMaxJsonMembers) + " members");
+    }
+    for (simdjson::dom::key_value_pair field : fields) check_member_counts(field.value);
+  }
+}
+
 }  // namespace
 
 JsonDocument::JsonDocument(std::string_view text) {
@@ -48,6 +78,7 @@ JsonDocument::JsonDocument(std::string_view text) {
   auto parsed = parser_.parse(text.data(), text.size());
   if (parsed.error()) throw JsonReadError(simdjson::error_message(parsed.error()));
   root_ = parsed.value_unsafe();
+  check_member_counts(root_);
 }
 
 Json to_json(const JsonNode& node, JsonReadOptions options) { return tree_of(node.element, options); }

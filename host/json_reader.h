@@ -5,7 +5,8 @@
 // nothing but white space after it, refuses text that is not valid UTF-8
 // (escapes included: a lone surrogate is refused) and refuses nesting deeper
 // than kMaxJsonDepth arrays and objects, so no input can exhaust the stack
-// of a later recursive walk.
+// of a later recursive walk, and objects of more than kMaxJsonMembers
+// members. Reading is linear in the size of the text.
 #include <cstddef>
 #include <stdexcept>
 #include <string_view>
@@ -15,6 +16,7 @@
 namespace fenwa {
 
 inline constexpr std::size_t kMaxJsonDepth = 256;
+inline constexpr std::size_t kMaxJsonMembers = 100'000;
 
 // Text that does not read; what() says why, never quoting the text.
 class JsonReadError : public std::runtime_error {

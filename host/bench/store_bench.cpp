@@ -18,6 +18,7 @@
 #include "host/command_list.h"
 #include "host/db/record_reader.h"
 #include "host/db/schema.h"
+#include "host/bench/median_reporter.h"
 #include "host/json_document.h"
 #include "host/shell/headless_shell.h"
 
@@ -208,18 +209,8 @@ BENCHMARK(BM_LookupTracks_Command)->Unit(benchmark::kMicrosecond)->MinTime(0.2)-
 BENCHMARK(BM_LookupTracks_RawSqlite)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NoopDispatch)->Unit(benchmark::kNanosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Keeps the per-iteration real and CPU time of each run (the median for repeated ones).
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median") {
-        const double unit = unit_seconds(run.time_unit);
-        seconds_[run.run_name.function_name] = {run.GetAdjustedRealTime() * unit, run.GetAdjustedCPUTime() * unit};
-      }
-    }
-  }
   void print_ratios() const {
     std::printf("\n");
     ratio("db_save_tracks, 10,000 records", "BM_SaveTracks_Command", "BM_SaveTracks_RawSqlite", 1.5);
@@ -231,14 +222,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  static double unit_seconds(benchmark::TimeUnit unit) {
-    switch (unit) {
-      case benchmark::kNanosecond: return 1e-9;
-      case benchmark::kMicrosecond: return 1e-6;
-      case benchmark::kMillisecond: return 1e-3;
-      default: return 1.0;
-    }
-  }
   // Prints the wall-clock ratio against its goal (none when 0), and the CPU ratio.
   void ratio(const char* what, const char* command, const char* raw, double goal) const {
     auto c = seconds_.find(command);
@@ -249,10 +232,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (goal > 0) std::printf(" (goal <= %.1f)", goal);
     std::printf("; CPU time ratio %.2f\n", c->second.cpu / r->second.cpu);
   }
-  struct Times {
-    double real, cpu;
-  };
-  std::map<std::string, Times> seconds_;
 };
 
 }  // namespace

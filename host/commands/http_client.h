@@ -3,7 +3,8 @@
 // client's User-Agent and runs under a connect and a total time limit, and all
 // of the client's requests under its deadline, so a dead or hostile service
 // cannot hang the task; a request may cap the size of its answer, so it cannot
-// exhaust memory either. http and https only, up to 10 redirects followed. Not
+// exhaust memory either. http and https only; up to 3 redirects followed, each
+// to the request's own scheme, host and port (a redirect elsewhere fails). Not
 // for use by two threads at once. The transport is the platform's (libcurl on
 // Linux, WinHTTP on Windows: http_client_<platform>.cpp).
 #include <chrono>
@@ -27,6 +28,8 @@ class HttpError : public std::runtime_error {
 struct HttpResponse {
   long status = 0;
   std::string body;
+  // The Location header of a redirect (the transports follow none), as sent.
+  std::string location;
 };
 
 class HttpClient {
@@ -59,8 +62,12 @@ class HttpClient {
                     std::size_t body_limit = kNoBodyLimit);
 
  private:
+  // One request, redirects not followed (the transport's).
   HttpResponse perform(const std::string& url, const Fields& headers, const std::string_view* post_body,
                        std::size_t body_limit);
+  // The request with its redirects followed.
+  HttpResponse follow(std::string url, const Fields& headers, const std::string_view* post_body,
+                      std::size_t body_limit);
 
   // The connect and total limits of the next request: the client's, the total
   // shortened to what is left before the deadline (HttpError once it passed).
@@ -71,6 +78,8 @@ class HttpClient {
   Options options_;
   void* handle_;  // the transport's handle (CURL*, WinHTTP session)
 };
+
+inline constexpr int kMaxRedirects = 3;
 
 // `text` form-encoded: unreserved characters kept, space as "+", the rest %xx.
 std::string form_encode(std::string_view text);

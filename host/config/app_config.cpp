@@ -1,14 +1,13 @@
 #include "host/config/app_config.h"
 
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 
 #include "host/config/device_id.h"
 #include "host/json_reader.h"
 #include "host/shell/atomic_file.h"
 #include "host/shell/paths.h"
+#include "host/shell/regular_file.h"
 #include "host/shell/set_aside.h"
 
 namespace fenwa {
@@ -42,17 +41,9 @@ std::filesystem::path config_path() {
 
 namespace {
 
-// The file's bytes, or nothing when it is missing, not a regular file or cannot be read.
-std::optional<std::string> file_bytes(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return bytes.str();
-}
+constexpr std::size_t kMaxConfigBytes = 1 << 20;
+
+RegularFileRead config_file(const std::filesystem::path& path) { return read_bounded_file(path, kMaxConfigBytes); }
 
 }  // namespace
 
@@ -63,15 +54,19 @@ AppConfig read_config() {
   } catch (const ConfigError&) {
     return {};
   }
-  const std::optional<std::string> bytes = file_bytes(path);
-  if (!bytes) return {};
-  return parse_config_file(*bytes).value_or(AppConfig{});
+  const RegularFileRead file = config_file(path);
+  if (file.status != RegularFileRead::Status::read) return {};
+  return parse_config_file(file.text).value_or(AppConfig{});
 }
 
 void write_config(const AppConfig& config) {
   const std::filesystem::path path = config_path();
-  // A file that does not read is the user's data all the same: kept aside, not replaced.
-  if (const auto bytes = file_bytes(path); bytes && !parse_config_file(*bytes)) {
+  // A file that does not read, for whatever reason (not a regular file, too
+  // large, unreadable, not a config), is the user's data all the same: kept
+  // aside, not replaced.
+  const RegularFileRead file = config_file(path);
+  if (file.status != RegularFileRead::Status::missing &&
+      (file.status != RegularFileRead::Status::read || !parse_config_file(file.text))) {
     try {
       set_aside(path);
     } catch (const std::exception& error) {

@@ -28,6 +28,10 @@ class LibraryStore {
   // current schema. `clock` gives every timestamp the store writes. Throws
   // StoreError with SQLite's message.
   static std::unique_ptr<LibraryStore> open(const std::filesystem::path& file, Clock clock = unix_now_seconds);
+  // Opens an existing database at `file` for reading only, for a folder the
+  // user may not write: its schema as it is, every write refused. Throws
+  // StoreError with SQLite's message.
+  static std::unique_ptr<LibraryStore> open_read_only(const std::filesystem::path& file);
 
   ~LibraryStore();
   LibraryStore(const LibraryStore&) = delete;
@@ -47,19 +51,25 @@ class LibraryStore {
     const Clock& clock_;
   };
   Connection lock() { return Connection(mutex_, db_, clock_); }
+  bool read_only() const { return read_only_; }
 
  private:
-  LibraryStore(sqlite3* db, Clock clock) : db_(db), clock_(std::move(clock)) {}
+  LibraryStore(sqlite3* db, Clock clock, bool read_only = false)
+      : db_(db), clock_(std::move(clock)), read_only_(read_only) {}
 
   std::mutex mutex_;
   sqlite3* db_;
   Clock clock_;
+  bool read_only_;
 };
 
 // The application's store: fenwa.db in the local data folder, creating the
-// folder when missing. A file that is not a database, or a damaged one, is
-// set aside (with its journal files) and a new empty store made; `reset`
-// then becomes true. Throws StoreError with the failure's text (the
+// folder when missing. A file that is not a database, a damaged one, or
+// anything but a regular file at its place or its journal's (a link, a
+// folder, a FIFO, a device: never handed to SQLite) is set aside (with its
+// journal files) and a new empty store made; `reset` then becomes true. A
+// store that cannot be opened for writing but can be read (a data folder the
+// user may not write) is opened read-only. Throws StoreError with the failure's text (the
 // operating system's for the folder, SQLite's for the file).
 std::unique_ptr<LibraryStore> open_library_store(bool* reset = nullptr);
 

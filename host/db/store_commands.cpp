@@ -13,7 +13,7 @@ namespace {
 using StoreBody = std::function<Json(const Json& args, LibraryStore& store)>;
 
 // Runs `body` on the application's store; a database failure answers
-// SQLite's message text.
+// SQLite's message text, after the reason when the store is read-only.
 template <typename Body>
 Json on_store(CallContext& context, Body&& body) {
   LibraryStore* store = context.app.store.get();
@@ -21,6 +21,10 @@ Json on_store(CallContext& context, Body&& body) {
   try {
     return body(*store);
   } catch (const StoreError& error) {
+    if (store->read_only()) {
+      throw CommandError(std::string("本地数据库以只读方式打开（数据文件夹不可写）/ the local database is open read-only "
+                                     "(the data folder cannot be written): ") + error.what());
+    }
     throw CommandError(error.what());
   }
 }

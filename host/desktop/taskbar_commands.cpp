@@ -1,6 +1,5 @@
 #include "host/desktop/taskbar_commands.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -11,12 +10,18 @@
 namespace fenwa {
 namespace {
 
-// A finite number, at least 0.
-ArgCheck non_negative() {
-  return [](const Json& value) {
+// Longer than any song or station runs, and small enough to stay exact in
+// the media controls' microseconds.
+constexpr double kMaxSeconds = 1e9;
+
+// A finite number within [0, max]; `max_text` is max as the reason shows it.
+ArgCheck number_within(double max, std::string max_text) {
+  return [max, max_text = std::move(max_text)](const Json& value) {
     if (!value.is_number()) return "invalid type: " + arg::describe(value) + ", expected a number";
     const double number = value.get<double>();
-    return std::isfinite(number) && number >= 0 ? std::string() : "invalid value: expected a number of at least 0";
+    return std::isfinite(number) && number >= 0 && number <= max
+               ? std::string()
+               : "invalid value: expected a number from 0 to " + max_text;
   };
 }
 
@@ -44,11 +49,11 @@ void add_taskbar_commands(CommandTable& table) {
               {"artist", arg::string()},
               {"album", arg::string()},
               {"artworkUrl", arg::string()},
-              {"duration", non_negative()},
-              {"position", non_negative()},
+              {"duration", number_within(kMaxSeconds, "1000000000")},
+              {"position", number_within(kMaxSeconds, "1000000000")},
               {"canGoNext", arg::boolean()},
               {"canGoPrevious", arg::boolean()},
-              {"volume", non_negative()}},
+              {"volume", number_within(1, "1")}},
              [](const Json& args, CallContext&) -> Json {
                taskbar::NowPlaying song;
                song.track_id = args.at("trackId").get<std::string>();
@@ -60,7 +65,7 @@ void add_taskbar_commands(CommandTable& table) {
                song.position = args.at("position").get<double>();
                song.can_go_next = args.at("canGoNext").get<bool>();
                song.can_go_previous = args.at("canGoPrevious").get<bool>();
-               song.volume = std::min(args.at("volume").get<double>(), 1.0);
+               song.volume = args.at("volume").get<double>();
                song.reported = std::chrono::steady_clock::now();
                taskbar::report_now_playing(std::move(song));
                return nullptr;

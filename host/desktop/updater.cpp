@@ -86,7 +86,11 @@ std::optional<std::string> check_manifest(const std::string& feed_base) {
 std::optional<std::string> check_update_version(const std::string& feed_base, const ManagerFactory& create) {
   const auto manager = framework([&] { return create(feed_base); });
   if (!manager) return check_manifest(feed_base);
-  return framework([&] { return manager->check(); });
+  std::optional<std::string> version = framework([&] { return manager->check(); });
+  if (version && version->size() > Version::kMaxLength) {
+    throw CommandError("更新的版本号过长 (the update's version is longer than 64 characters)");
+  }
+  return version;
 }
 
 void apply_update(const std::string& feed_base, const ManagerFactory& create) {

@@ -76,6 +76,7 @@ std::strong_ordering compare_identifiers(const std::vector<std::string>& a, cons
 }  // namespace
 
 std::optional<Version> Version::parse(std::string_view text) {
+  if (text.size() > kMaxLength) return std::nullopt;
   Version version;
   if (const auto plus = text.find('+'); plus != std::string_view::npos) {
     auto build = identifiers(text.substr(plus + 1), false);

@@ -4,6 +4,7 @@
 // release and its identifiers compare by the semantic-version rules; build
 // metadata breaks the last tie).
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 namespace fenwa::updater {
 
 struct Version {
+  static constexpr std::size_t kMaxLength = 64;
+
   std::uint64_t major = 0;
   std::uint64_t minor = 0;
   std::uint64_t patch = 0;
@@ -20,7 +23,7 @@ struct Version {
   std::vector<std::string> build;        // dot-separated identifiers after "+"
 
   // "MAJOR.MINOR.PATCH[-PRE][+BUILD]" and nothing else: no "v", no spaces, no
-  // leading zeros in numbers, no empty identifiers.
+  // leading zeros in numbers, no empty identifiers, at most kMaxLength characters.
   static std::optional<Version> parse(std::string_view text);
 
   friend std::strong_ordering operator<=>(const Version& a, const Version& b);

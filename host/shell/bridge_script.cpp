@@ -1,6 +1,9 @@
 #include "host/shell/bridge_script.h"
 
+#include <string>
+
 #include "host/log.h"
+#include "host/shell/bridge_message.h"
 
 namespace fenwa {
 namespace {
@@ -11,14 +14,31 @@ constexpr const char* kPlatform = "windows";
 constexpr const char* kPlatform = "linux";
 #endif
 
-// $ORIGIN, $TOKEN, $TRANSPORT, $SETTINGS and $PLATFORM are filled in. The
+// $ORIGIN, $TOKEN, $MAX_BYTES, $TOO_LARGE, $TRANSPORT, $SETTINGS and $PLATFORM are filled in. The
 // transport and the listeners are kept inside this function, so the page's own
 // scripts reach neither.
 constexpr const char* kPageScript = R"JS((() => {
   if (window.top !== window || location.origin !== $ORIGIN) return;
   const token = $TOKEN;
-  const message = (name, args) => JSON.stringify({ token, name: String(name), args: args === undefined ? {} : args });
+  const maxBytes = $MAX_BYTES;
+  // A call the host would drop for its size is refused here, with the same text on every engine.
+  const message = (name, args) => {
+    const text = JSON.stringify({ token, name: String(name), args: args === undefined ? {} : args });
+    if (text.length > maxBytes / 3 && (text.length > maxBytes || new TextEncoder().encode(text).length > maxBytes)) {
+      throw $TOO_LARGE;
+    }
+    return text;
+  };
   $TRANSPORT
+  // Whatever fails before the call is sent (its size, arguments JSON cannot
+  // write) rejects the call's promise instead of throwing.
+  const call = (name, args) => {
+    try {
+      return Promise.resolve(invoke(name, args));
+    } catch (error) {
+      return Promise.reject(typeof error === "string" ? error : String(error && error.message ? error.message : error));
+    }
+  };
   const listeners = new Map();
   const listen = (event, callback) => {
     let set = listeners.get(event);
@@ -36,7 +56,7 @@ constexpr const char* kPageScript = R"JS((() => {
   });
   Object.defineProperty(window, "__FENWA__", {
     enumerable: true,
-    value: Object.freeze({ invoke, listen, settings: Object.freeze($SETTINGS), platform: $PLATFORM }),
+    value: Object.freeze({ invoke: call, listen, settings: Object.freeze($SETTINGS), platform: $PLATFORM }),
   });
 })();)JS";
 
@@ -47,6 +67,8 @@ std::string page_bridge_script(const PageBridgeScript& parts) {
       {"$ORIGIN", script_literal(Json(parts.origin))},  {"$TOKEN", script_literal(Json(parts.token))},
       {"$TRANSPORT", parts.transport},               {"$SETTINGS", script_literal(parts.settings)},
       {"$PLATFORM", script_literal(Json(kPlatform))},
+      {"$MAX_BYTES", std::to_string(kMaxBridgeMessageBytes)},
+      {"$TOO_LARGE", script_literal(Json(kCallTooLargeText))},
   };
   // One pass over the template: what is filled in is never searched again.
   const std::string_view text = kPageScript;

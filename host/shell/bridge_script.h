@@ -3,7 +3,9 @@
 // script that defines `window.__FENWA__` (invoke, listen, settings, platform)
 // and `window.__FENWA_EVENT__`, and the script that hands the page an event.
 // A backend supplies only its transport: script text that defines
-// `invoke(name, args)` from `message(name, args)`, the JSON text of one call.
+// `invoke(name, args)` from `message(name, args)`, the JSON text of one call,
+// which throws kCallTooLargeText for a call over the host's size cap (the
+// call's promise then rejects with it, on every engine).
 #include <nlohmann/json.hpp>
 
 #include <set>
@@ -12,6 +14,9 @@
 #include "host/json.h"
 
 namespace fenwa {
+
+inline constexpr const char* kCallTooLargeText =
+    "调用数据超过 64 MiB，未发送 (the call is larger than 64 MiB and was not sent)";
 
 struct PageBridgeScript {
   std::string origin;         // the app's origin; the script does nothing elsewhere

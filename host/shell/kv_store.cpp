@@ -1,17 +1,18 @@
 #include "host/shell/kv_store.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "host/command_table.h"
 #include "host/json_reader.h"
 #include "host/log.h"
 #include "host/shell/atomic_file.h"
+#include "host/shell/regular_file.h"
 #include "host/shell/set_aside.h"
 
 namespace fenwa {
 namespace {
+
+constexpr std::size_t kMaxStoreFileBytes = 16 << 20;
 
 bool is_plain_file_name(const std::string& path) {
   return !path.empty() && path != "." && path != ".." && path.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
@@ -32,30 +33,35 @@ void KvStores::load(const std::string& path) {
   if (!is_plain_file_name(path)) throw CommandError("无效的存储文件名: " + path);
   Store store;
   const std::filesystem::path file = folder_ / path;
-  std::ifstream in(file, std::ios::binary);
-  if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::ordered_json parsed;
-    try {
-      parsed = read_json(text.str());
-    } catch (const JsonReadError&) {
+  RegularFileRead read = read_bounded_file(file, kMaxStoreFileBytes);
+  if (read.status != RegularFileRead::Status::missing) {
+    Json parsed;
+    if (read.status == RegularFileRead::Status::read) {
+      try {
+        parsed = read_json(read.text);
+      } catch (const JsonReadError&) {
+      }
     }
     if (!parsed.is_object()) {
-      // Kept aside for the user, not overwritten by the next save; the UI starts from its defaults.
+      // Not a JSON object, not a regular file, too large or unreadable: kept
+      // aside for the user, not overwritten by the next save; the UI starts
+      // from its defaults.
       try {
         set_aside(file);
       } catch (const std::exception& error) {
-        throw CommandError("读取存储文件失败: " + path + " is not a JSON object and cannot be moved aside: " +
-                           error.what());
+        throw CommandError("读取存储文件失败: " + path + " cannot be read and cannot be moved aside: " + error.what());
       }
-      parsed = nlohmann::ordered_json::object();
+      parsed = Json::object();
     }
-    for (auto& [key, value] : parsed.items()) {
+    // Members go in directly: the file's keys are unique, and the ordered
+    // object would search its keys on every insert.
+    auto& values = store.values.get_ref<Json::object_t&>();
+    values.reserve(parsed.size());
+    for (auto& [key, value] : parsed.get_ref<Json::object_t&>()) {
       if (is_credential_key(key) && value.is_string() && is_protected_form(value.get<std::string>())) {
         try {
           const std::string form = value.get<std::string>();
-          store.values[key] = protector_.unprotect(scope(path, key), form);
+          values.emplace_back(key, protector_.unprotect(scope(path, key), form));
           store.protected_forms[key] = form;
         } catch (const std::exception&) {
           // Sealed with a key that is gone: dropped (the next save removes
@@ -64,10 +70,8 @@ void KvStores::load(const std::string& path) {
         }
         continue;
       }
-      store.values[key] = value;
+      values.emplace_back(key, std::move(value));
     }
-  } else if (std::filesystem::exists(file)) {
-    throw CommandError("读取存储文件失败: " + path);
   }
   stores_[path] = std::move(store);
 }
@@ -109,7 +113,9 @@ void KvStores::erase(const std::string& path, const std::string& key) {
 
 void KvStores::save(const std::string& path) {
   Store& store = loaded(path);
-  nlohmann::ordered_json file = nlohmann::ordered_json::object();
+  Json file = Json::object();
+  auto& members = file.get_ref<Json::object_t&>();
+  members.reserve(store.values.size());
   for (auto& [key, value] : store.values.items()) {
     if (is_credential_key(key) && value.is_string()) {
       auto form = store.protected_forms.find(key);
@@ -120,10 +126,10 @@ void KvStores::save(const std::string& path) {
           throw CommandError(std::string("保护凭据失败: ") + error.what());
         }
       }
-      file[key] = form->second;
+      members.emplace_back(key, form->second);
       continue;
     }
-    file[key] = value;
+    members.emplace_back(key, value);
   }
   try {
     write_file_atomically(folder_ / path, json_text(file, 2));

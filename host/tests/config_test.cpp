@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "host/command_list.h"
 #include "host/shell/headless_shell.h"
+#include "host/tests/ordinary_user.h"
 #include "host/tests/temp_profile.h"
 
 namespace fenwa {
@@ -35,6 +39,16 @@ struct ConfigFixture : ::testing::Test {
   }
   Answer call(std::string_view name, const Json& args = Json::object()) {
     return table.call(name, args, CallContext{app, ""});
+  }
+  // What the config.json files set aside hold.
+  std::vector<std::string> set_aside_texts() const {
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.config_dir())) {
+      if (entry.path().filename().string().rfind("config.json.broken-", 0) != 0) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      aside.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return aside;
   }
 };
 
@@ -154,17 +168,57 @@ TEST_F(ConfigFixture, AFileThatDoesNotReadIsSetAsideBeforeTheNextWrite) {
     write_file(text);
     EXPECT_EQ(read_config(), AppConfig{});
     write_config(AppConfig{"new"});
-    std::vector<std::string> aside;
-    for (const auto& entry : std::filesystem::directory_iterator(profile.config_dir())) {
-      if (entry.path().filename().string().rfind("config.json.broken-", 0) != 0) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      aside.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    EXPECT_EQ(aside, std::vector<std::string>{text});
+    EXPECT_EQ(set_aside_texts(), std::vector<std::string>{text});
     EXPECT_EQ(read_config().device_id, "new");
     write_config(AppConfig{"newer"});  // a readable file is simply replaced
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(profile.config_dir()), {}), 2);
   }
+}
+
+// What the host cannot read as config.json, made at `file`; each read
+// answers the default at once and the next write keeps it aside.
+TEST_F(ConfigFixture, ANonRegularOrOversizedFileIsNeitherReadNorReplaced) {
+  using Type = std::filesystem::file_type;
+  const std::tuple<const char*, std::function<void(const std::filesystem::path&)>, Type> cases[] = {
+      {"a FIFO", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, Type::fifo},
+      {"a link to /dev/zero", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); }, Type::symlink},
+      {"a link to a good file",
+       [](const auto& path) {
+         std::ofstream(path.string() + ".real") << R"({"device_id":"linked"})";
+         std::filesystem::create_symlink(path.filename().string() + ".real", path);
+       },
+       Type::symlink},
+      {"a folder", [](const auto& path) { std::filesystem::create_directory(path); }, Type::directory},
+      {"over 1 MB", [](const auto& path) {
+         std::ofstream(path) << R"({"device_id":"big")" << std::string(1 << 20, ' ') << "}";
+       }, Type::regular},
+  };
+  for (const auto& [what, make, type] : cases) {
+    SCOPED_TRACE(what);
+    std::filesystem::remove_all(profile.config_dir());
+    std::filesystem::create_directories(profile.config_dir());
+    make(file());
+    EXPECT_EQ(call("load_config").value, kDefaultJson);
+    write_config(AppConfig{"new"});
+    std::vector<Type> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.config_dir())) {
+      if (entry.path().filename().string().rfind("config.json.broken-", 0) == 0) aside.push_back(entry.symlink_status().type());
+    }
+    EXPECT_EQ(aside, std::vector<Type>{type});
+    EXPECT_EQ(read_config().device_id, "new");
+  }
+}
+
+TEST_F(ConfigFixture, AFileItsOwnerMayNotReadIsKeptAsideNotReplaced) {
+  const std::string kept = R"({"device_id":"keep-me"})";
+  write_file(kept);
+  EXPECT_TRUE(testing::as_ordinary_user(profile.root(), [&] {
+    std::filesystem::permissions(file(), std::filesystem::perms::none);
+    const bool unread = read_config() == AppConfig{};
+    return unread && !get_device_id().empty();
+  }));
+  EXPECT_EQ(set_aside_texts(), std::vector<std::string>{kept});
+  EXPECT_EQ(read_config().device_id.size(), 36u);
 }
 
 TEST_F(ConfigFixture, SaveConfigReplacesTheWholeRecord) {
@@ -203,17 +257,17 @@ TEST_F(ConfigFixture, BadSaveConfigArgumentsWriteNothing) {
 }
 
 TEST_F(ConfigFixture, WriteFailuresReportTheirTextAndLeaveNoTemporaryFile) {
-  // The file's place is taken by a folder: the rename fails.
-  std::filesystem::create_directories(file() / "occupied");
-  Answer saved = call("save_config", {{"config", {{"device_id", "x"}}}});
-  EXPECT_EQ(saved.error(), "写入配置文件失败: Is a directory");
-  // get_device_id still answers an identifier, which is then not kept.
-  Answer id = call("get_device_id");
-  ASSERT_TRUE(id.ok);
-  EXPECT_EQ(id.value.get<std::string>().size(), 36u);
-  for (const auto& entry : std::filesystem::directory_iterator(profile.config_dir())) {
-    EXPECT_EQ(entry.path().filename(), "config.json");
-  }
+  // A folder the user may not write: no temporary file can be made there.
+  std::filesystem::create_directories(profile.config_dir());
+  EXPECT_TRUE(testing::as_ordinary_user(profile.root(), [&] {
+    std::filesystem::permissions(profile.config_dir(), std::filesystem::perms(0555));
+    const Answer saved = call("save_config", {{"config", {{"device_id", "x"}}}});
+    // get_device_id still answers an identifier, which is then not kept.
+    const Answer id = call("get_device_id");
+    std::cerr << "save_config: " << saved.error() << '\n';
+    return saved.error() == "写入配置文件失败: Permission denied" && id.ok && id.value.get<std::string>().size() == 36 &&
+           std::filesystem::is_empty(profile.config_dir());
+  }));
 }
 
 TEST_F(ConfigFixture, UncreatableFolderReportsItsText) {

@@ -64,6 +64,65 @@ TEST(HttpClient, PostSendsBodyAndReusesTheClientForTheNextRequest) {
   EXPECT_EQ(requests[1].body, "");
 }
 
+// Redirects stay on the request's scheme, host and port, at most three of them.
+TEST(HttpClient, FollowsUpToThreeRedirectsOnItsOwnOriginOnly) {
+  FakeHttpServer other;
+  other.routes().Get("/elsewhere", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("elsewhere", "text/plain");
+  });
+  other.start();
+  FakeHttpServer server;
+  // "$PORT" in `to` is the server's port, known once it has started.
+  const auto redirect = [&server](std::string to, int status = 302) {
+    return [&server, to, status](const httplib::Request&, httplib::Response& response) {
+      std::string target = to;
+      if (const auto at = target.find("$PORT"); at != std::string::npos) {
+        target.replace(at, 5, server.origin().substr(server.origin().rfind(':') + 1));
+      }
+      response.status = status;
+      response.set_header("Location", target);
+    };
+  };
+  server.routes().Get("/end", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("end", "text/plain");
+  });
+  server.routes().Post("/end", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content("posted " + request.body, "text/plain");
+  });
+  server.routes().Get("/one", redirect("/end"));
+  server.routes().Get("/dir/relative", redirect("end-of-dir"));
+  server.routes().Get("/dir/end-of-dir", redirect("/end"));
+  server.routes().Get("/three", redirect("/two"));
+  server.routes().Get("/two", redirect("/one"));
+  server.routes().Get("/four", redirect("/three"));
+  server.routes().Post("/keep-post", redirect("/end", 307));
+  server.routes().Get("/other-host", redirect("http://localhost:$PORT/end"));
+  server.routes().Get("/other-scheme", redirect("https://127.0.0.1:$PORT/end"));
+  server.routes().Get("/absolute-same", redirect("HTTP://127.0.0.1:$PORT/end", 301));
+  server.routes().Get("/other-port", redirect(other.origin() + "/elsewhere"));
+  server.start();
+
+  struct Case {
+    const char* path;
+    const char* body;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"/one", "end"},           {"/dir/relative", "end"}, {"/three", "end"},      {"/absolute-same", "end"},
+      {"/four", nullptr},        {"/other-port", nullptr}, {"/other-host", nullptr}, {"/other-scheme", nullptr},
+  };
+  HttpClient client(options());
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.path);
+    if (test.body) {
+      EXPECT_EQ(client.get(server.origin() + test.path).body, test.body);
+    } else {
+      EXPECT_THROW(client.get(server.origin() + test.path), HttpError);
+    }
+  }
+  EXPECT_EQ(client.post(server.origin() + "/keep-post", "x", {{"Content-Type", "text/plain"}}).body, "posted x");
+  EXPECT_TRUE(other.requests().empty());
+}
+
 TEST(HttpClient, FailuresThrowWithLibcurlsDescription) {
   int closed_port = 0;
   {

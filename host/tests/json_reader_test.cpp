@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,68 @@ TEST(JsonReader, TextLeavingTheHostReplacesInvalidUtf8) {
 TEST(JsonReader, InvokeRefusesDeepNestingWithoutCrashing) {
   testing::TempProfile profile;
   std::string args = R"({"key":)" + nested(10'000) + "}";
+  std::vector<char*> argv = {const_cast<char*>("fenwa"), const_cast<char*>("--invoke"),
+                             const_cast<char*>("db_get_sync_meta"), args.data()};
+  EXPECT_EQ(run_invoke(static_cast<int>(argv.size()), argv.data()), 2);
+}
+
+// An object of `count` members "k0".."k<count-1>", each its own number.
+std::string many_keys(std::size_t count) {
+  std::string text = "{";
+  for (std::size_t i = 0; i < count; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  return text + "}";
+}
+
+// Every way JSON text comes in takes an object of as many members as the cap
+// allows, whole and in order, and refuses one more with the reason.
+TEST(JsonReader, ManyKeysReadWholeUpToTheCapAndOneMoreIsRefused) {
+  const std::string at_cap = many_keys(kMaxJsonMembers);
+  const std::string over_cap = R"({"a":)" + many_keys(kMaxJsonMembers + 1) + "}";
+  struct Way {
+    const char* what;
+    std::function<Json(const std::string&)> read;  // throws JsonReadError, or with the reason
+  };
+  const Way ways[] = {
+      {"the reader", [](const std::string& text) { return read_json(text); }},
+      {"the reader, unique keys", [](const std::string& text) { return read_json(text, {.unique_keys = true}); }},
+      {"a document", [](const std::string& text) { return to_json(JsonDocument(text).root()); }},
+      {"the page's call",
+       [](const std::string& text) {
+         std::string why;
+         const auto call = read_bridge_message(R"({"token":"t","name":"x","args":)" + text + "}", "t", why);
+         if (!call) throw JsonReadError(why);
+         return to_json(call->args);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    const Json value = way.read(at_cap);
+    ASSERT_EQ(value.size(), kMaxJsonMembers);
+    std::size_t i = 0;
+    for (const auto& [key, member] : value.items()) {
+      ASSERT_EQ(key, "k" + std::to_string(i));
+      ASSERT_EQ(member, i);
+      ++i;
+    }
+    try {
+      way.read(over_cap);
+      ADD_FAILURE() << "read";
+    } catch (const JsonReadError& error) {
+      EXPECT_NE(std::string(error.what()).find("an object has more than 100000 members"), std::string::npos)
+          << error.what();
+    }
+  }
+  // A key repeated among many keeps its first place and takes the last value.
+  const std::string some = many_keys(1000);
+  const Json repeated = read_json(R"({"k1":"x",)" + some.substr(1, some.size() - 2) + R"(,"k1":"y"})");
+  EXPECT_EQ(repeated.size(), 1000u);
+  EXPECT_EQ(repeated.begin().key(), "k1");
+  EXPECT_EQ(repeated.at("k1"), "y");
+}
+
+TEST(JsonReader, InvokeRefusesAnObjectOverTheMemberCap) {
+  testing::TempProfile profile;
+  std::string args = many_keys(kMaxJsonMembers + 1);
   std::vector<char*> argv = {const_cast<char*>("fenwa"), const_cast<char*>("--invoke"),
                              const_cast<char*>("db_get_sync_meta"), args.data()};
   EXPECT_EQ(run_invoke(static_cast<int>(argv.size()), argv.data()), 2);

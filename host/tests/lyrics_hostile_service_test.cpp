@@ -110,6 +110,29 @@ TEST(LyricsHostileService, EveryLookupEndsBoundedWithAClearFailure) {
          });
        },
        "所选候选曲目暂无可用同步歌词", 3 + 3 * 10},
+      {"search answers of 170,000 keys",
+       [](httplib::Server& server) {
+         std::string keys = "{";
+         for (int i = 0; i < 170'000; ++i) keys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+         keys += "}";
+         server.Get(kQuickPath, [keys](const httplib::Request&, httplib::Response& response) {
+           response.set_content(keys, "application/json");
+         });
+         server.Post(kDesktopPath, [keys](const httplib::Request&, httplib::Response& response) {
+           response.set_content(keys, "application/json");
+         });
+       },
+       "解析 QQ 音乐搜索响应失败: an object has more than 100000 members", 3},
+      {"redirects to another port",
+       [](httplib::Server& server) {
+         const auto away = [](const httplib::Request&, httplib::Response& response) {
+           response.status = 302;
+           response.set_header("Location", "http://127.0.0.1:9/elsewhere");
+         };
+         server.Get(kQuickPath, away);
+         server.Post(kDesktopPath, away);
+       },
+       "QQ 音乐搜索请求失败: a redirect to another scheme, host or port was refused", 3},
   };
   for (const HostileCase& test : cases) {
     SCOPED_TRACE(test.what);

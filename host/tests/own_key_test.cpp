@@ -9,7 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
+#include "host/command_list.h"
+#include "host/shell/headless_shell.h"
 #include "host/tests/temp_profile.h"
 #include "host/tests/test_keys.h"
 #include "host/token/login_server.h"
@@ -80,6 +83,36 @@ httplib::Result get(const std::string& url, const std::string& path, const std::
   httplib::Headers headers;
   if (!host.empty()) headers.emplace("Host", host);
   return client.Get(path, headers);
+}
+
+// The page names the key file: a path it may not use is refused, and what
+// keeps a file from being read never says what is there.
+TEST(OwnKeyCommands, KeyFileIsAnAbsolutePathAndItsErrorsSayNothingOfWhatExists) {
+  testing::TempProfile profile;
+  HeadlessShell shell;
+  Runtime runtime{1, 1};
+  AppState app{Settings{}, &shell, &runtime};
+  const CommandTable table = build_command_table();
+  const auto set = [&](const std::string& key_file) {
+    return table.call("musickit_key_set", {{"keyFile", key_file}, {"keyId", "ABC123DEFG"}, {"teamId", "TEAM000001"}},
+                      CallContext{app, ""});
+  };
+  std::ofstream(profile.root() / "notes.txt") << "not a key";
+  std::filesystem::create_directory(profile.root() / "folder");
+  const std::string root = profile.root().string();
+  for (const std::string& path : {std::string("AuthKey.p8"), root + std::string("/notes.txt\0.p8", 14)}) {
+    const Answer answer = set(path);
+    ASSERT_FALSE(answer.ok);
+    EXPECT_NE(answer.error().find("invalid value"), std::string::npos) << answer.error();
+  }
+  std::vector<std::string> errors;
+  for (const std::string& path : {root + "/missing.p8", root + "/notes.txt", root + "/folder", std::string("/dev/zero")}) {
+    const Answer answer = set(path);
+    ASSERT_FALSE(answer.ok) << path;
+    errors.push_back(answer.error());
+  }
+  EXPECT_NE(errors[0].find("cannot read the key file"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors, std::vector<std::string>(errors.size(), errors[0]));
 }
 
 TEST(LoginServer, AnswersOnlyItsPageAndScriptOn127001UntilStopped) {

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "host/command_table.h"
+#include "host/json_reader.h"
 #include "host/shell/kv_store.h"
 
 namespace fenwa {
@@ -216,6 +218,50 @@ TEST_F(KvStoreTest, AnUnreadableStoreFileIsSetAsideAndTheStoreStartsEmpty) {
     stores.save("app_store.json");
     EXPECT_EQ(nlohmann::json::parse(file_text())["app_theme_mode"], "dark");
   }
+}
+
+TEST_F(KvStoreTest, AnythingButARegularFileOfAtMost16MbIsSetAsideWithoutBlocking) {
+  using Type = fs::file_type;
+  const std::tuple<const char*, std::function<void(const fs::path&)>, Type> cases[] = {
+      {"a FIFO", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, Type::fifo},
+      {"a link to /dev/zero", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, Type::symlink},
+      {"a dangling link", [](const fs::path& path) { fs::create_symlink("nowhere", path); }, Type::symlink},
+      {"a folder", [](const fs::path& path) { fs::create_directory(path); }, Type::directory},
+      {"over 16 MB", [](const fs::path& path) { std::ofstream(path) << "{\"a\":\"" << std::string(16 << 20, 'a') << "\"}"; },
+       Type::regular},
+  };
+  for (const auto& [what, make, type] : cases) {
+    SCOPED_TRACE(what);
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    make(folder_ / "app_store.json");
+    KvStores stores(folder_, protector());
+    ASSERT_NO_THROW(stores.load("app_store.json"));
+    EXPECT_EQ(stores.entries("app_store.json"), nlohmann::json::array());
+    std::vector<Type> aside;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.path().filename().string().rfind("app_store.json.broken-", 0) == 0) aside.push_back(entry.symlink_status().type());
+    }
+    EXPECT_EQ(aside, std::vector<Type>{type});
+    stores.set("app_store.json", "app_theme_mode", "dark");
+    stores.save("app_store.json");
+    EXPECT_EQ(nlohmann::json::parse(file_text())["app_theme_mode"], "dark");
+  }
+}
+
+TEST_F(KvStoreTest, ManyKeysLoadAndSaveWholeAndInOrder) {
+  std::string text = "{";
+  for (int i = 0; i < 100'000; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  write(text + "}");
+  KvStores stores(folder_, protector());
+  stores.load("app_store.json");
+  const nlohmann::json entries = stores.entries("app_store.json");
+  ASSERT_EQ(entries.size(), 100'000u);
+  EXPECT_EQ(entries[99'999], nlohmann::json::array({"k99999", 99'999}));
+  stores.save("app_store.json");
+  const Json saved = read_json(file_text());
+  ASSERT_EQ(saved.size(), 100'000u);
+  EXPECT_EQ(saved.begin().key(), "k0");
 }
 
 }  // namespace

@@ -9,6 +9,16 @@
 #include "host/commands/host_notices.h"
 #include "host/tests/store_fixture.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include <functional>
+#include <iostream>
+#include <vector>
+
+#include "host/tests/ordinary_user.h"
+#endif
+
 namespace fenwa {
 namespace {
 
@@ -116,6 +126,78 @@ TEST(StoreOpen, AFileThatIsNotADatabaseIsSetAsideAndANewStoreMade) {
   open_library_store(&reset);  // opened as it is from now on
   EXPECT_FALSE(reset);
 }
+
+#ifndef _WIN32
+// What is at the place of fenwa.db or its journal, made in `file`.
+struct Occupant {
+  const char* what;
+  const char* suffix;  // "" for fenwa.db itself
+  std::function<void(const std::filesystem::path&)> make;
+  std::filesystem::file_type type;
+  bool resets;  // the store starts anew (the database was set aside)
+};
+
+TEST(StoreOpen, AnythingButARegularFileAtItsPlaceIsSetAsideWithoutBlocking) {
+  using Type = std::filesystem::file_type;
+  const auto fifo = [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); };
+  const Occupant cases[] = {
+      {"a FIFO", "", fifo, Type::fifo, true},
+      {"a dangling link", "", [](const auto& file) { std::filesystem::create_symlink("nowhere", file); }, Type::symlink, true},
+      {"a link to /dev/zero", "", [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
+       Type::symlink, true},
+      {"a folder", "", [](const auto& file) { std::filesystem::create_directory(file); }, Type::directory, true},
+      {"a FIFO for the journal", "-wal", fifo, Type::fifo, false},
+      {"a link for the shared memory", "-shm", [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
+       Type::symlink, false},
+  };
+  for (const Occupant& occupant : cases) {
+    SCOPED_TRACE(occupant.what);
+    TempProfile profile;
+    const auto db = profile.data_dir() / "fenwa.db";
+    if (occupant.suffix[0]) {  // beside a store with a row in it
+      std::unique_ptr<LibraryStore> store = open_library_store();
+      ASSERT_EQ(sqlite3_exec(store->lock().db(), "INSERT INTO sync_meta VALUES ('k', 'v', 1)", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+    } else {
+      std::filesystem::create_directories(profile.data_dir());
+    }
+    occupant.make(db.string() + occupant.suffix);
+    bool reset = false;
+    std::unique_ptr<LibraryStore> store = open_library_store(&reset);
+    EXPECT_EQ(reset, occupant.resets);
+    std::vector<std::filesystem::file_type> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(profile.data_dir())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(std::string("fenwa.db") + occupant.suffix + ".broken-", 0) == 0) aside.push_back(entry.symlink_status().type());
+    }
+    EXPECT_EQ(aside, std::vector<std::filesystem::file_type>{occupant.type});
+    EXPECT_EQ(text_of(store->lock().db(), "SELECT count(*) FROM sync_meta"), occupant.resets ? "0|\n" : "1|\n");
+  }
+}
+
+TEST(StoreOpen, AFolderTheUserMayNotWriteIsReadAndWritesFailWithTheReason) {
+  TempProfile profile;
+  {
+    std::unique_ptr<LibraryStore> store = open_library_store();
+    ASSERT_EQ(sqlite3_exec(store->lock().db(), "INSERT INTO sync_meta VALUES ('k', 'v', 1)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  EXPECT_TRUE(testing::as_ordinary_user(profile.root(), [&] {
+    std::filesystem::permissions(profile.data_dir(), std::filesystem::perms(0555));
+    HeadlessShell shell;
+    Runtime runtime{1, 1};
+    AppState app{Settings{}, &shell, &runtime};
+    app.store = open_library_store();
+    const CommandTable table = build_command_table();
+    const Answer read = table.call("db_get_sync_meta", {{"key", "k"}}, CallContext{app, ""});
+    const Answer write = table.call("db_set_sync_meta", {{"key", "k"}, {"value", "w"}}, CallContext{app, ""});
+    if (!read.ok || read.value != "v") std::cerr << "read: " << (read.ok ? read.value.dump() : read.error()) << '\n';
+    if (write.ok || write.error().find("read-only") == std::string::npos) std::cerr << "write: " << write.error() << '\n';
+    return app.store->read_only() && read.ok && read.value == "v" && !write.ok &&
+           write.error().find("the data folder cannot be written") != std::string::npos;
+  }));
+}
+#endif
 
 TEST_F(StoreFixture, TheUiIsToldOnceThatTheCacheWasReset) {
   app.notices.push_back(kLocalCacheResetNotice);

@@ -185,6 +185,31 @@ TEST_F(TaskbarFixture, NowPlayingReportsReachTheBackendAndAJumpIsASeek) {
   for (const Json& bad : {Json(-1), Json("3"), Json(nullptr)}) EXPECT_FALSE(report("2", "Two", bad).ok) << bad;
 }
 
+TEST_F(TaskbarFixture, NowPlayingRefusesNumbersOutsideTheirRanges) {
+  install();
+  const CommandTable table = build_command_table();
+  Runtime runtime(1, 1);
+  AppState app{Settings{}, &shell, &runtime};
+  const Json song = {{"trackId", "1"}, {"title", "One"}, {"artist", "A"}, {"album", ""}, {"artworkUrl", ""},
+                     {"duration", 200}, {"position", 10}, {"canGoNext", true}, {"canGoPrevious", false},
+                     {"volume", 0.5}};
+  const Json huge = 9223372036854775808.0;  // 2^63
+  const std::tuple<const char*, Json, bool> cases[] = {
+      {"volume", 0, true},        {"volume", 1, true},          {"volume", 1.5, false},  {"volume", huge, false},
+      {"volume", -0.1, false},    {"position", 1e9, true},      {"position", huge, false},
+      {"duration", huge, false},  {"duration", 1e9 + 1, false},
+  };
+  for (const auto& [key, value, accepted] : cases) {
+    Json args = song;
+    args[key] = value;
+    const Answer answer = table.call("update_now_playing", args, {app, ""});
+    EXPECT_EQ(answer.ok, accepted) << key << " " << value;
+    if (!accepted) {
+      EXPECT_NE(answer.error().find(key), std::string::npos) << answer.error();
+    }
+  }
+}
+
 TEST(NowPlayingPosition, FollowsTheClockOnlyWhilePlayingAndStaysWithinTheSong) {
   const auto start = std::chrono::steady_clock::now();
   NowPlaying song;

@@ -1,7 +1,11 @@
 // fenwa-token-service on 127.0.0.1 with an injected clock: its answers on the
 // contract, the application key, the per-address limit, re-signing before
 // expiry, access logs without tokens, and its settings.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
@@ -35,6 +39,25 @@ class RunningService {
     if (!thread_.joinable()) return;
     service_->stop();
     thread_.join();
+  }
+
+  // `bytes` sent as they are on one connection; all it answers until it closes (or 10 s pass).
+  std::string raw(const std::string& bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval limit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+      char buffer[4096];
+      for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer;
   }
 
   httplib::Result get(const std::string& path, const std::string& app_key = kAppKey) {
@@ -133,6 +156,35 @@ TEST(TokenService, LimitsRequestsPerAddressAndMinute) {
   EXPECT_EQ(refused->get_header_value("Retry-After"), "20");
   service.now += 20;
   EXPECT_EQ(service.get("/api/token")->status, 200);
+}
+
+// Requests a proxy in front might read another way, and requests pipelined
+// behind the first: answered 400, or the connection closes after one answer.
+TEST(TokenService, AmbiguousLengthsAre400AndOneRequestIsAnsweredPerConnection) {
+  RunningService service(settings());
+  const std::string health = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* status_line;
+  };
+  const Case cases[] = {
+      {"two different lengths",
+       "POST /health HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4\r\nContent-Length: 40\r\n\r\nbody" + health,
+       "HTTP/1.1 400"},
+      {"a length and a transfer encoding",
+       "POST /health HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" +
+           health,
+       "HTTP/1.1 400"},
+      {"two pipelined requests", health + health, "HTTP/1.1 200"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::string answer = service.raw(test.bytes);
+    EXPECT_EQ(answer.rfind(test.status_line, 0), 0u) << answer;
+    EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;  // one answer, then the connection closed
+  }
+  EXPECT_EQ(service.get("/health")->status, 200);
 }
 
 TEST(TokenService, LogsEachRequestAsJsonWithoutTokensOrQueries) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <vector>
 
 namespace fenwa::updater {
@@ -17,6 +19,10 @@ TEST(UpdaterVersion, ParsesStrictly) {
                            "-1.0.0", "1.-1.0", "1..0", "18446744073709551616.0.0", "1.0.0+a+b"}) {
     EXPECT_FALSE(Version::parse(text)) << text;
   }
+  // At most 64 characters: a feed's megabyte-long version never reaches the UI.
+  EXPECT_TRUE(Version::parse("1.0.0-" + std::string(58, 'a')));
+  EXPECT_FALSE(Version::parse("1.0.0-" + std::string(59, 'a')));
+  EXPECT_FALSE(Version::parse("1.0.0-" + std::string(1 << 20, 'a')));
   const Version parsed = *Version::parse("10.20.30-rc.1+build.7");
   EXPECT_EQ(parsed.major, 10u);
   EXPECT_EQ(parsed.minor, 20u);

@@ -93,6 +93,8 @@ constexpr std::string_view kScript = R"js(// Configures MusicKit with the page's
   var tokenBox = document.getElementById("user-token");
   var openLink = document.getElementById("open-fenwa");
   var copyButton = document.getElementById("copy");
+  // The state of the sign-in Fenwa started, handed back so that Fenwa knows it asked for this link.
+  var state = new URLSearchParams(window.location.search).get("state");
   function text(name) { return root.getAttribute("data-text-" + name) || ""; }
 
   function musicKitLoaded() {
@@ -127,6 +129,7 @@ constexpr std::string_view kScript = R"js(// Configures MusicKit with the page's
       .then(function (token) {
         if (typeof token !== "string" || token === "") throw new Error(text("no-token"));
         var link = "fenwa:?token=" + encodeURIComponent(token);
+        if (state) link += "&state=" + encodeURIComponent(state);
         tokenBox.textContent = token;
         openLink.href = link;
         result.hidden = false;

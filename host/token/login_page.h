@@ -1,7 +1,8 @@
 #pragma once
 // The sign-in page: it loads the MusicKit script, lets the user authorise
 // with Apple, then hands the music user token to Fenwa by opening
-// "fenwa:?token=..." and shows it with a copy button. Served by the token
+// "fenwa:?token=...&state=..." (the state of the sign-in Fenwa started, from
+// the page's own address) and shows it with a copy button. Served by the token
 // service and, for a user's own key, by the app on 127.0.0.1. The page holds
 // only the developer token, never the key that signed it.
 #include <functional>

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "host/token/connection_rules.h"
 #include "host/token/login_page.h"
 
 namespace fenwa {
@@ -20,8 +21,10 @@ std::string LoginServer::start(const std::string& developer_token, const std::st
   if (port < 0) throw std::runtime_error("cannot listen on 127.0.0.1");
   const std::string host = "127.0.0.1:" + std::to_string(port);
 
+  apply_connection_rules(*server);
   // A page of another site that points a name of its own at 127.0.0.1 sends its own Host: refused.
   server->set_pre_routing_handler([host](const httplib::Request& request, httplib::Response& response) {
+    if (refuse_ambiguous_length(request, response)) return httplib::Server::HandlerResponse::Handled;
     if (request.get_header_value("Host") == host) return httplib::Server::HandlerResponse::Unhandled;
     response.status = 403;
     return httplib::Server::HandlerResponse::Handled;

@@ -1,6 +1,8 @@
 #include "host/token/own_key_commands.h"
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "host/shell/paths.h"
 #include "host/token/developer_token.h"
@@ -23,6 +25,18 @@ struct OwnKey {
   LoginServer login;
 };
 
+// The key file's path: absolute (never taken relative to the working
+// folder) and without a NUL, which would cut it short.
+ArgCheck key_file_path() {
+  return [](const Json& value) -> std::string {
+    if (!value.is_string()) return "invalid type: " + arg::describe(value) + ", expected a string";
+    const std::string& path = value.get_ref<const std::string&>();
+    if (path.find('\0') != std::string::npos) return "invalid value: the path holds a NUL character";
+    if (!std::filesystem::path(path).is_absolute()) return "invalid value: expected an absolute path";
+    return {};
+  };
+}
+
 Json info_json(const OwnKeyInfo& info) { return {{"keyId", info.key_id}, {"teamId", info.team_id}}; }
 
 std::string signed_token(const OwnKey& own) {
@@ -42,7 +56,7 @@ void add_own_key_commands(CommandTable& table) {
                return info ? info_json(*info) : Json(nullptr);
              }});
   table.add({"musickit_key_set", Runs::Main,
-             {{"keyFile", arg::string()}, {"keyId", arg::string()}, {"teamId", arg::string()}},
+             {{"keyFile", key_file_path()}, {"keyId", arg::string()}, {"teamId", arg::string()}},
              [own](const Json& args, CallContext&) -> Json {
                try {
                  return info_json(own->store.save(args["keyFile"].get<std::string>(), args["keyId"], args["teamId"]));

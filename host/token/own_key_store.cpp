@@ -22,6 +22,10 @@ bool is_apple_id(const std::string& id) {
 
 constexpr std::size_t kMaxStoredSize = 64 * 1024;
 
+constexpr const char* kCannotReadKeyFile =
+    "cannot read the key file. It must be a MusicKit key (.p8) that only you may read: permissions that let others "
+    "read it are too open (chmod 600)";
+
 struct StoredKey {
   OwnKeyInfo info;
   std::string protected_key;
@@ -65,11 +69,20 @@ std::optional<OwnKeyInfo> OwnKeyStore::info() const {
 OwnKeyInfo OwnKeyStore::save(const std::filesystem::path& key_file, const std::string& key_id, const std::string& team_id) {
   if (!is_apple_id(key_id)) throw KeyError("the key id must be the 10 letters and digits Apple shows with the key");
   if (!is_apple_id(team_id)) throw KeyError("the team id must be the 10 letters and digits of the Apple developer team");
-  Wiped pem{read_private_key_file(key_file)};
+  // The path comes from the page: whatever keeps it from being read (missing,
+  // not a regular file, too open, not a key at all) gets the same text, which
+  // says nothing about what is there.
+  Wiped pem;
+  try {
+    pem.text = read_private_key_file(key_file);
+  } catch (const KeyError&) {
+    throw KeyError(kCannotReadKeyFile);
+  }
+  if (pem.text.find("-----BEGIN") == std::string::npos) throw KeyError(kCannotReadKeyFile);
   try {
     Es256Key::from_pem(pem.text);
   } catch (const KeyError& error) {
-    throw KeyError("the key file \"" + key_file.string() + "\": " + error.what());
+    throw KeyError(std::string("the key file: ") + error.what());
   }
   std::string protected_form;
   try {

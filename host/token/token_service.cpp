@@ -5,6 +5,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "host/token/connection_rules.h"
 #include "host/token/login_page.h"
 
 namespace fenwa {
@@ -44,9 +45,10 @@ TokenService::TokenService(const TokenServiceSettings& settings, Es256Key key, s
   // The web view calls /api/token from its own origin with a custom header.
   server_.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
   server_.set_payload_max_length(16 * 1024);
-  server_.set_keep_alive_max_count(20);
+  apply_connection_rules(server_);
 
   server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+    if (refuse_ambiguous_length(request, response)) return httplib::Server::HandlerResponse::Handled;
     if (limiter_.allow(request.remote_addr)) return httplib::Server::HandlerResponse::Unhandled;
     response.set_header("Retry-After", std::to_string(limiter_.retry_after()));
     send_json(response, 429, {{"error", "too many requests"}});

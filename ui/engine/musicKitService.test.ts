@@ -341,7 +341,13 @@ describe("signing in and out", () => {
     await service.openAuthWindow();
     await preferenceStore.set(PreferenceKeys.language, "en");
     await service.openAuthWindow();
-    expect(host.openedUrls).toEqual([`${services.origin}/login?lang=zh-Hans`, `${services.origin}/login?lang=en`]);
+    const state = /&state=[0-9a-f]{32}$/;
+    expect(host.openedUrls).toEqual([
+      expect.stringMatching(new RegExp(`^${services.origin}/login\\?lang=zh-Hans${state.source}`)),
+      expect.stringMatching(new RegExp(`^${services.origin}/login\\?lang=en${state.source}`)),
+    ]);
+    // Each start makes its own state.
+    expect(new Set(host.openedUrls.map((url) => new URL(url).searchParams.get("state"))).size).toBe(2);
   });
 
   it("outside the shell opens the sign-in page in a new tab", async () => {
@@ -349,7 +355,7 @@ describe("signing in and out", () => {
     const open = vi.spyOn(window, "open").mockImplementation(() => null);
     const { service } = createService();
     await service.openAuthWindow("en");
-    expect(open).toHaveBeenCalledWith(expect.stringMatching(/\/login\?lang=en$/), "_blank", "noopener");
+    expect(open).toHaveBeenCalledWith(expect.stringMatching(/\/login\?lang=en&state=[0-9a-f]{32}$/), "_blank", "noopener");
   });
 });
 
@@ -378,7 +384,7 @@ describe("the user's own MusicKit key", () => {
     const { service } = createService();
     await service.init();
     await service.openAuthWindow("en");
-    expect(host.openedUrls).toEqual(["http://127.0.0.1:49152/login?lang=en"]);
+    expect(host.openedUrls).toEqual([expect.stringMatching(/^http:\/\/127\.0\.0\.1:49152\/login\?lang=en&state=[0-9a-f]{32}$/)]);
     expect(host.ownKeyLoginOpen).toBe(true);
     await service.setUserToken(USER_TOKEN);
     expect(host.ownKeyLoginOpen).toBe(false);

@@ -18,6 +18,7 @@ import { dbGetPlaylists } from "../foundation/db";
 import { formatStatus, type StatusDescriptor } from "../foundation/i18n/formatStatus";
 import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
+import { beginSignIn } from "../foundation/signInState";
 import { applyAudioQuality } from "./audioQuality";
 import { prewarmPlayReady, setDrmErrorReporter, setDrmGrantListener, WIDEVINE, type DrmErrorRecord } from "./drm";
 import { bindLicenceFallback, type LicenceProblem } from "./licenceFallback";
@@ -468,9 +469,11 @@ export class MusicKitService {
   async openAuthWindow(language?: string): Promise<void> {
     const lang = language || storedString(PreferenceKeys.language) || "zh-Hans";
     // With the user's own key the host serves the same page on 127.0.0.1 for this sign-in.
+    // The page hands this sign-in's state back in its link, which signs in only with it.
+    const state = await beginSignIn();
     const url = (await this.usesOwnKey())
-      ? await openOwnKeyLogin(lang)
-      : `${tokenServiceBase()}/login?lang=${encodeURIComponent(lang)}`;
+      ? `${await openOwnKeyLogin(lang)}&state=${state}`
+      : `${tokenServiceBase()}/login?lang=${encodeURIComponent(lang)}&state=${state}`;
     if (isInsideShell()) await openUrl(url);
     else window.open(url, "_blank", "noopener");
   }

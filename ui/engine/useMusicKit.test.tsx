@@ -1,6 +1,7 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { preferenceStore } from "../foundation/preferenceStore";
+import { beginSignIn } from "../foundation/signInState";
 import { installFakeHost, uninstallFakeHost, type FakeHost } from "../test/fakes/fakeHost";
 import { startEngine } from "./engine";
 import { FakeMusicKit, installMusicKitGlobal } from "../test/fakes/fakeMusicKit";
@@ -24,11 +25,10 @@ beforeEach(async () => {
   vi.spyOn(console, "error").mockImplementation(() => {});
   // Nothing answers on port 9: the engine's requests fail at once instead of leaving the machine.
   const nowhere = "http://127.0.0.1:9";
-  host = installFakeHost({
-    startupDeepLinks: ["fenwa://auth?token=from-link"],
-    settings: { tokenServiceBase: nowhere, apiBase: `${nowhere}/v1` },
-  });
+  host = installFakeHost({ settings: { tokenServiceBase: nowhere, apiBase: `${nowhere}/v1` } });
   await preferenceStore.load();
+  // The link of a sign-in started here (its state is pending).
+  host.startupDeepLinks = [`fenwa://auth?token=from-link&state=${await beginSignIn()}`];
   installMusicKitGlobal(new FakeMusicKit());
 });
 

@@ -10,6 +10,7 @@ export const PreferenceKeys = {
   musicUserToken: "musicUserToken",
   userStorefront: "userStorefront",
   pinnedPlaylistIds: "pinned_playlist_ids",
+  pendingSignIn: "pending_sign_in",
 } as const;
 
 export type PreferenceKey = (typeof PreferenceKeys)[keyof typeof PreferenceKeys];

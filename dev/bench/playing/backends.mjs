@@ -16,7 +16,7 @@ function backend(engine, description, defaultBinary) {
   return {
     description,
     defaultBinary: path.join(root, defaultBinary),
-    async start({ binary, args, size }) {
+    async start({ binary, args, size, store }) {
       // The harness reads the engine and the binary from the environment when it loads.
       process.env.FENWA_BINARY = binary;
       process.env.FENWA_WEB_ENGINE = engine;
@@ -25,6 +25,10 @@ function backend(engine, description, defaultBinary) {
       const desktop = await startDesktop();
       mkdirSync(desktop.configDir, { recursive: true });
       writeFileSync(path.join(desktop.configDir, "config.json"), JSON.stringify({ ...size, x: 0, y: 0 }));
+      if (store) {
+        mkdirSync(desktop.dataDir, { recursive: true });
+        writeFileSync(path.join(desktop.dataDir, "app_store.json"), JSON.stringify(store));
+      }
       let session;
       try {
         const startedAt = Date.now();

@@ -45,7 +45,10 @@ const PLAIN = process.env.FENWA_BENCH_PLAIN !== "0";
 const SIZE = { width: 1280, height: 800 };
 const SAMPLE_MS = 5000;
 
-const SIGN_IN_LINK = "fenwa://auth?token=fake-music-user-token";
+// The link signs in only with the state of a sign-in the app started: the store starts with one pending.
+const SIGN_IN_STATE = "0123456789abcdef0123456789abcdef";
+const SIGN_IN_LINK = `fenwa://auth?token=fake-music-user-token&state=${SIGN_IN_STATE}`;
+const PENDING_SIGN_IN = { pending_sign_in: { state: SIGN_IN_STATE, expiresAt: Date.now() + 10 * 60 * 1000 } };
 const BAR = "[data-testid=player-bar]";
 // Everything that blurs, casts a shadow or moves switched off: the backdrop's
 // drift hidden, and the stepped motion (equaliser, current row's dot, queue
@@ -186,7 +189,7 @@ Object.assign(process.env, services.env);
 const binary = path.resolve(process.env.FENWA_BINARY ?? backend.defaultBinary);
 let app;
 try {
-  app = await backend.start({ binary, args: [SIGN_IN_LINK], size: SIZE });
+  app = await backend.start({ binary, args: [SIGN_IN_LINK], size: SIZE, store: PENDING_SIGN_IN });
   const { page, hostPid, startedAt } = app;
   await page.waitFor("the main layout", `() => document.querySelector("[data-testid=app-header]")`);
   const startMs = Date.now() - startedAt;

@@ -9,37 +9,51 @@
 
 namespace fenwa {
 
-std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::size_t max_bytes) {
+RegularFileRead read_bounded_file(const std::filesystem::path& path, std::size_t max_bytes) {
+  using Status = RegularFileRead::Status;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> text;
+  if (fd < 0) {
+    if (errno == ENOENT) return {Status::missing, {}};
+    // ELOOP: the last component is a link; ENXIO: a socket or a FIFO without a writer.
+    if (errno == ELOOP || errno == ENXIO || errno == ENODEV) return {Status::not_regular, {}};
+    return {Status::unreadable, {}};
+  }
+  RegularFileRead file{Status::read, {}};
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= max_bytes) {
-    text.emplace(static_cast<std::size_t>(info.st_size), '\0');
+  if (::fstat(fd, &info) != 0) {
+    file.status = Status::unreadable;
+  } else if (!S_ISREG(info.st_mode)) {
+    file.status = Status::not_regular;
+  } else if (static_cast<std::size_t>(info.st_size) > max_bytes) {
+    file.status = Status::too_large;
+  } else {
+    std::string& text = file.text;
+    text.resize(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
     while (true) {
-      if (filled == text->size()) {
+      if (filled == text.size()) {
         if (filled >= max_bytes + 1) {  // grew past the limit meanwhile
-          text.reset();
+          file.status = Status::too_large;
           break;
         }
-        text->resize(std::min(text->size() + 4096, max_bytes + 1));
+        text.resize(std::min(text.size() + 4096, max_bytes + 1));
       }
-      const ssize_t n = ::read(fd, text->data() + filled, text->size() - filled);
+      const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        text.reset();
+        file.status = Status::unreadable;
         break;
       }
       if (n == 0) {
-        text->resize(filled);
+        text.resize(filled);
         break;
       }
       filled += static_cast<std::size_t>(n);
     }
   }
   ::close(fd);
-  return text;
+  if (file.status != Status::read) file.text.clear();
+  return file;
 }
 
 }  // namespace fenwa

@@ -34,12 +34,14 @@ constexpr const char* kTransport = R"JS($CHANNEL
   };
   connect();
   const send = (id, text) => (endpoint ? endpoint.call(id, text) : waiting.push([id, text]));
-  const invoke = (name, args) =>
-    new Promise((resolve, reject) => {
+  const invoke = (name, args) => {
+    const text = message(name, args);
+    return new Promise((resolve, reject) => {
       const id = ++next;
       pending.set(id, { resolve, reject });
-      send(id, message(name, args));
+      send(id, text);
     });
+  };
   Object.defineProperty(window, "__FENWA_ANSWER__", {
     value: (id, ok, value) => {
       const entry = pending.get(id);

@@ -72,11 +72,9 @@ HttpResponse HttpClient::perform(const std::string& url, const Fields& headers, 
                                       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                       parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0));
   if (!request) fail();
-  // Redirects as with the other transport: up to 10, between http and https either way.
-  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+  // Redirects are followed by the shared code, on the request's own origin only.
+  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
   WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
-  DWORD redirects = 10;
-  WinHttpSetOption(request.get(), WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects);
 
   std::wstring header_lines;
   for (const auto& [name, value] : headers) header_lines += win::to_wide(name + ": " + value + "\r\n");
@@ -96,6 +94,17 @@ HttpResponse HttpClient::perform(const std::string& url, const Fields& headers, 
     fail();
   }
   response.status = static_cast<long>(status);
+  DWORD location_size = 0;
+  if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                           &location_size, WINHTTP_NO_HEADER_INDEX) &&
+      GetLastError() == ERROR_INSUFFICIENT_BUFFER && location_size > 0) {
+    std::wstring location(location_size / sizeof(wchar_t), L'\0');
+    if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location.data(),
+                            &location_size, WINHTTP_NO_HEADER_INDEX)) {
+      location.resize(location_size / sizeof(wchar_t));
+      response.location = win::to_utf8(location);
+    }
+  }
   while (true) {
     // The receive limit shrinks to what is left of the total limit.
     const int left = milliseconds_left(deadline);

@@ -72,6 +72,17 @@ describe("main window", { timeout: 120000 }, () => {
     });
   });
 
+  test("a call over the 64 MiB cap is refused with the same text on either engine, and the window keeps answering", async () => {
+    await desktop.with([], async (session) => {
+      assert.deepEqual(
+        await session.run(`() => window.__FENWA__.invoke("db_set_sync_meta", { key: "k", value: "a".repeat(64 * 1024 * 1024) }).then(
+          () => "answered", (error) => ({ error, type: typeof error }))`),
+        { value: { error: "调用数据超过 64 MiB，未发送 (the call is larger than 64 MiB and was not sent)", type: "string" } },
+      );
+      assert.deepEqual(await session.invoke("shell_window_is_maximized", {}), { value: false });
+    });
+  });
+
   // WebKit's message handler, which a frame of the page is given; the Chromium channel's callers: "bridge callers".
   test("a frame's malformed, mistyped or wrong-token messages are dropped and the window keeps answering", { skip: chromium && "WebKit's message handler" }, async () => {
     await desktop.with([], async (session) => {

@@ -153,6 +153,7 @@ export const en: TranslationTable = {
     tokenError: "Invalid token. Please check and try again.",
     securityNote: "Official secure authorization. Credentials stored locally only.",
     ready: "Ready",
+    unaskedLink: "A sign-in link was ignored: no sign-in was started here. Choose Sign In in Fenwa and try again.",
   },
   ownKey: {
     toggle: "Use my own MusicKit key",

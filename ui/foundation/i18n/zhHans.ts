@@ -151,6 +151,7 @@ export const zhHans = {
     tokenError: "凭据应用失败，请检查 Token 是否有效",
     securityNote: "官方安全授权，凭证仅保存在本机",
     ready: "就绪",
+    unaskedLink: "已忽略一个登录链接：它不来自本机发起的登录。请在 Fenwa 中点击授权后再试",
   },
   ownKey: {
     toggle: "使用我自己的 MusicKit 密钥",
