@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "host/db/scrobble_outbox.h"
 #include "host/db/sqlite_statement.h"
 
 namespace fenwa {
@@ -83,6 +84,7 @@ void prepare_schema(sqlite3* db) {
   execute_batch(db, kPragmas);
   execute_batch(db, kSchema);
   add_last_modified_date(db);
+  scrobble::prepare_outbox_schema(db);
 }
 
 }  // namespace fenwa

@@ -4,7 +4,7 @@
 namespace fenwa {
 
 // Sets the connection's pragmas, creates the tables and indexes that are
-// missing and runs the one migration. Each step is idempotent. Throws StoreError.
+// missing (the scrobble outbox's among them) and runs the one migration. Each step is idempotent. Throws StoreError.
 void prepare_schema(sqlite3* db);
 
 }  // namespace fenwa
