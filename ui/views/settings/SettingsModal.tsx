@@ -29,6 +29,7 @@ import { Switch } from "../common/Switch";
 /** The host's answer when the system has no sound settings program. */
 const NO_SOUND_SETTINGS = "no sound settings application is installed";
 import { openReleasePage, useReleasePage } from "./useReleasePage";
+import { ScrobblingCard } from "./ScrobblingCard";
 import { useUpdateCheck } from "./useUpdateCheck";
 
 export interface SettingsModalProps {
@@ -42,7 +43,7 @@ export interface SettingsModalProps {
   onApplyToken: (token: string) => Promise<void>;
   onClearAuth: () => void;
   onOpenAuthWeb: () => void;
-  /** Given inside the shell: the own MusicKit key section, and what makes the engine take its new developer token. */
+  /** Given inside the shell: the own MusicKit key and scrobbling sections, and what makes the engine take its new developer token. */
   onOwnKeyChanged?: () => Promise<void>;
 }
 
@@ -306,6 +307,8 @@ export function SettingsModal(props: SettingsModalProps) {
               />
             </div>
           </Card>
+
+          {props.onOwnKeyChanged && <ScrobblingCard />}
 
           <Card icon={<Info className="size-4" />} title={`${t.settings.aboutTitle} ${APP_NAME}`}>
             <div className="flex items-center gap-3">
