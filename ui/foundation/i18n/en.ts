@@ -176,6 +176,12 @@ export const en: TranslationTable = {
     packageDesc: "A newer version is out. Your system's package manager installs it: download the new package from the release page or update with your package manager.",
     openReleasePage: "Open Release Page",
   },
+  desktop: {
+    title: "Desktop",
+    notifications: "Song Notifications",
+    notificationsDesc: "When a new song starts, show its title, artist and artwork in a desktop notification (not while Fenwa's window is in front).",
+    failed: "The desktop settings could not be read or saved.",
+  },
   scrobbling: {
     title: "Scrobbling",
     desc: "Send the songs you play to ListenBrainz or Last.fm. A song over 30 seconds counts once half of it or 4 minutes have played. Plays wait on this computer until the service takes them.",

@@ -174,6 +174,12 @@ export const zhHans = {
     packageDesc: "新版本已发布。本机的升级由系统的软件包管理器完成：请在发布页面下载新的安装包，或用软件包管理器升级。",
     openReleasePage: "打开发布页面",
   },
+  desktop: {
+    title: "桌面",
+    notifications: "歌曲通知",
+    notificationsDesc: "新歌曲开始播放时，用桌面通知显示歌名、艺人与封面（Fenwa 窗口在前台时不显示）。",
+    failed: "无法读取或保存桌面设置。",
+  },
   scrobbling: {
     title: "收听记录同步",
     desc: "把你播放的歌曲记录到 ListenBrainz 或 Last.fm。超过 30 秒的歌曲播放到一半或满 4 分钟即记一次。记录先保存在本机，直到服务接收为止。",

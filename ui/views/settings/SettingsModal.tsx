@@ -29,6 +29,7 @@ import { Switch } from "../common/Switch";
 /** The host's answer when the system has no sound settings program. */
 const NO_SOUND_SETTINGS = "no sound settings application is installed";
 import { openReleasePage, useReleasePage } from "./useReleasePage";
+import { DesktopCard } from "./DesktopCard";
 import { ScrobblingCard } from "./ScrobblingCard";
 import { useUpdateCheck } from "./useUpdateCheck";
 
@@ -43,7 +44,7 @@ export interface SettingsModalProps {
   onApplyToken: (token: string) => Promise<void>;
   onClearAuth: () => void;
   onOpenAuthWeb: () => void;
-  /** Given inside the shell: the own MusicKit key and scrobbling sections, and what makes the engine take its new developer token. */
+  /** Given inside the shell: the own MusicKit key, desktop and scrobbling sections, and what makes the engine take its new developer token. */
   onOwnKeyChanged?: () => Promise<void>;
 }
 
@@ -308,6 +309,7 @@ export function SettingsModal(props: SettingsModalProps) {
             </div>
           </Card>
 
+          {props.onOwnKeyChanged && <DesktopCard />}
           {props.onOwnKeyChanged && <ScrobblingCard />}
 
           <Card icon={<Info className="size-4" />} title={`${t.settings.aboutTitle} ${APP_NAME}`}>
