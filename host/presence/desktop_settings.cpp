@@ -1,5 +1,7 @@
 #include "host/presence/desktop_settings.h"
 
+#include <algorithm>
+
 #include "host/json_reader.h"
 #include "host/shell/atomic_file.h"
 #include "host/shell/paths.h"
@@ -19,6 +21,13 @@ DesktopSettings with_changes(DesktopSettings settings, const Json& changes) {
   if (const auto found = changes.find("notifications"); found != changes.end() && found->is_boolean()) {
     settings.notifications = found->get<bool>();
   }
+  if (const auto found = changes.find("chatPresence"); found != changes.end() && found->is_boolean()) {
+    settings.chat_presence = found->get<bool>();
+  }
+  if (const auto found = changes.find("chatClientId"); found != changes.end() && found->is_string() &&
+      is_client_id(found->get<std::string>())) {
+    settings.chat_client_id = found->get<std::string>();
+  }
   return settings;
 }
 
@@ -36,6 +45,14 @@ void write_desktop_settings(const DesktopSettings& settings) {
   write_file_atomically(settings_file(), json_text(to_json(settings), 2));
 }
 
-Json to_json(const DesktopSettings& settings) { return {{"notifications", settings.notifications}}; }
+Json to_json(const DesktopSettings& settings) {
+  return {{"notifications", settings.notifications},
+          {"chatPresence", settings.chat_presence},
+          {"chatClientId", settings.chat_client_id}};
+}
+
+bool is_client_id(const std::string& text) {
+  return text.size() <= 32 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 }  // namespace fenwa::presence

@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 
+#include "host/db/library_store.h"
+#include "host/presence/chat_presence.h"
 #include "host/presence/desktop_settings.h"
 #include "host/presence/song_notifier.h"
 
@@ -16,6 +18,7 @@ struct Presence {
   std::mutex mutex;
   DesktopSettings settings = read_desktop_settings();
   std::shared_ptr<SongNotifier> notifier;  // main thread
+  std::shared_ptr<ChatPresence> chat;      // main thread
 };
 
 Presence& presence_state() {
@@ -29,6 +32,13 @@ DesktopSettings current_settings() {
   return p.settings;
 }
 
+ArgCheck client_id() {
+  return [](const Json& value) {
+    if (!value.is_string()) return "invalid type: " + arg::describe(value) + ", expected a string";
+    return is_client_id(value.get<std::string>()) ? std::string() : std::string("invalid value: expected up to 32 digits");
+  };
+}
+
 }  // namespace
 
 void add_presence_commands(CommandTable& table) {
@@ -36,7 +46,9 @@ void add_presence_commands(CommandTable& table) {
                return to_json(current_settings());
              }});
   table.add({"desktop_settings_set", Runs::Main,
-             {{"settings", arg::record({{"notifications", arg::boolean(), true}})}},
+             {{"settings", arg::record({{"notifications", arg::boolean(), true},
+                                        {"chatPresence", arg::boolean(), true},
+                                        {"chatClientId", client_id(), true}})}},
              [](const Json& args, CallContext&) -> Json {
                Presence& p = presence_state();
                std::lock_guard lock(p.mutex);
@@ -47,6 +59,7 @@ void add_presence_commands(CommandTable& table) {
                  throw CommandError(std::string("the settings could not be saved: ") + error.what());
                }
                p.settings = changed;
+               if (p.chat) p.chat->refresh();
                return to_json(changed);
              }});
   // Whether the main window has the focus, as the page sees it.
@@ -67,9 +80,20 @@ void install_desktop_presence(AppState& app) {
   hooks.artwork = download_artwork;
   hooks.enabled = [] { return current_settings().notifications; };
   p.notifier = SongNotifier::make(make_platform_notifications(), std::move(hooks));
-  std::weak_ptr<SongNotifier> weak = p.notifier;
-  taskbar::add_playback_observer([weak](const taskbar::NowPlaying& song, bool playing) {
-    if (auto notifier = weak.lock()) notifier->on_playback(song, playing);
+  ChatPresence::Hooks chat;
+  chat.blocking = [&runtime](ChatPresence::Task task) { runtime.spawn_blocking(std::move(task)); };
+  chat.settings = [] {
+    const DesktopSettings settings = current_settings();
+    return ChatSettings{settings.chat_presence, settings.chat_client_id};
+  };
+  chat.wall_now = unix_now_seconds;
+  chat.pid = chat_process_id();
+  p.chat = ChatPresence::make(std::move(chat));
+  std::weak_ptr<SongNotifier> weak_notifier = p.notifier;
+  std::weak_ptr<ChatPresence> weak_chat = p.chat;
+  taskbar::add_playback_observer([weak_notifier, weak_chat](const taskbar::NowPlaying& song, bool playing) {
+    if (auto notifier = weak_notifier.lock()) notifier->on_playback(song, playing);
+    if (auto chat = weak_chat.lock()) chat->on_playback(song, playing);
   });
 }
 

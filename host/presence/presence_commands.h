@@ -7,7 +7,7 @@ namespace fenwa {
 // Adds `desktop_settings_get`, `desktop_settings_set` and `update_window_focus`.
 void add_presence_commands(CommandTable& table);
 
-// Starts the song notifications of the application (set-up, main thread).
+// Starts the song notifications and the chat presence of the application (set-up, main thread).
 void install_desktop_presence(AppState& app);
 
 }  // namespace fenwa

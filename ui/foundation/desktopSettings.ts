@@ -1,5 +1,5 @@
 /**
- * The host's desktop-presence settings (song notifications) and the window's
+ * The host's desktop-presence settings (song notifications, chat presence) and the window's
  * focus, which the host needs to keep notifications away while Fenwa is in
  * front.
  */
@@ -7,6 +7,10 @@ import { invoke, isInsideShell } from "./bridge";
 
 export interface DesktopSettings {
   notifications: boolean;
+  /** Show what plays in the chat client (Discord) over its local socket. */
+  chatPresence: boolean;
+  /** The user's own application id for it (digits); "" for none. */
+  chatClientId: string;
 }
 
 export function getDesktopSettings(): Promise<DesktopSettings> {

@@ -180,6 +180,11 @@ export const en: TranslationTable = {
     title: "Desktop",
     notifications: "Song Notifications",
     notificationsDesc: "When a new song starts, show its title, artist and artwork in a desktop notification (not while Fenwa's window is in front).",
+    chatPresence: "Show What Plays in Discord",
+    chatPresenceDesc: "Shows the song, artist, time left and artwork in your Discord profile while music plays; cleared on pause. Needs the Discord app running on this computer.",
+    chatClientId: "Discord application ID",
+    chatClientIdSave: "Save",
+    chatClientIdHelp: "Create an application in the Discord Developer Portal (discord.com/developers/applications) and enter its Application ID. Its name is what your profile shows.",
     failed: "The desktop settings could not be read or saved.",
   },
   scrobbling: {

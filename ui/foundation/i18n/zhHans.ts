@@ -178,6 +178,11 @@ export const zhHans = {
     title: "桌面",
     notifications: "歌曲通知",
     notificationsDesc: "新歌曲开始播放时，用桌面通知显示歌名、艺人与封面（Fenwa 窗口在前台时不显示）。",
+    chatPresence: "在 Discord 中显示正在播放",
+    chatPresenceDesc: "播放音乐时在你的 Discord 个人资料中显示歌名、艺人、剩余时间与封面；暂停时清除。需要本机正在运行 Discord。",
+    chatClientId: "Discord 应用 ID",
+    chatClientIdSave: "保存",
+    chatClientIdHelp: "在 Discord 开发者门户（discord.com/developers/applications）创建一个应用，并填入它的 Application ID。个人资料中显示的是该应用的名称。",
     failed: "无法读取或保存桌面设置。",
   },
   scrobbling: {

@@ -6,11 +6,11 @@ import { useLanguage } from "../common/testing/language";
 import { DesktopCard } from "./DesktopCard";
 
 let host: FakeHost;
-let stored: { notifications: boolean };
+let stored: { notifications: boolean; chatPresence: boolean; chatClientId: string };
 beforeEach(async () => {
   host = installFakeHost();
   await useLanguage("en");
-  stored = { notifications: true };
+  stored = { notifications: true, chatPresence: false, chatClientId: "" };
   host.handle("desktop_settings_get", () => stored);
   host.handle("desktop_settings_set", (args) => {
     stored = { ...stored, ...(args.settings as object) };
@@ -26,6 +26,17 @@ describe("DesktopCard", () => {
     fireEvent.click(toggle);
     await waitFor(() => expect(toggle).toHaveAttribute("aria-checked", "false"));
     expect(host.callsTo("desktop_settings_set")).toEqual([{ settings: { notifications: false } }]);
+  });
+
+  it("turns chat presence on and keeps the digits of the application id", async () => {
+    render(<DesktopCard />);
+    fireEvent.click(await screen.findByRole("switch", { name: "Show What Plays in Discord" }));
+    const field = screen.getByLabelText("Discord application ID");
+    fireEvent.change(field, { target: { value: " 12a34 " } });
+    expect(field).toHaveValue("1234");
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(stored).toEqual({ notifications: true, chatPresence: true, chatClientId: "1234" }));
+    expect(screen.getByRole("button", { name: "Save" })).toBeDisabled();
   });
 
   it("says so when the host cannot keep the settings", async () => {
