@@ -119,7 +119,8 @@ void storing(Body body) {
 }  // namespace
 
 void add_scrobble_commands(CommandTable& table) {
-  table.add({"scrobble_status", Runs::Main, {}, [](const Json&, CallContext& context) -> Json {
+  // Async: reading the accounts may ask the secret store.
+  table.add({"scrobble_status", Runs::Async, {}, [](const Json&, CallContext& context) -> Json {
                return status_json(context.app);
              }});
   table.add({"scrobble_connect_listenbrainz", Runs::Async, {{"token", credential()}},

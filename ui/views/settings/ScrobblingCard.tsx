@@ -89,6 +89,20 @@ export function ScrobblingCard() {
   );
 }
 
+/** A one-line field labelled by its placeholder; `secret` hides what is typed. */
+function Field(props: { label: string; value: string; onChange: (next: string) => void; secret?: boolean }) {
+  return (
+    <input
+      type={props.secret ? "password" : "text"}
+      value={props.value}
+      onChange={(e) => props.onChange(e.target.value)}
+      placeholder={props.label}
+      aria-label={props.label}
+      className={field}
+    />
+  );
+}
+
 function Problem({ children }: { children: ReactNode }) {
   return (
     <p role="alert" className="mb-3 flex items-start gap-2 rounded-xl bg-amber-500/15 px-3 py-2 text-xs text-amber-700 dark:text-amber-300">
@@ -181,14 +195,7 @@ function ListenBrainzForm({ texts, onConnected }: { texts: Texts; onConnected: (
     <>
       <p className="mb-2 text-xs text-fg-muted">{texts.listenBrainzHelp}</p>
       <div className="flex gap-2">
-        <input
-          type="password"
-          value={token}
-          onChange={(e) => setToken(e.target.value)}
-          placeholder={texts.listenBrainzToken}
-          aria-label={texts.listenBrainzToken}
-          className={field}
-        />
+        <Field label={texts.listenBrainzToken} value={token} onChange={setToken} secret />
         <button type="button" className={brandButton} disabled={!token.trim() || busy} onClick={() => void connect()}>
           {busy && <Loader2 className="size-4 animate-spin" />}
           {texts.connect}
@@ -252,15 +259,8 @@ function LastFmForm({ texts, authorising, onConnected }: { texts: Texts; authori
     <>
       <p className="mb-2 text-xs text-fg-muted">{texts.lastFmHelp}</p>
       <div className="flex flex-col gap-2">
-        <input value={apiKey} onChange={(e) => setApiKey(e.target.value)} placeholder={texts.lastFmApiKey} aria-label={texts.lastFmApiKey} className={field} />
-        <input
-          type="password"
-          value={secret}
-          onChange={(e) => setSecret(e.target.value)}
-          placeholder={texts.lastFmSecret}
-          aria-label={texts.lastFmSecret}
-          className={field}
-        />
+        <Field label={texts.lastFmApiKey} value={apiKey} onChange={setApiKey} />
+        <Field label={texts.lastFmSecret} value={secret} onChange={setSecret} secret />
         <button
           type="button"
           className={`${brandButton} self-start`}
