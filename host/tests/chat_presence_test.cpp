@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -164,6 +165,7 @@ TEST_F(ChatPresenceFixture, HandshakeThenTheActivityAndAClearOnPause) {
   presence->refresh();
   const auto frames = client.frames();
   ASSERT_EQ(frames.size(), 4u);
+  for (const ChatFrame& frame : frames) std::cout << "frame op " << frame.op << ": " << frame.json << '\n';
   EXPECT_EQ(frames[0].op, 0u);
   EXPECT_EQ(json_of(frames[0]), (Json{{"v", 1}, {"client_id", "123456789012345678"}}));
   const Json set = json_of(frames[1]);

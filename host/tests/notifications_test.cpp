@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,8 @@ TEST_F(SongNotifications, EachNewSongReplacesTheLastNoticeWithItsTitleArtistAndA
   EXPECT_EQ(first.body, "Artist &amp; Co") << "the body is markup";
   EXPECT_EQ(first.image, "/tmp/artwork-of-a.jpg");
   EXPECT_EQ(first.entry, "com.quelmint.fenwa");
+  std::cout << "captured Notify: app=" << first.app << " replaces=" << first.replaces << " summary=" << first.summary
+            << " body=" << first.body << " image-path=" << first.image << '\n';
   iterate_until([] { return false; }, std::chrono::milliseconds(100));  // the answer (id 41) arrives
 
   play("a");             // the same song reported again
