@@ -22,6 +22,7 @@ struct TaskbarState {
   bool buttons_added = false;
   NowPlaying song;
   std::vector<PlaybackObserver> observers;
+  bool observed_playing = false;  // as the observers were told last
 };
 
 TaskbarState& state() {
@@ -111,7 +112,13 @@ void add_playback_observer(PlaybackObserver observer) { state().observers.push_b
 void notify_playback_observers() {
   TaskbarState& s = state();
   const bool playing = current_flags().playing;
-  for (const PlaybackObserver& observer : s.observers) observer(s.song, playing);
+  // A flags report carries no position: the song's runs on by the clock as it played until now.
+  NowPlaying song = s.song;
+  const auto now = std::chrono::steady_clock::now();
+  song.position = position_at(s.song, s.observed_playing, now);
+  song.reported = now;
+  s.observed_playing = playing;
+  for (const PlaybackObserver& observer : s.observers) observer(song, playing);
 }
 
 void request_seek(double seconds) {

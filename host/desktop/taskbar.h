@@ -90,9 +90,9 @@ void refresh_thumb_buttons(bool force);
 // Main thread only.
 void report_now_playing(NowPlaying song);
 
-// Observers of playback (scrobbling): told, on the main thread, of every
-// report of the loaded song and of every report of play/pause, with the song
-// and whether it plays.
+// Observers of playback (scrobbling, notifications, chat presence): told, on
+// the main thread, of every report of the loaded song and of every report of
+// play/pause, with the song (its position as of now) and whether it plays.
 using PlaybackObserver = std::function<void(const NowPlaying& song, bool playing)>;
 void add_playback_observer(PlaybackObserver observer);
 // Tells the observers of the current song and flags (after a flags report).
