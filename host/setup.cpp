@@ -11,6 +11,10 @@
 #include "host/shell/deep_link.h"
 #include "host/shell/paths.h"
 #include "host/shell/process_job.h"
+#ifdef FENWA_WITH_DESKTOP_PRESENCE
+#include "host/presence/presence_commands.h"
+#include "host/scrobble/scrobble_commands.h"
+#endif
 
 namespace fenwa {
 
@@ -56,6 +60,10 @@ std::string run_setup(Application& app, const WindowConfig& main_window) {
   // The application handle: the media buttons get the seam itself, which
   // outlives them, and emit through it (nothing is installed without a main window).
   taskbar::install_media_buttons(shell);
+#ifdef FENWA_WITH_DESKTOP_PRESENCE
+  install_scrobbler(state);
+  install_desktop_presence(state);
+#endif
   updater::schedule_startup_update_check(state);
   if (const auto& links = app.components().startup_deep_links) shell.emit(kDeepLinkEvent, *links);
   return {};

@@ -10,6 +10,11 @@ export interface FakeServiceOptions {
   musicUserToken: string;
   storefront: string;
   updateVersion: string;
+  /** ListenBrainz user tokens and the user each belongs to. */
+  listenBrainzTokens: Record<string, string>;
+  /** Last.fm API keys and the secret of each. */
+  lastFmApiKeys: Record<string, string>;
+  lastFmUser: string;
 }
 
 export interface FakeServices {

@@ -35,6 +35,11 @@ export const defaultOptions = Object.freeze({
   storefront: "us",
   /** The version the update feed offers. */
   updateVersion: "0.0.62",
+  /** ListenBrainz user tokens and the user each belongs to. */
+  listenBrainzTokens: Object.freeze({ "fake-listenbrainz-token": "fenwa-listener" }),
+  /** Last.fm API keys and the secret of each; the user who authorises their request tokens. */
+  lastFmApiKeys: Object.freeze({ "fake-lastfm-api-key": "fake-lastfm-secret" }),
+  lastFmUser: "fenwa-listener",
 });
 
 /** The environment that points the host and its UI at the services at `origin` (and the token service at `tokenServiceOrigin`). */
@@ -46,6 +51,9 @@ export function hostEnvironment(origin, tokenServiceOrigin = origin) {
     FENWA_TOKEN_SERVICE_BASE: tokenServiceOrigin,
     FENWA_API_BASE: `${origin}/v1`,
     FENWA_MUSICKIT_SCRIPT_URL: `${origin}/musickit/v3/musickit.js`,
+    FENWA_LISTENBRAINZ_BASE: `${origin}/listenbrainz`,
+    FENWA_LASTFM_API_BASE: `${origin}/lastfm`,
+    FENWA_LASTFM_AUTH_PAGE: `${origin}/lastfm/api/auth/`,
   };
 }
 

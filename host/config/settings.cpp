@@ -32,6 +32,9 @@ Settings Settings::from_environment() {
     auto [end, error] = std::from_chars(v->data(), v->data() + v->size(), ms);
     if (error == std::errc() && end == v->data() + v->size()) settings.update_check_delay_ms = ms;
   }
+  if (auto v = env("FENWA_LISTENBRAINZ_BASE")) settings.listenbrainz_base = without_trailing_slash(*v);
+  if (auto v = env("FENWA_LASTFM_API_BASE")) settings.lastfm_api_base = without_trailing_slash(*v);
+  if (auto v = env("FENWA_LASTFM_AUTH_PAGE")) settings.lastfm_auth_page = *v;
   settings.token_service_base = env("FENWA_TOKEN_SERVICE_BASE");
   settings.api_base = env("FENWA_API_BASE");
   settings.musickit_script_url = env("FENWA_MUSICKIT_SCRIPT_URL");

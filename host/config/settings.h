@@ -19,6 +19,11 @@ struct Settings {
       std::string("https://download.quelmint.com/fenwa/") + updater::kChannel;  // FENWA_UPDATE_FEED_BASE
   std::string update_release_page = "https://download.quelmint.com/fenwa/linux/";  // FENWA_UPDATE_RELEASE_PAGE
   unsigned update_check_delay_ms = 5000;                      // FENWA_UPDATE_CHECK_DELAY_MS
+  // Scrobbling: the ListenBrainz API, the Last.fm API and Last.fm's page
+  // where the user authorises a request token.
+  std::string listenbrainz_base = "https://api.listenbrainz.org";   // FENWA_LISTENBRAINZ_BASE
+  std::string lastfm_api_base = "https://ws.audioscrobbler.com";    // FENWA_LASTFM_API_BASE
+  std::string lastfm_auth_page = "https://www.last.fm/api/auth/";   // FENWA_LASTFM_AUTH_PAGE
   // Handed to the UI as window.__FENWA__.settings when set.
   std::optional<std::string> token_service_base;             // FENWA_TOKEN_SERVICE_BASE
   std::optional<std::string> api_base;                       // FENWA_API_BASE

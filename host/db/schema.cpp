@@ -5,6 +5,7 @@
 
 #include "host/db/record_sql.h"
 #include "host/db/records.h"
+#include "host/db/scrobble_outbox.h"
 
 namespace fenwa {
 namespace {
@@ -54,6 +55,7 @@ void prepare_schema(sqlite3* db) {
   add_missing_columns<FavoriteRecord>(db);
   add_missing_columns<SyncMarker>(db);
   add_missing_columns<BlacklistRecord>(db);
+  scrobble::prepare_outbox_schema(db);
 }
 
 }  // namespace fenwa

@@ -9,8 +9,8 @@ namespace fenwa {
 std::string schema_sql();
 
 // Sets the connection's pragmas, creates the tables and indexes that are
-// missing and adds the columns a table from an older file lacks. Each step is
-// idempotent. Throws StoreError.
+// missing (the scrobble outbox's among them) and adds the columns a table from
+// an older file lacks. Each step is idempotent. Throws StoreError.
 void prepare_schema(sqlite3* db);
 
 }  // namespace fenwa

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "host/desktop/taskbar_backend.h"
 
@@ -20,6 +21,8 @@ struct TaskbarState {
   bool prepared = false;
   bool buttons_added = false;
   NowPlaying song;
+  std::vector<PlaybackObserver> observers;
+  bool observed_playing = false;  // as the observers were told last
 };
 
 TaskbarState& state() {
@@ -98,9 +101,24 @@ void report_now_playing(NowPlaying song) {
                       std::abs(song.position - position_at(s.song, current_flags().playing, song.reported)) >
                           kSeekJumpSeconds;
   s.song = std::move(song);
+  notify_playback_observers();
   if (!s.backend) return;
   if (!s.buttons_added) refresh_thumb_buttons(false);
   if (s.prepared) s.backend->update_now_playing(s.song, seeked);
+}
+
+void add_playback_observer(PlaybackObserver observer) { state().observers.push_back(std::move(observer)); }
+
+void notify_playback_observers() {
+  TaskbarState& s = state();
+  const bool playing = current_flags().playing;
+  // A flags report carries no position: the song's runs on by the clock as it played until now.
+  NowPlaying song = s.song;
+  const auto now = std::chrono::steady_clock::now();
+  song.position = position_at(s.song, s.observed_playing, now);
+  song.reported = now;
+  s.observed_playing = playing;
+  for (const PlaybackObserver& observer : s.observers) observer(song, playing);
 }
 
 void request_seek(double seconds) {

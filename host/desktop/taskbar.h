@@ -5,6 +5,7 @@
 // pressed button to the "taskbar-media-action" event.
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,14 @@ void refresh_thumb_buttons(bool force);
 // buttons, when it has none yet), telling it whether the report is a seek.
 // Main thread only.
 void report_now_playing(NowPlaying song);
+
+// Observers of playback (scrobbling, notifications, chat presence): told, on
+// the main thread, of every report of the loaded song and of every report of
+// play/pause, with the song (its position as of now) and whether it plays.
+using PlaybackObserver = std::function<void(const NowPlaying& song, bool playing)>;
+void add_playback_observer(PlaybackObserver observer);
+// Tells the observers of the current song and flags (after a flags report).
+void notify_playback_observers();
 
 // Requests of the desktop's media controls, reported by the backend: emit
 // "media-seek" (the position in seconds) or "media-volume" (0 to 1) to the

@@ -35,6 +35,7 @@ void add_taskbar_commands(CommandTable& table) {
              {{"isPlaying", arg::boolean()}, {"hasTrack", arg::boolean()}},
              [](const Json& args, CallContext& context) -> Json {
                taskbar::store_flags({args.at("isPlaying").get<bool>(), args.at("hasTrack").get<bool>()});
+               taskbar::notify_playback_observers();
                Shell& shell = *context.app.shell;
                if (shell.has_window("main")) {
                  shell.post_to_main([] { taskbar::refresh_thumb_buttons(false); });

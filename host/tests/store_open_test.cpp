@@ -54,7 +54,8 @@ TEST(StoreOpen, FirstStartCreatesFolderFileSchemaAndSettings) {
   EXPECT_EQ(text_of(db, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_autoindex%' ORDER BY rowid"),
             "table|tracks|\ntable|playlists|\ntable|play_history|\ntable|sqlite_sequence|\n"
             "index|idx_history_played_at|\ntable|favorites|\nindex|idx_favorites_catalog_id|\n"
-            "index|idx_favorites_created_at|\ntable|sync_meta|\ntable|blacklist|\nindex|idx_blacklist_created_at|\n");
+            "index|idx_favorites_created_at|\ntable|sync_meta|\ntable|blacklist|\nindex|idx_blacklist_created_at|\n"
+            "table|scrobble_outbox|\nindex|idx_scrobble_outbox_due|\n");
   EXPECT_EQ(text_of(db, "PRAGMA journal_mode"), "wal|\n");
   EXPECT_EQ(text_of(db, "PRAGMA foreign_keys"), "1|\n");
   EXPECT_EQ(text_of(db, "PRAGMA synchronous"), "1|\n");  // NORMAL

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -222,6 +224,40 @@ TEST(NowPlayingPosition, FollowsTheClockOnlyWhilePlayingAndStaysWithinTheSong) {
   EXPECT_DOUBLE_EQ(position_at(song, true, start + std::chrono::seconds(5)), 101);
   song.duration = 0;  // unknown length: no bound
   EXPECT_DOUBLE_EQ(position_at(song, true, start + std::chrono::seconds(5)), 105);
+}
+
+}  // namespace
+}  // namespace fenwa::taskbar
+
+namespace fenwa::taskbar {
+namespace {
+
+TEST_F(TaskbarFixture, PlaybackObserversHearSongsAndFlagsWithThePositionOfNow) {
+  install();
+  const CommandTable table = build_command_table();
+  Runtime runtime(1, 1);
+  AppState app{Settings{}, &shell, &runtime};
+  // Kept by the observer, which stays installed for the process.
+  auto heard = std::make_shared<std::vector<std::pair<double, bool>>>();
+  add_playback_observer([heard](const NowPlaying& song, bool playing) { heard->emplace_back(song.position, playing); });
+  const auto flags = [&](bool playing) {
+    EXPECT_TRUE(table.call("update_taskbar_playback_state", {{"isPlaying", playing}, {"hasTrack", true}}, {app, ""}).ok);
+  };
+  flags(true);
+  EXPECT_TRUE(table.call("update_now_playing",
+                         {{"trackId", "1"}, {"title", "One"}, {"artist", "A"}, {"album", ""}, {"artworkUrl", ""},
+                          {"duration", 200}, {"position", 10}, {"canGoNext", true}, {"canGoPrevious", false},
+                          {"volume", 0.5}},
+                         {app, ""})
+                  .ok);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  flags(false);
+  ASSERT_EQ(heard->size(), 3u);
+  EXPECT_NEAR((*heard)[1].first, 10, 0.1);
+  EXPECT_TRUE((*heard)[1].second);
+  EXPECT_GE((*heard)[2].first, 10.3) << "the pause comes with the position run on while it played";
+  EXPECT_LT((*heard)[2].first, 12);
+  EXPECT_FALSE((*heard)[2].second);
 }
 
 }  // namespace

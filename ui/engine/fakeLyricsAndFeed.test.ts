@@ -119,6 +119,9 @@ describe("update feed", () => {
       FENWA_TOKEN_SERVICE_BASE: services.origin,
       FENWA_API_BASE: `${services.origin}/v1`,
       FENWA_MUSICKIT_SCRIPT_URL: `${services.origin}/musickit/v3/musickit.js`,
+      FENWA_LISTENBRAINZ_BASE: `${services.origin}/listenbrainz`,
+      FENWA_LASTFM_API_BASE: `${services.origin}/lastfm`,
+      FENWA_LASTFM_AUTH_PAGE: `${services.origin}/lastfm/api/auth/`,
     });
   });
 });

@@ -7,8 +7,9 @@ import * as lyrics from "./lyrics.mjs";
 import * as media from "./media.mjs";
 import * as musickit from "./musickit.mjs";
 import * as protectedMedia from "./protected-media.mjs";
+import * as scrobbling from "./scrobbling.mjs";
 import * as storefront from "./storefront.mjs";
 import * as tokenService from "./token-service.mjs";
 import * as updateFeed from "./update-feed.mjs";
 
-export const routeModules = { catalog, control, library, lyrics, media, musickit, protectedMedia, storefront, tokenService, updateFeed };
+export const routeModules = { catalog, control, library, lyrics, media, musickit, protectedMedia, scrobbling, storefront, tokenService, updateFeed };

@@ -18,6 +18,7 @@
 
 #include "host/app_info.h"
 #include "host/desktop/taskbar_backend.h"
+#include "host/shell/linux/session_bus_linux.h"
 
 namespace fenwa::taskbar {
 namespace {
@@ -71,16 +72,6 @@ constexpr const char* kIntrospection = R"(<node>
 
 // The session bus's address when one is configured. GIO's own lookup would
 // fall back to autolaunching a bus daemon, which must not outlive Fenwa.
-std::optional<std::string> session_bus_address() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
-  if (const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR"); runtime_dir && *runtime_dir) {
-    const std::filesystem::path socket = std::filesystem::path(runtime_dir) / "bus";
-    std::error_code error;
-    if (std::filesystem::is_socket(socket, error)) return "unix:path=" + socket.string();
-  }
-  return std::nullopt;
-}
-
 GVariant* empty_string_array() { return g_variant_new_strv(nullptr, 0); }
 
 constexpr const char* kNoTrack = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
@@ -109,13 +100,7 @@ class MprisPlayer final : public MediaButtonsBackend {
   ~MprisPlayer() override { disconnect(); }
 
   bool prepare() override {
-    const auto address = session_bus_address();
-    if (!address) return false;
-    connection_ = g_dbus_connection_new_for_address_sync(
-        address->c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    connection_ = connect_session_bus();
     if (!connection_) return false;
     node_ = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     static const GDBusInterfaceVTable vtable{&MprisPlayer::on_method_call, &MprisPlayer::on_get_property,

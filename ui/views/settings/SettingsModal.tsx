@@ -32,6 +32,8 @@ import { AudioQualitySetting } from "./AudioQualitySetting";
 const NO_SOUND_SETTINGS = "no sound settings application is installed";
 import { PlaybackCapabilityBlock } from "./PlaybackCapabilityBlock";
 import { openReleasePage, useReleasePage } from "./useReleasePage";
+import { DesktopCard } from "./DesktopCard";
+import { ScrobblingCard } from "./ScrobblingCard";
 import { useUpdateCheck } from "./useUpdateCheck";
 
 export interface SettingsModalProps {
@@ -45,7 +47,7 @@ export interface SettingsModalProps {
   onApplyToken: (token: string) => Promise<void>;
   onClearAuth: () => void;
   onOpenAuthWeb: () => void;
-  /** Given inside the shell: the own MusicKit key section, and what makes the engine take its new developer token. */
+  /** Given inside the shell: the own MusicKit key, desktop and scrobbling sections, and what makes the engine take its new developer token. */
   onOwnKeyChanged?: () => Promise<void>;
   /** What the engine can play, shown in the sound card. */
   playback?: PlaybackCapability;
@@ -313,6 +315,9 @@ export function SettingsModal(props: SettingsModalProps) {
             </div>
             <AudioQualitySetting />
           </Card>
+
+          {props.onOwnKeyChanged && <DesktopCard />}
+          {props.onOwnKeyChanged && <ScrobblingCard />}
 
           <Card icon={<Info className="size-4" />} title={`${t.settings.aboutTitle} ${APP_NAME}`}>
             <div className="flex items-center gap-3">

@@ -1,0 +1,62 @@
+import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { beforeEach, describe, expect, it } from "vitest";
+import { installWindowFocusSync } from "../../foundation/desktopSettings";
+import { installFakeHost, type FakeHost } from "../../test/fakes/fakeHost";
+import { useLanguage } from "../../test/fakes/language";
+import { DesktopCard } from "./DesktopCard";
+
+let host: FakeHost;
+let stored: { notifications: boolean; chatPresence: boolean; chatClientId: string };
+beforeEach(async () => {
+  host = installFakeHost();
+  await useLanguage("en");
+  stored = { notifications: true, chatPresence: false, chatClientId: "" };
+  host.handle("desktop_settings_get", () => stored);
+  host.handle("desktop_settings_set", (args) => {
+    stored = { ...stored, ...(args.settings as object) };
+    return stored;
+  });
+});
+
+describe("DesktopCard", () => {
+  it("turns song notifications off and on at the host", async () => {
+    render(<DesktopCard />);
+    const toggle = await screen.findByRole("switch", { name: "Song Notifications" });
+    expect(toggle).toHaveAttribute("aria-checked", "true");
+    fireEvent.click(toggle);
+    await waitFor(() => expect(toggle).toHaveAttribute("aria-checked", "false"));
+    expect(host.callsTo("desktop_settings_set")).toEqual([{ settings: { notifications: false } }]);
+  });
+
+  it("turns chat presence on and keeps the digits of the application id", async () => {
+    render(<DesktopCard />);
+    fireEvent.click(await screen.findByRole("switch", { name: "Show What Plays in Discord" }));
+    const field = screen.getByLabelText("Discord application ID");
+    fireEvent.change(field, { target: { value: " 12a34 " } });
+    expect(field).toHaveValue("1234");
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(stored).toEqual({ notifications: true, chatPresence: true, chatClientId: "1234" }));
+    expect(screen.getByRole("button", { name: "Save" })).toBeDisabled();
+  });
+
+  it("says so when the host cannot keep the settings", async () => {
+    host.handle("desktop_settings_set", () => {
+      throw "the settings could not be saved: No space left on device";
+    });
+    render(<DesktopCard />);
+    fireEvent.click(await screen.findByRole("switch", { name: "Song Notifications" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("could not be read or saved");
+  });
+});
+
+describe("installWindowFocusSync", () => {
+  it("reports the focus at once and at every change", async () => {
+    const remove = installWindowFocusSync();
+    window.dispatchEvent(new Event("blur"));
+    window.dispatchEvent(new Event("focus"));
+    remove();
+    window.dispatchEvent(new Event("blur"));
+    await waitFor(() => expect(host.callsTo("update_window_focus")).toHaveLength(3));
+    expect(host.callsTo("update_window_focus")[0]).toEqual({ focused: document.hasFocus() });
+  });
+});
