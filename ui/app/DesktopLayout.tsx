@@ -70,6 +70,7 @@ export function DesktopLayout() {
   const [queueOpen, setQueueOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [searchText, setSearchText] = useState("");
+  const [searchFocusRequest, setSearchFocusRequest] = useState(0);
   const [submittedQuery, setSubmittedQuery] = useState("");
   const [pinnedIds, setPinnedIds] = useState(readPinnedIds);
   const [userPlaylists, setUserPlaylists] = useState<PlaylistSummary[]>([]);
@@ -143,6 +144,11 @@ export function DesktopLayout() {
     if (mk.isAuthorized) loadPlaylists();
   }, [mk.isAuthorized]);
 
+  const togglePlay = () => {
+    if (mk.isPlaying) mk.pause();
+    else if (current) mk.resume();
+  };
+
   useLayoutShortcuts({
     lyricsOpen: nav.lyricsOpen,
     queueOpen,
@@ -151,6 +157,26 @@ export function DesktopLayout() {
     closeLyrics: () => dispatch({ type: "lyrics", open: false }),
     closeQueue: () => setQueueOpen(false),
     closeSettings: () => setSettingsOpen(false),
+    togglePlay,
+    pause: () => mk.pause(),
+    seekBy: (seconds) => {
+      if (!current) return;
+      const duration = mk.playbackDuration;
+      const target = Math.max(0, mk.playbackClock.playbackTime + seconds);
+      mk.seekTo(duration > 0 ? Math.min(target, duration) : target);
+    },
+    skipNext: () => mk.skipToNext(),
+    skipPrevious: () => mk.skipToPrevious(),
+    changeVolumeBy: (step) => {
+      const volume = Math.round(Math.min(1, Math.max(0, mk.volume + step)) * 100) / 100;
+      mk.setVolume(volume);
+      mk.saveVolume(volume);
+    },
+    focusSearch: () => {
+      // The search box is part of the header only while the lyrics are closed.
+      dispatch({ type: "lyrics", open: false });
+      setSearchFocusRequest((n) => n + 1);
+    },
   });
 
   const statusText = formatStatus(mk.statusDescriptor, t.status);
@@ -176,10 +202,6 @@ export function DesktopLayout() {
     togglePinnedPlaylist(id)
       .then(setPinnedIds)
       .catch((error: unknown) => console.error("[togglePinnedPlaylist error]", error));
-  };
-  const togglePlay = () => {
-    if (mk.isPlaying) mk.pause();
-    else if (current) mk.resume();
   };
   const submitSearch = (text: string) => {
     const trimmed = text.trim();
@@ -226,6 +248,7 @@ export function DesktopLayout() {
           searchText={searchText}
           onSearchTextChange={setSearchText}
           onSearchSubmit={submitSearch}
+          searchFocusRequest={searchFocusRequest}
           fetchSuggestions={mk.fetchSearchSuggestions}
           statusText={statusText}
         />

@@ -20,6 +20,8 @@ export interface HeaderProps {
   onSearchSubmit: (text: string) => void;
   fetchSuggestions: (query: string) => Promise<string[]>;
   statusText: string;
+  /** Counts the requests (Ctrl+F, Ctrl+K) to focus the search box; each new value focuses it. */
+  searchFocusRequest?: number;
 }
 
 /** Every platform but macOS draws its own window buttons. */
@@ -64,6 +66,11 @@ export function Header(props: HeaderProps) {
     return () => window.removeEventListener("resize", place);
   }, [activeTab, isLyricsOpen, language]);
 
+  // Asked for by the keyboard; the box is there again once the lyrics have closed.
+  useEffect(() => {
+    if (props.searchFocusRequest) inputRef.current?.focus();
+  }, [props.searchFocusRequest, isLyricsOpen]);
+
   // A press outside the search area hides the list.
   const hideSuggestions = suggestions.hide;
   useEffect(() => {
@@ -91,10 +98,20 @@ export function Header(props: HeaderProps) {
     if (currentTab === "search") props.onTabChange("browse");
   };
 
+  const choose = (text: string) => {
+    props.onSearchTextChange(text);
+    submit(text);
+  };
+
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
-    if (e.key === "Enter") {
+    if ((e.key === "ArrowDown" || e.key === "ArrowUp") && suggestions.visible) {
       e.preventDefault();
-      submit(searchText);
+      suggestions.move(e.key === "ArrowDown" ? 1 : -1);
+    } else if (e.key === "Enter") {
+      e.preventDefault();
+      const chosen = suggestions.visible ? suggestions.suggestions[suggestions.activeIndex] : undefined;
+      if (chosen !== undefined) choose(chosen);
+      else submit(searchText);
     } else if (e.key === "Escape") {
       suggestions.hide();
       inputRef.current?.blur();
@@ -168,6 +185,10 @@ export function Header(props: HeaderProps) {
                 }}
                 onBlur={() => setFocused(false)}
                 onKeyDown={onKeyDown}
+                aria-autocomplete="list"
+                aria-activedescendant={
+                  suggestions.visible && suggestions.activeIndex >= 0 ? `search-suggestion-${suggestions.activeIndex}` : undefined
+                }
                 className="min-w-0 flex-1 bg-transparent text-sm text-fg outline-none [&::-webkit-search-cancel-button]:hidden"
               />
               {searchText.trim() !== "" && (
@@ -189,16 +210,16 @@ export function Header(props: HeaderProps) {
                 data-testid="search-suggestions"
                 className="glass-island absolute top-12 right-0 left-0 z-40 overflow-hidden rounded-2xl border border-divider py-1.5 shadow-[0_24px_60px_-24px_rgba(0,0,0,0.5)]"
               >
-                {suggestions.suggestions.map((text) => (
-                  <li key={text} role="option" aria-selected={false}>
+                {suggestions.suggestions.map((text, index) => (
+                  <li key={text} id={`search-suggestion-${index}`} role="option" aria-selected={index === suggestions.activeIndex}>
                     <button
                       type="button"
+                      tabIndex={-1}
                       onMouseDown={(e) => e.preventDefault()}
-                      onClick={() => {
-                        props.onSearchTextChange(text);
-                        submit(text);
-                      }}
-                      className="flex w-full items-center gap-2.5 px-4 py-2 text-left text-sm text-fg-secondary transition hover:bg-row-hover hover:text-fg"
+                      onClick={() => choose(text)}
+                      className={`flex w-full items-center gap-2.5 px-4 py-2 text-left text-sm transition hover:bg-row-hover hover:text-fg ${
+                        index === suggestions.activeIndex ? "bg-row-hover text-fg" : "text-fg-secondary"
+                      }`}
                     >
                       <Search className="size-3.5 shrink-0 text-fg-muted" />
                       <span className="truncate">{text}</span>
