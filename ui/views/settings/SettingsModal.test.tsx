@@ -38,6 +38,19 @@ describe("SettingsModal", () => {
     expect(screen.getByText("Signed In [US]")).toBeInTheDocument();
   });
 
+  it.each([
+    ["linux", "zh-Hans", "打开系统声音设置", /PipeWire 或 PulseAudio/],
+    ["linux", "en", "Open Sound Settings", /1\.0 dB quieter.*PipeWire or PulseAudio/],
+    ["windows", "zh-Hans", "打开 Windows 经典声音面板", /Windows 混音器（CAudioLimiter）/],
+    ["windows", "en", "Open Windows Sound Settings", /Windows audio engine limiter \(CAudioLimiter\)/],
+  ] as const)("on %s in %s the sound button reads %s", async (platform, language, button, headroom) => {
+    host = installFakeHost({ platform });
+    await useLanguage(language);
+    renderModal();
+    expect(screen.getByRole("button", { name: button })).toBeInTheDocument();
+    expect(screen.getByText(headroom)).toBeInTheDocument();
+  });
+
   it("shows the masked token and applies a trimmed one, keeping the text on failure", async () => {
     const onApplyToken = vi.fn().mockRejectedValueOnce(new Error("bad")).mockResolvedValueOnce(undefined);
     vi.spyOn(console, "error").mockImplementation(() => {});
