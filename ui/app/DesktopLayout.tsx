@@ -4,6 +4,7 @@ import { SongListsProvider } from "../data/songLists";
 import { useBlockedSongs } from "../data/useBlockedSongs";
 import { useLikedSongs } from "../data/useLikedSongs";
 import { playbackSession } from "../engine/engine";
+import { BrowserOpenError } from "../engine/browserOpenError";
 import { OwnKeyPanel } from "../engine/OwnKeyPanel";
 import { SignInScreen } from "../engine/SignInScreen";
 import { useMusicKit } from "../engine/useMusicKit";
@@ -181,6 +182,13 @@ export function DesktopLayout() {
 
   const statusText = formatStatus(mk.statusDescriptor, t.status);
   const signIn = () => mk.authorizeInApp(language);
+  // From the settings: a browser that does not open leaves the address in a toast to copy.
+  const signInFromSettings = () => {
+    signIn().catch((error: unknown) => {
+      console.error("[DesktopLayout] 打开登录页失败:", error);
+      toast.error(t.auth.browserFailedNoAddress, { description: error instanceof BrowserOpenError ? error.url : String(error) });
+    });
+  };
 
   if (!mk.isAuthorized) {
     return (
@@ -336,7 +344,7 @@ export function DesktopLayout() {
           userToken={mk.userToken}
           onApplyToken={mk.setUserToken}
           onClearAuth={mk.clearAuth}
-          onOpenAuthWeb={signIn}
+          onOpenAuthWeb={signInFromSettings}
           onOwnKeyChanged={isInsideShell() ? mk.reloadDeveloperToken : undefined}
         />
       </div>

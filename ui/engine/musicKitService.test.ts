@@ -1,3 +1,4 @@
+import { BrowserOpenError } from "./browserOpenError";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken } from "../../dev/fake-services/lib/developer-tokens.mjs";
 import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
@@ -289,6 +290,18 @@ describe("signing in and out", () => {
     await preferenceStore.set(PreferenceKeys.language, "en");
     await service.openAuthWindow();
     expect(host.openedUrls).toEqual([`${services.origin}/login?lang=zh-Hans`, `${services.origin}/login?lang=en`]);
+  });
+
+  it("answers the sign-in address, or a BrowserOpenError carrying it when no browser starts", async () => {
+    const { service } = createService();
+    const url = `${services.origin}/login?lang=en`;
+    await expect(service.openAuthWindow("en")).resolves.toBe(url);
+    host.handle("shell_open_url", () => {
+      throw new Error("Failed to execute child process “chromium”");
+    });
+    const failure = await service.openAuthWindow("en").catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(BrowserOpenError);
+    expect(failure).toMatchObject({ url, message: expect.stringContaining("chromium") });
   });
 
   it("outside the shell opens the sign-in page in a new tab", async () => {

@@ -20,6 +20,7 @@ import { PreferenceKeys } from "../foundation/preferenceKeys";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { prewarmPlayReady, setDrmErrorReporter, WIDEVINE, type DrmErrorRecord } from "./drm";
 import { errorText } from "./engineQueue";
+import { BrowserOpenError } from "./browserOpenError";
 import { closeOwnKeyLogin, getOwnKey, openOwnKeyLogin, signOwnDeveloperToken } from "../foundation/ownKeyCommands";
 import {
   applyStorefront,
@@ -394,14 +395,24 @@ export class MusicKitService {
     return storefront;
   }
 
-  async openAuthWindow(language?: string): Promise<void> {
+  /**
+   * Opens the sign-in page in the browser and resolves with its address, which
+   * the sign-in card shows in case no browser appears. When the browser cannot
+   * be started it rejects with a `BrowserOpenError` that carries the address.
+   */
+  async openAuthWindow(language?: string): Promise<string> {
     const lang = language || storedString(PreferenceKeys.language) || "zh-Hans";
     // With the user's own key the host serves the same page on 127.0.0.1 for this sign-in.
     const url = (await this.usesOwnKey())
       ? await openOwnKeyLogin(lang)
       : `${tokenServiceBase()}/login?lang=${encodeURIComponent(lang)}`;
-    if (isInsideShell()) await openUrl(url);
-    else window.open(url, "_blank", "noopener");
+    try {
+      if (isInsideShell()) await openUrl(url);
+      else window.open(url, "_blank", "noopener");
+    } catch (error) {
+      throw new BrowserOpenError(url, error);
+    }
+    return url;
   }
 
   /**
