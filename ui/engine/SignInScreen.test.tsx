@@ -31,11 +31,11 @@ describe("SignInScreen", () => {
     expect(screen.getByRole("status")).toHaveTextContent("Ready");
   });
 
-  it.each([
+  it.each<[string, () => Promise<string>, RegExp, string | null]>([
     ["opens", async () => LOGIN, /has opened in your browser/, LOGIN],
-    ["cannot start", async () => Promise.reject(new BrowserOpenError(LOGIN, "Failed to execute child process")), /could not be opened/, LOGIN],
-    ["has no address", async () => Promise.reject(new Error("login server: no free port")), /sign-in page could not be opened/, null],
-  ] as const)("when the browser %s, the card says so, shows the address and points to the manual token", async (_, onSignIn, text, url) => {
+    ["cannot start", () => Promise.reject(new BrowserOpenError(LOGIN, "Failed to execute child process")), /could not be opened/, LOGIN],
+    ["has no address", () => Promise.reject(new Error("login server: no free port")), /sign-in page could not be opened/, null],
+  ])("when the browser %s, the card says so, shows the address and points to the manual token", async (_, onSignIn, text, url) => {
     vi.spyOn(console, "error").mockImplementation(() => {});
     renderScreen(undefined, "", onSignIn);
     await userEvent.click(screen.getByRole("button", { name: "Sign In" }));
