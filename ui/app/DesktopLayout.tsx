@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useEffectEvent, useReducer, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useEffectEvent, useReducer, useRef, useState, type ReactNode } from "react";
 import type { PlaylistSummary } from "../data/catalogTypes";
 import { SongListsProvider } from "../data/songLists";
 import { useBlockedSongs } from "../data/useBlockedSongs";
@@ -14,6 +14,7 @@ import { SettingsModal } from "../views/settings/SettingsModal";
 import { UpdateNotice } from "../views/settings/UpdateNotice";
 import { currentWindow, isInsideShell } from "../foundation/bridge";
 import { AmbientBackdrop } from "../foundation/components/AmbientBackdrop";
+import { ArtistNavigationProvider } from "../foundation/components/ArtistLink";
 import { toast } from "../foundation/components/toast";
 import { applyUpdate, takeHostNotices } from "../foundation/hostCommands";
 import { onUpdateAvailable } from "../foundation/hostEvents";
@@ -22,6 +23,7 @@ import { useLocale } from "../foundation/i18n/useLocale";
 import { getPinnedPlaylistIds, togglePinnedPlaylist } from "../foundation/pinnedPlaylists";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { Header, showsWindowControls } from "./Header";
+import { findArtistByName } from "./artistByName";
 import { loadUserPlaylists, startLibrarySync } from "./librarySync";
 import { initialNavigation, isSubViewActive, navigate, panelTransform, viewOf } from "./navigation";
 import { PinnedSidebar } from "./PinnedSidebar";
@@ -80,6 +82,7 @@ export function DesktopLayout() {
   const [updating, setUpdating] = useState(false);
   const [views, setViews] = useState<{ current: ViewName; previous: ViewName }>({ current: "browse", previous: "browse" });
   const [lastArtwork, setLastArtwork] = useState<string | null>(null);
+  const artistRequest = useRef(0);
 
   const view = viewOf(nav);
   if (view !== views.current) setViews({ current: view, previous: views.current });
@@ -180,6 +183,27 @@ export function DesktopLayout() {
     },
   });
 
+  // An artist name (player bar, song rows, album header): its artist page, found in the catalogue.
+  // One function for the whole run of a language, so the rows that show names do not re-render with the layout.
+  const { searchCatalog } = mk;
+  const openArtist = useCallback(
+    (name: string) => {
+      const request = ++artistRequest.current;
+      findArtistByName(searchCatalog, name).then(
+        (artist) => {
+          if (request !== artistRequest.current) return;
+          if (artist) dispatch({ type: "select-artist", artist });
+          else toast.info(`${t.artist.notFoundPrefix}${name}`);
+        },
+        (error: unknown) => {
+          console.error("[openArtist error]", error);
+          if (request === artistRequest.current) toast.error(`${t.artist.notFoundPrefix}${name}`, { description: String(error) });
+        },
+      );
+    },
+    [searchCatalog, t],
+  );
+
   const statusText = formatStatus(mk.statusDescriptor, t.status);
   const signIn = () => mk.authorizeInApp(language);
   // From the settings: a browser that does not open leaves the address in a toast to copy.
@@ -235,7 +259,7 @@ export function DesktopLayout() {
     selectedPlaylist,
     submittedQuery,
     selectPlaylist,
-    selectAlbum: (id) => dispatch({ type: "select-album", id }),
+    selectAlbum: (id, keepArtist) => dispatch({ type: "select-album", id, keepArtist }),
     selectArtist: (artist) => dispatch({ type: "select-artist", artist }),
     closeDetail: () => dispatch({ type: "close-detail" }),
     closeArtist: () => dispatch({ type: "close-artist" }),
@@ -244,110 +268,112 @@ export function DesktopLayout() {
 
   return (
     <SongListsProvider value={songLists}>
-      {/* Its own stacking context (isolate): the backdrop, drawn below everything else, then lies above this background. */}
-      <div className="relative isolate flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
-        <AmbientBackdrop artworkUrl={backdrop} />
-        <Header
-          currentTab={nav.tab}
-          isSubViewActive={subView}
-          isLyricsOpen={nav.lyricsOpen}
-          onTabChange={(tab) => dispatch({ type: "tab", tab })}
-          onOpenSettings={() => setSettingsOpen(true)}
-          searchText={searchText}
-          onSearchTextChange={setSearchText}
-          onSearchSubmit={submitSearch}
-          searchFocusRequest={searchFocusRequest}
-          fetchSuggestions={mk.fetchSearchSuggestions}
-          statusText={statusText}
-        />
-
-        <main className="relative min-h-0 flex-1">
-          <PinnedSidebar
-            playlists={userPlaylists}
-            pinnedIds={pinnedIds}
-            selectedId={nav.playlist?.id ?? null}
-            hidden={nav.lyricsOpen}
-            onSelect={(id) => dispatch({ type: "select-pinned", id })}
+      <ArtistNavigationProvider value={openArtist}>
+        {/* Its own stacking context (isolate): the backdrop, drawn below everything else, then lies above this background. */}
+        <div className="relative isolate flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
+          <AmbientBackdrop artworkUrl={backdrop} />
+          <Header
+            currentTab={nav.tab}
+            isSubViewActive={subView}
+            isLyricsOpen={nav.lyricsOpen}
+            onTabChange={(tab) => dispatch({ type: "tab", tab })}
+            onOpenSettings={() => setSettingsOpen(true)}
+            searchText={searchText}
+            onSearchTextChange={setSearchText}
+            onSearchSubmit={submitSearch}
+            searchFocusRequest={searchFocusRequest}
+            fetchSuggestions={mk.fetchSearchSuggestions}
+            statusText={statusText}
           />
-          {VIEWS.map(({ name, render }) => (
-            <Panel key={name} name={name} active={view} previous={views.previous}>
-              {render({ ...viewProps, isActive: name === view })}
-            </Panel>
-          ))}
-        </main>
 
-        <div className="pointer-events-none absolute right-5 bottom-[104px] z-40">
-          <QueuePanel
-            isOpen={queueOpen}
-            onClose={() => setQueueOpen(false)}
-            currentTrack={current}
-            isPlaying={mk.isPlaying}
-            isStation={mk.isStation}
-            playbackMode={mk.playbackMode}
-            slices={playbackSession.getDisplaySlices()}
-            onChangeToIndex={mk.changeToQueueIndex}
-            onRemoveItem={mk.removeQueueItem}
-            onClearQueue={mk.clearQueue}
-          />
-        </div>
+          <main className="relative min-h-0 flex-1">
+            <PinnedSidebar
+              playlists={userPlaylists}
+              pinnedIds={pinnedIds}
+              selectedId={nav.playlist?.id ?? null}
+              hidden={nav.lyricsOpen}
+              onSelect={(id) => dispatch({ type: "select-pinned", id })}
+            />
+            {VIEWS.map(({ name, render }) => (
+              <Panel key={name} name={name} active={view} previous={views.previous}>
+                {render({ ...viewProps, isActive: name === view })}
+              </Panel>
+            ))}
+          </main>
 
-        <div className="pointer-events-none absolute inset-x-4 bottom-4 z-40 flex justify-center">
-          <div className="w-full max-w-[1400px]">
-            <PlayerBar
+          <div className="pointer-events-none absolute right-5 bottom-[104px] z-40">
+            <QueuePanel
+              isOpen={queueOpen}
+              onClose={() => setQueueOpen(false)}
               currentTrack={current}
               isPlaying={mk.isPlaying}
-              clock={mk.playbackClock}
-              playbackDuration={mk.playbackDuration}
-              volume={mk.volume}
-              playbackMode={mk.playbackMode}
               isStation={mk.isStation}
-              isQueueOpen={queueOpen}
-              isLyricsOpen={nav.lyricsOpen}
-              queueLength={mk.queueItems.length}
-              isLiked={like.isCurrentTrackLiked}
-              onToggleLike={() => like.toggleCurrentTrackLike().catch((e: unknown) => console.error("[toggleSongLike error]", e))}
-              isBlacklisted={block.isCurrentTrackBlacklisted}
-              onToggleBlacklist={() =>
-                block.toggleCurrentTrackBlacklist().catch((e: unknown) => console.error("[toggleSongBlacklist error]", e))
-              }
-              onTogglePlay={togglePlay}
-              onSkipNext={mk.skipToNext}
-              onSkipPrevious={mk.skipToPrevious}
-              onSeek={mk.seekTo}
-              onVolumeChange={mk.setVolume}
-              onVolumeCommit={mk.saveVolume}
-              onCyclePlaybackMode={mk.cyclePlaybackMode}
-              onToggleLyrics={() => dispatch({ type: "lyrics", open: !nav.lyricsOpen })}
-              onToggleQueue={() => setQueueOpen((open) => !open)}
+              playbackMode={mk.playbackMode}
+              slices={playbackSession.getDisplaySlices()}
+              onChangeToIndex={mk.changeToQueueIndex}
+              onRemoveItem={mk.removeQueueItem}
+              onClearQueue={mk.clearQueue}
             />
           </div>
+
+          <div className="pointer-events-none absolute inset-x-4 bottom-4 z-40 flex justify-center">
+            <div className="w-full max-w-[1400px]">
+              <PlayerBar
+                currentTrack={current}
+                isPlaying={mk.isPlaying}
+                clock={mk.playbackClock}
+                playbackDuration={mk.playbackDuration}
+                volume={mk.volume}
+                playbackMode={mk.playbackMode}
+                isStation={mk.isStation}
+                isQueueOpen={queueOpen}
+                isLyricsOpen={nav.lyricsOpen}
+                queueLength={mk.queueItems.length}
+                isLiked={like.isCurrentTrackLiked}
+                onToggleLike={() => like.toggleCurrentTrackLike().catch((e: unknown) => console.error("[toggleSongLike error]", e))}
+                isBlacklisted={block.isCurrentTrackBlacklisted}
+                onToggleBlacklist={() =>
+                  block.toggleCurrentTrackBlacklist().catch((e: unknown) => console.error("[toggleSongBlacklist error]", e))
+                }
+                onTogglePlay={togglePlay}
+                onSkipNext={mk.skipToNext}
+                onSkipPrevious={mk.skipToPrevious}
+                onSeek={mk.seekTo}
+                onVolumeChange={mk.setVolume}
+                onVolumeCommit={mk.saveVolume}
+                onCyclePlaybackMode={mk.cyclePlaybackMode}
+                onToggleLyrics={() => dispatch({ type: "lyrics", open: !nav.lyricsOpen })}
+                onToggleQueue={() => setQueueOpen((open) => !open)}
+              />
+            </div>
+          </div>
+
+          {availableUpdate && !updateDismissed && (
+            <div className="absolute top-20 right-5 z-50">
+              <UpdateNotice
+                version={availableUpdate}
+                onClose={() => setUpdateDismissed(true)}
+                onUpdate={startUpdate}
+                isUpdating={updating}
+              />
+            </div>
+          )}
+
+          <SettingsModal
+            isOpen={settingsOpen}
+            onClose={() => setSettingsOpen(false)}
+            headroomEnabled={mk.isHeadroomProtected}
+            onToggleHeadroom={mk.setHeadroomProtection}
+            isAuthorized={mk.isAuthorized}
+            storefrontId={mk.storefrontId}
+            userToken={mk.userToken}
+            onApplyToken={mk.setUserToken}
+            onClearAuth={mk.clearAuth}
+            onOpenAuthWeb={signInFromSettings}
+            onOwnKeyChanged={isInsideShell() ? mk.reloadDeveloperToken : undefined}
+          />
         </div>
-
-        {availableUpdate && !updateDismissed && (
-          <div className="absolute top-20 right-5 z-50">
-            <UpdateNotice
-              version={availableUpdate}
-              onClose={() => setUpdateDismissed(true)}
-              onUpdate={startUpdate}
-              isUpdating={updating}
-            />
-          </div>
-        )}
-
-        <SettingsModal
-          isOpen={settingsOpen}
-          onClose={() => setSettingsOpen(false)}
-          headroomEnabled={mk.isHeadroomProtected}
-          onToggleHeadroom={mk.setHeadroomProtection}
-          isAuthorized={mk.isAuthorized}
-          storefrontId={mk.storefrontId}
-          userToken={mk.userToken}
-          onApplyToken={mk.setUserToken}
-          onClearAuth={mk.clearAuth}
-          onOpenAuthWeb={signInFromSettings}
-          onOwnKeyChanged={isInsideShell() ? mk.reloadDeveloperToken : undefined}
-        />
-      </div>
+      </ArtistNavigationProvider>
     </SongListsProvider>
   );
 }

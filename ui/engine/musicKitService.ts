@@ -5,8 +5,8 @@
 import { isInsideShell, openUrl } from "../foundation/bridge";
 import { hostFoundWidevine, tokenServiceBase } from "../foundation/config";
 import { apiFetchAlbumDetails } from "../data/albums";
-import { apiFetchArtistSongs } from "../data/artists";
-import type { ArtistSongsPage, DualFlagships, PlaylistDetails, PlaylistSummary, SearchOptions, SearchResults } from "../data/catalogTypes";
+import { apiFetchArtistAlbums, apiFetchArtistSongs } from "../data/artists";
+import type { AlbumSummary, ArtistSongsPage, DualFlagships, PlaylistDetails, PlaylistSummary, SearchOptions, SearchResults } from "../data/catalogTypes";
 import { apiGetCachedPlaylistDetails } from "../data/playlistCache";
 import { apiFetchAndCacheFullPlaylist, apiFetchDualFlagships, apiRevalidatePlaylist } from "../data/playlists";
 import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "../data/ratings";
@@ -510,6 +510,10 @@ export class MusicKitService {
 
   async fetchArtistSongs(artistId: string, offset = 0, limit = 25): Promise<ArtistSongsPage> {
     return apiFetchArtistSongs(await this.developerTokenForRequest(), this.storefrontId, artistId, limit, offset);
+  }
+
+  async fetchArtistAlbums(artistId: string): Promise<AlbumSummary[]> {
+    return apiFetchArtistAlbums(await this.developerTokenForRequest(), this.storefrontId, artistId);
   }
 
   /** The featured pair, fetched once per storefront. */

@@ -2,6 +2,7 @@ import { Ban, Heart, Music, Play } from "lucide-react";
 import type { CSSProperties, MouseEvent, ReactNode } from "react";
 import { classNames } from "../classNames";
 import { useLocale } from "../i18n/useLocale";
+import { ArtistLink } from "./ArtistLink";
 import { resolveArtworkUrl } from "./artwork";
 import { steppedStyle, triangle } from "./beat";
 
@@ -140,7 +141,9 @@ export function TrackRow({
         >
           {title}
         </div>
-        <div className="truncate text-xs text-fg-secondary">{artist}</div>
+        <div className="truncate text-xs text-fg-secondary">
+          <ArtistLink name={artist} />
+        </div>
       </div>
 
       <RowToggle label={isLiked ? t.common.unlike : t.common.like} active={isLiked} onToggle={onToggleLike}>

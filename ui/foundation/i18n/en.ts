@@ -134,6 +134,9 @@ export const en: TranslationTable = {
     allLoadedSuffix: "total)",
     loadFailed: "Failed to load songs",
     noSongs: "No top songs available",
+    albums: "Albums",
+    albumsFailed: "The albums could not be loaded",
+    notFoundPrefix: "No artist page was found for ",
   },
   lyrics: {
     loading: "Loading time-synced lyrics...",

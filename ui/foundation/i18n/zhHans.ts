@@ -132,6 +132,9 @@ export const zhHans = {
     allLoadedSuffix: "首）",
     loadFailed: "加载歌手歌曲失败",
     noSongs: "暂无该歌手的热门曲目",
+    albums: "专辑",
+    albumsFailed: "无法加载专辑",
+    notFoundPrefix: "未找到歌手页面：",
   },
   lyrics: {
     loading: "正在匹配并加载同步歌词...",

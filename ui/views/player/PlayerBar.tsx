@@ -17,6 +17,7 @@ import {
 } from "lucide-react";
 import type { PlaybackClock } from "../../engine/playbackClock";
 import type { PlaybackMode, Track } from "../../shared/trackTypes";
+import { ArtistLink } from "../../foundation/components/ArtistLink";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
 import { ProgressRow } from "./ProgressRow";
@@ -145,7 +146,9 @@ export function PlayerBar(props: PlayerBarProps) {
           <p data-testid="player-title" className="truncate text-sm font-semibold text-fg">
             {currentTrack?.title ?? t.player.notPlaying}
           </p>
-          <p className="truncate text-xs text-fg-muted">{currentTrack?.artist ?? t.player.selectTrackToPlay}</p>
+          <p className="truncate text-xs text-fg-muted">
+            {currentTrack ? <ArtistLink name={currentTrack.artist} /> : t.player.selectTrackToPlay}
+          </p>
         </div>
       </div>
 
