@@ -157,7 +157,7 @@ export function TrackRow({
       )}
 
       {rightText !== undefined && (
-        <span className="w-12 shrink-0 text-right font-mono text-xs text-fg-muted tabular-nums">{rightText}</span>
+        <span className="min-w-12 shrink-0 text-right font-mono text-xs whitespace-nowrap text-fg-muted tabular-nums">{rightText}</span>
       )}
 
       {isCurrent && !isBlocked && (

@@ -118,6 +118,7 @@ export const zhHans = {
     durationHeader: "时长",
     songsCountPrefix: "共",
     songsCountSuffix: "首歌曲",
+    seconds: "秒",
     minutes: "分钟",
     hours: "小时",
   },

@@ -4,6 +4,7 @@ import type { AlbumSummary, ArtistSongsPage } from "../../data/catalogTypes";
 import type { Track } from "../../shared/trackTypes";
 import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { useLocale } from "../../foundation/i18n/useLocale";
+import { countText } from "../common/countText";
 import { errorText } from "../common/errorText";
 import { AlbumCard } from "../common/AlbumCard";
 import { cardGrid, EmptyState, LoadFailed, SectionHeading, ViewScroll } from "../common/layout";
@@ -208,7 +209,7 @@ export function ArtistDetailView(props: ArtistDetailViewProps) {
           ) : (
             !pages.hasMore && (
               <p data-testid="artist-all-loaded" className="py-6 text-center text-xs text-fg-muted">
-                {t.artist.allLoadedPrefix} {tracks.length} {t.artist.allLoadedSuffix}
+                {countText(t.artist.allLoadedPrefix, tracks.length, t.artist.allLoadedSuffix)}
               </p>
             )
           )}
