@@ -132,7 +132,8 @@ export function Header(props: HeaderProps) {
       </div>
 
       {!isLyricsOpen && (
-        <div className="flex min-w-0 items-center gap-3">
+        // The search box takes what the tabs and the right-hand side leave, so it never covers them.
+        <div className="flex min-w-0 flex-1 items-center gap-3">
           <nav className="glass-pill relative flex items-center rounded-full border border-divider p-1" aria-label="tabs">
             <span
               ref={highlightRef}
@@ -162,10 +163,10 @@ export function Header(props: HeaderProps) {
             })}
           </nav>
 
-          <div ref={searchAreaRef} className="relative" data-no-drag>
+          <div ref={searchAreaRef} className="relative min-w-0 flex-1" data-no-drag>
             <div
-              className={`glass-pill flex h-10 items-center gap-2 rounded-full border px-3.5 transition-[width,border-color] duration-300 ease-fluid ${
-                expanded ? "w-64 border-brand-border lg:w-80" : "w-32 border-divider"
+              className={`glass-pill flex h-10 w-full items-center gap-2 rounded-full border px-3.5 transition-[max-width,border-color] duration-300 ease-fluid ${
+                expanded ? "max-w-64 border-brand-border lg:max-w-80" : "max-w-32 border-divider"
               }`}
             >
               <Search className="size-4 shrink-0 text-fg-muted" />
@@ -208,7 +209,7 @@ export function Header(props: HeaderProps) {
               <ul
                 role="listbox"
                 data-testid="search-suggestions"
-                className="glass-island absolute top-12 right-0 left-0 z-40 overflow-hidden rounded-2xl border border-divider py-1.5 shadow-[0_24px_60px_-24px_rgba(0,0,0,0.5)]"
+                className="glass-island absolute top-12 left-0 z-40 w-full max-w-80 min-w-56 overflow-hidden rounded-2xl border border-divider py-1.5 shadow-[0_24px_60px_-24px_rgba(0,0,0,0.5)]"
               >
                 {suggestions.suggestions.map((text, index) => (
                   <li key={text} id={`search-suggestion-${index}`} role="option" aria-selected={index === suggestions.activeIndex}>
@@ -232,14 +233,16 @@ export function Header(props: HeaderProps) {
         </div>
       )}
 
-      <div className="ml-auto flex shrink-0 items-center gap-2">
+      <div className="ml-auto flex min-w-0 shrink-0 items-center gap-2">
         {props.statusText && (
           <span
             data-testid="status-text"
+            role="status"
             title={props.statusText}
-            className="hidden max-w-[24rem] truncate font-mono text-[11px] text-fg-muted md:block"
+            className="hidden max-w-[16rem] items-center gap-1.5 truncate rounded-full px-2.5 py-1 text-xs text-fg-muted lg:flex"
           >
-            {props.statusText}
+            <span aria-hidden="true" className="size-1.5 shrink-0 rounded-full bg-brand" />
+            <span className="truncate">{props.statusText}</span>
           </span>
         )}
         <button
