@@ -1,4 +1,4 @@
-import { useState, type KeyboardEvent, type ReactNode } from "react";
+import { useState, type KeyboardEvent, type ReactNode, type WheelEvent } from "react";
 import {
   Ban,
   ChevronUp,
@@ -22,6 +22,8 @@ import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
 import { ProgressRow } from "./ProgressRow";
 import { sliderKeyTarget, VOLUME_KEY_STEPS } from "./sliderKeys";
+
+const WHEEL_VOLUME_STEP = 0.05;
 
 export interface PlayerBarProps {
   currentTrack: Track | null;
@@ -114,6 +116,14 @@ export function PlayerBar(props: PlayerBarProps) {
     const target = sliderKeyTarget(e.key, volume, 1, VOLUME_KEY_STEPS);
     if (target === null) return;
     e.preventDefault();
+    changeVolume(target);
+    props.onVolumeCommit(target);
+  };
+
+  // The wheel over the volume: a twentieth of full volume per notch, up when turned away from the user.
+  const changeVolumeByWheel = (e: WheelEvent<HTMLElement>) => {
+    if (e.deltaY === 0) return;
+    const target = Math.round(Math.min(1, Math.max(0, volume + (e.deltaY < 0 ? WHEEL_VOLUME_STEP : -WHEEL_VOLUME_STEP))) * 100) / 100;
     changeVolume(target);
     props.onVolumeCommit(target);
   };
@@ -262,6 +272,7 @@ export function PlayerBar(props: PlayerBarProps) {
               props.onVolumeCommit(Number(e.currentTarget.value));
             }}
             onKeyDown={changeVolumeByKey}
+            onWheel={changeVolumeByWheel}
             className="h-1 w-full cursor-pointer accent-[#dd3558]"
           />
         </div>
