@@ -12,6 +12,7 @@ import { PlayerBar } from "../views/player/PlayerBar";
 import { QueuePanel } from "../views/player/QueuePanel";
 import { SettingsModal } from "../views/settings/SettingsModal";
 import { UpdateNotice } from "../views/settings/UpdateNotice";
+import { rejectionText } from "../views/settings/updateFailure";
 import { currentWindow, isInsideShell } from "../foundation/bridge";
 import { AmbientBackdrop } from "../foundation/components/AmbientBackdrop";
 import { ArtistNavigationProvider } from "../foundation/components/ArtistLink";
@@ -80,6 +81,7 @@ export function DesktopLayout() {
   const [availableUpdate, setAvailableUpdate] = useState<string | null>(null);
   const [updateDismissed, setUpdateDismissed] = useState(false);
   const [updating, setUpdating] = useState(false);
+  const [updateError, setUpdateError] = useState<string | null>(null);
   const [views, setViews] = useState<{ current: ViewName; previous: ViewName }>({ current: "browse", previous: "browse" });
   const [lastArtwork, setLastArtwork] = useState<string | null>(null);
   const artistRequest = useRef(0);
@@ -244,8 +246,10 @@ export function DesktopLayout() {
   };
   const startUpdate = () => {
     setUpdating(true);
+    setUpdateError(null);
     applyUpdate().catch((error: unknown) => {
       console.error("[DesktopLayout] 更新失败:", error);
+      setUpdateError(rejectionText(error));
       setUpdating(false);
     });
   };
@@ -355,6 +359,7 @@ export function DesktopLayout() {
                 onClose={() => setUpdateDismissed(true)}
                 onUpdate={startUpdate}
                 isUpdating={updating}
+              error={updateError}
               />
             </div>
           )}

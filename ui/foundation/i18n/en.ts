@@ -184,6 +184,8 @@ export const en: TranslationTable = {
     ignore: "Later",
     updateNow: "Update Now",
     updating: "Updating...",
+    cannotInstallHere: "This copy of Fenwa cannot install updates itself: it was not installed by Fenwa's installer (a development build). Install the new version from its package instead.",
+    updateFailed: "The update could not be installed:",
     packageDesc: "A newer version is out. Your system's package manager installs it: download the new package from the release page or update with your package manager.",
     openReleasePage: "Open Release Page",
   },

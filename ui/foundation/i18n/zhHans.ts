@@ -181,6 +181,8 @@ export const zhHans = {
     desc: "更新完全自愿，可随时手动升级。确认后将下载增量差分包并重启应用；若忽略则继续稳定运行当前版本。",
     ignore: "忽略",
     updateNow: "立即更新",
+    cannotInstallHere: "此 Fenwa 副本无法自行安装更新：它不是由 Fenwa 安装程序安装的（开发版本）。请改用新版本的安装包安装。",
+    updateFailed: "无法安装更新：",
     updating: "正在更新...",
     packageDesc: "新版本已发布。本机的升级由系统的软件包管理器完成：请在发布页面下载新的安装包，或用软件包管理器升级。",
     openReleasePage: "打开发布页面",

@@ -83,6 +83,20 @@ describe("SettingsModal", () => {
     expect(host.updateApplied).toBe(true);
   });
 
+  it("says why a development build cannot install the update it found", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    host.availableUpdate = "0.0.62";
+    host.handle("apply_update", () => {
+      throw new Error("开发调试模式下不支持自动安装升级包，请使用正式安装版本运行升级。");
+    });
+    renderModal();
+    fireEvent.click(screen.getByRole("button", { name: "检查更新" }));
+    await screen.findByText("发现新版本 v0.0.62");
+    fireEvent.click(screen.getByRole("button", { name: "立即升级" }));
+    expect(await screen.findByTestId("update-error")).toHaveTextContent("此 Fenwa 副本无法自行安装更新");
+    expect(screen.getByRole("button", { name: "立即升级" })).toBeInTheDocument();
+  });
+
   it("offers the release page instead of an update the package manager installs", async () => {
     host.availableUpdate = "0.0.62";
     host.releasePage = "https://download.example/fenwa/linux/";

@@ -26,6 +26,7 @@ import { applyUpdate, checkForUpdates } from "../../foundation/hostCommands";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { AppIcon } from "../../foundation/components/AppIcon";
 import { Switch } from "../common/Switch";
+import { updateFailureText } from "./updateFailure";
 
 /** The host's answer when the system has no sound settings program. */
 const NO_SOUND_SETTINGS = "no sound settings application is installed";
@@ -331,6 +332,11 @@ export function SettingsModal(props: SettingsModalProps) {
                         {update.version}
                       </p>
                       {releasePage && <p className="mt-1 text-xs text-fg-muted">{t.update.packageDesc}</p>}
+                      {update.applyError && (
+                        <p data-testid="update-error" className="mt-1 text-xs text-fg-secondary">
+                          {updateFailureText(update.applyError, t.update)}
+                        </p>
+                      )}
                     </div>
                     {releasePage ? (
                       <button type="button" className={brandButton} onClick={() => openReleasePage(releasePage)}>
