@@ -97,6 +97,16 @@ describe("Header search", () => {
     expect(box()).toHaveValue("mira live");
   });
 
+  it("the settings button drops its tooltip once pressed, until the pointer leaves it", () => {
+    render(<Harness />);
+    const settings = screen.getByRole("button", { name: "偏好设置与账户" });
+    expect(settings).toHaveAttribute("title", "偏好设置与账户");
+    fireEvent.click(settings);
+    expect(settings).not.toHaveAttribute("title");
+    fireEvent.mouseLeave(settings);
+    expect(settings).toHaveAttribute("title", "偏好设置与账户");
+  });
+
   it("a new focus request puts the caret in the box", () => {
     const view = render(<Harness />);
     expect(box()).not.toHaveFocus();

@@ -44,6 +44,8 @@ export function Header(props: HeaderProps) {
   const highlightRef = useRef<HTMLSpanElement>(null);
   const suggestions = useSearchSuggestions(searchText, focused, props.fetchSuggestions);
   const [withControls] = useState(showsWindowControls);
+  // Pressed, the settings button drops its tooltip, which would stay over the dialog, until the pointer leaves it.
+  const [settingsTipHidden, setSettingsTipHidden] = useState(false);
 
   const activeTab = !isSubViewActive && currentTab !== "search" ? currentTab : null;
 
@@ -247,9 +249,13 @@ export function Header(props: HeaderProps) {
         )}
         <button
           type="button"
-          title={t.nav.preferences}
+          title={settingsTipHidden ? undefined : t.nav.preferences}
           aria-label={t.nav.preferences}
-          onClick={props.onOpenSettings}
+          onClick={() => {
+            setSettingsTipHidden(true);
+            props.onOpenSettings();
+          }}
+          onMouseLeave={() => setSettingsTipHidden(false)}
           className="flex size-9 items-center justify-center rounded-full text-fg-secondary transition hover:bg-row-hover hover:text-fg"
         >
           <Settings className="size-[18px]" />
