@@ -1,7 +1,9 @@
 import { Play } from "lucide-react";
 import type { AlbumSummary } from "../../data/catalogTypes";
 import { ArtistLink } from "../../foundation/components/ArtistLink";
+import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "./Artwork";
+import { cardGrid } from "./layout";
 
 /** An album's square artwork with a play button over it, its title and its artist. */
 export function AlbumCard({ album, playTitle, onOpen, onPlay }: { album: AlbumSummary; playTitle: string; onOpen: () => void; onPlay: () => void }) {
@@ -40,6 +42,24 @@ export function AlbumCard({ album, playTitle, onOpen, onPlay }: { album: AlbumSu
       <p className="truncate text-xs text-fg-muted">
         <ArtistLink name={album.artist} />
       </p>
+    </div>
+  );
+}
+
+/** Albums as a grid of cards: a press opens one, its play button plays it. */
+export function AlbumGrid({ albums, onOpen, onPlay }: { albums: AlbumSummary[]; onOpen: (id: string) => void; onPlay: (id: string) => void }) {
+  const { t } = useLocale();
+  return (
+    <div className={cardGrid}>
+      {albums.map((album) => (
+        <AlbumCard
+          key={album.id}
+          album={album}
+          playTitle={`${t.search.playAlbumPrefix}${album.title}${t.search.playAlbumSuffix}`}
+          onOpen={() => onOpen(album.id)}
+          onPlay={() => onPlay(album.id)}
+        />
+      ))}
     </div>
   );
 }

@@ -6,8 +6,8 @@ import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { countText } from "../common/countText";
 import { errorText } from "../common/errorText";
-import { AlbumCard } from "../common/AlbumCard";
-import { cardGrid, EmptyState, LoadFailed, SectionHeading, ViewScroll } from "../common/layout";
+import { AlbumGrid } from "../common/AlbumCard";
+import { EmptyState, LoadFailed, SectionHeading, ViewScroll } from "../common/layout";
 import { SongRow } from "../common/SongRow";
 import { Spinner } from "../common/Spinner";
 import { formatTime } from "../common/formatTime";
@@ -166,17 +166,7 @@ export function ArtistDetailView(props: ArtistDetailViewProps) {
               {t.artist.albumsFailed}: {albums.error}
             </p>
           ) : (
-            <div className={cardGrid}>
-              {albums.list.map((album) => (
-                <AlbumCard
-                  key={album.id}
-                  album={album}
-                  playTitle={`${t.search.playAlbumPrefix}${album.title}${t.search.playAlbumSuffix}`}
-                  onOpen={() => props.onSelectAlbum(album.id)}
-                  onPlay={() => props.onPlayAlbum(album.id)}
-                />
-              ))}
-            </div>
+            <AlbumGrid albums={albums.list} onOpen={props.onSelectAlbum} onPlay={props.onPlayAlbum} />
           )}
         </section>
       )}

@@ -4,7 +4,7 @@ import type { AlbumSummary, ArtistSummary, SearchResults } from "../../data/cata
 import type { Track } from "../../shared/trackTypes";
 import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { useLocale } from "../../foundation/i18n/useLocale";
-import { AlbumCard } from "../common/AlbumCard";
+import { AlbumGrid } from "../common/AlbumCard";
 import { Artwork } from "../common/Artwork";
 import { cardGrid, EmptyState, SectionHeading, ViewScroll } from "../common/layout";
 import { SongRow } from "../common/SongRow";
@@ -81,19 +81,7 @@ export function SearchView(props: SearchViewProps) {
     </div>
   );
 
-  const albumGrid = (list: AlbumSummary[]) => (
-    <div className={cardGrid}>
-      {list.map((album) => (
-        <AlbumCard
-          key={album.id}
-          album={album}
-          playTitle={`${t.search.playAlbumPrefix}${album.title}${t.search.playAlbumSuffix}`}
-          onOpen={() => props.onSelectAlbum(album.id)}
-          onPlay={() => props.onPlayAlbum(album.id)}
-        />
-      ))}
-    </div>
-  );
+  const albumGrid = (list: AlbumSummary[]) => <AlbumGrid albums={list} onOpen={props.onSelectAlbum} onPlay={props.onPlayAlbum} />;
 
   const loadMoreButton = (kind: "songs" | "albums") => {
     const idle = kind === "songs" ? t.search.loadMoreSongs : t.search.loadMoreAlbums;
