@@ -269,6 +269,27 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     assert.ok(!titles.some((t) => t.includes("Lantern Street")), titles.join(" | "));
   });
 
+  test("moves a switch's knob and grows a hovered card: the engine reads the built transforms", async () => {
+    // The hover rule of a card's artwork, as this engine parsed it: a property it does not know would be dropped.
+    const hoverTransform = await page.eval(`() => {
+      const rules = [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules]);
+      const all = (list) => list.flatMap((rule) => [rule, ...(rule.cssRules ? all([...rule.cssRules]) : [])]);
+      const hover = all(rules).find((rule) => /group-hover.*scale-105/.test(rule.selectorText ?? "") && rule.selectorText.includes(":hover"));
+      return hover?.style.transform ?? null;
+    }`);
+    assert.match(hoverTransform ?? "", /scale\(/);
+    await page.click("[data-testid=app-header]", "Preferences");
+    await page.waitFor("the settings", `() => $("[role=switch]")`);
+    const knobAt = `() => { const s = $("[role=switch]"); return s.firstElementChild.getBoundingClientRect().x - s.getBoundingClientRect().x; }`;
+    const before = await page.eval(knobAt);
+    await page.eval(`() => $("[role=switch]").click()`);
+    const moved = await page.waitFor("the knob to move", `(before) => { const s = $("[role=switch]"); const x = s.firstElementChild.getBoundingClientRect().x - s.getBoundingClientRect().x; return Math.abs(x - before) > 10 && x; }`, [before]);
+    assert.ok(Math.abs(moved - before) >= 16, `the knob moved from ${before} to ${moved}`);
+    await page.eval(`() => $("[role=switch]").click()`);
+    await page.click("[role=dialog]", "Save & Close");
+    await page.waitFor("the settings to close", `() => !$("[role=switch]")`);
+  });
+
   test("announces the newer version the update feed offers", async () => {
     await page.waitForText("[data-testid=update-notice]", `v${services.options.updateVersion}`);
     await page.screenshot(path.join(ARTEFACTS, "fenwa.png"));

@@ -133,6 +133,10 @@ void raise_main_window() {
   if (Shell* app = state().app) app->show("main");
 }
 
+void quit_application() {
+  if (Shell* app = state().app) app->close("main");
+}
+
 void press_button(int id) {
   const auto action = action_for_button(id);
   Shell* app = state().app;

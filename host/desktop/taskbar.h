@@ -104,6 +104,8 @@ void notify_playback_observers();
 void request_seek(double seconds);
 void request_volume(double volume);
 void raise_main_window();
+// Quit: closes the main window, which ends Fenwa as its own close button does.
+void quit_application();
 
 // A press of button `id` reported by the backend: emits "taskbar-media-action"
 // with the button's payload to the application's web views. Ids other than

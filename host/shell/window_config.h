@@ -26,13 +26,22 @@ inline WindowSize within(WindowSize size, WindowSize area) {
   return {std::min(size.width, area.width), std::min(size.height, area.height)};
 }
 
+// The minimum a window keeps on a screen with work area `area`: its configured
+// minimum cut to the work area, so a screen smaller than the minimum (a
+// 1366x768 laptop) still holds the whole window and the window manager can
+// shrink it to fit.
+inline std::optional<WindowSize> minimum_within(const WindowConfig& config, WindowSize area) {
+  if (!config.minimum_size) return std::nullopt;
+  return within(*config.minimum_size, area);
+}
+
 // The size a window opens at: its initial size within the work area, but never
-// below its minimum.
+// below its minimum on that screen.
 inline WindowSize opening_size(const WindowConfig& config, WindowSize area) {
   WindowSize size = within(config.initial_size, area);
-  if (config.minimum_size) {
-    size.width = std::max(size.width, config.minimum_size->width);
-    size.height = std::max(size.height, config.minimum_size->height);
+  if (const auto minimum = minimum_within(config, area)) {
+    size.width = std::max(size.width, minimum->width);
+    size.height = std::max(size.height, minimum->height);
   }
   return size;
 }

@@ -164,6 +164,10 @@ TEST_F(MprisFixture, PublishesTheNamedPlayerStoppedAndIgnoresControlsWithoutATra
   ASSERT_TRUE(iterate_until([&] { return name_owned(); }));
   EXPECT_EQ(property("org.mpris.MediaPlayer2", "Identity"), "'Fenwa'");
   EXPECT_EQ(property("org.mpris.MediaPlayer2", "DesktopEntry"), "'com.quelmint.fenwa'");
+  // Quit closes the main window, as its own close button does.
+  EXPECT_EQ(property("org.mpris.MediaPlayer2", "CanQuit"), "true");
+  if (GVariant* reply = call("org.mpris.MediaPlayer2", "Quit", nullptr)) g_variant_unref(reply);
+  EXPECT_EQ(shell.closed, (std::vector<std::string>{"main"}));
   EXPECT_EQ(property(kPlayer, "PlaybackStatus"), "'Stopped'");
   EXPECT_EQ(property(kPlayer, "Metadata"), "{'mpris:trackid': <objectpath '/org/mpris/MediaPlayer2/TrackList/NoTrack'>}");
   for (const char* name : {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause", "CanSeek"}) {

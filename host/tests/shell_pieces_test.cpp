@@ -19,6 +19,7 @@
 #include "host/shell/deep_link.h"
 #include "host/shell/embedded_files.h"
 #include "host/shell/render_device.h"
+#include "host/shell/window_config.h"
 
 namespace fenwa {
 namespace {
@@ -30,6 +31,24 @@ constexpr std::array<unsigned char, 52> kEntry = {
     0x44, 0x9f, 0xbe, 0xeb, 0x80, 0xc6, 0x08, 0xa5, 0x30, 0x82, 0xa1, 0x08, 0x4c, 0x7d, 0x98, 0x53};
 constexpr const char* kEntryText =
     "<!doctype html><title>Fenwa</title><script type=\"module\" src=\"/assets/a.js\"></script>";
+
+// A screen smaller than the configured minimum (a 1366x768 laptop: 728 pixels
+// of work area) must still hold the whole window, so the minimum is cut too.
+TEST(WindowConfig, MinimumAndOpeningSizeFitTheWorkArea) {
+  const WindowConfig config = main_window_config();
+  struct Case {
+    WindowSize area, minimum, opening;
+  };
+  for (const Case& c : {Case{{2560, 1400}, {1280, 860}, {1600, 960}},
+                        Case{{1366, 728}, {1280, 728}, {1366, 728}},
+                        Case{{1024, 600}, {1024, 600}, {1024, 600}}}) {
+    const WindowSize minimum = minimum_within(config, c.area).value();
+    const WindowSize opening = opening_size(config, c.area);
+    EXPECT_EQ(std::tie(minimum.width, minimum.height), std::tie(c.minimum.width, c.minimum.height)) << c.area.width;
+    EXPECT_EQ(std::tie(opening.width, opening.height), std::tie(c.opening.width, c.opening.height)) << c.area.width;
+  }
+  EXPECT_FALSE(minimum_within(WindowConfig{}, {800, 600}).has_value());
+}
 
 TEST(AtomicFile, StaleTemporaryFilesOfTheHostsPatternAreRemoved) {
   namespace fs = std::filesystem;

@@ -1,9 +1,10 @@
-import { useCallback, useEffect, useEffectEvent, useReducer, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useEffectEvent, useReducer, useRef, useState, type ReactNode } from "react";
 import type { PlaylistSummary } from "../data/catalogTypes";
 import { SongListsProvider } from "../data/songLists";
 import { useBlockedSongs } from "../data/useBlockedSongs";
 import { useLikedSongs } from "../data/useLikedSongs";
 import { playbackSession } from "../engine/engine";
+import { BrowserOpenError } from "../engine/browserOpenError";
 import { OwnKeyPanel } from "../engine/OwnKeyPanel";
 import { SignInScreen } from "../engine/SignInScreen";
 import { useMusicKit } from "../engine/useMusicKit";
@@ -11,8 +12,10 @@ import { PlayerBar } from "../views/player/PlayerBar";
 import { QueuePanel } from "../views/player/QueuePanel";
 import { SettingsModal } from "../views/settings/SettingsModal";
 import { UpdateNotice } from "../views/settings/UpdateNotice";
+import { rejectionText } from "../views/settings/updateFailure";
 import { currentWindow, isInsideShell } from "../foundation/bridge";
 import { AmbientBackdrop } from "../foundation/components/AmbientBackdrop";
+import { ArtistNavigationProvider } from "../foundation/components/ArtistLink";
 import { toast } from "../foundation/components/toast";
 import { applyUpdate, takeHostNotices } from "../foundation/hostCommands";
 import { onUpdateAvailable } from "../foundation/hostEvents";
@@ -21,6 +24,7 @@ import { useLocale } from "../foundation/i18n/useLocale";
 import { getPinnedPlaylistIds, togglePinnedPlaylist } from "../foundation/pinnedPlaylists";
 import { preferenceStore } from "../foundation/preferenceStore";
 import { Header, showsWindowControls } from "./Header";
+import { findArtistByName } from "./artistByName";
 import { loadUserPlaylists, startLibrarySync } from "./librarySync";
 import { initialNavigation, isSubViewActive, navigate, panelTransform, viewOf } from "./navigation";
 import { PinnedSidebar } from "./PinnedSidebar";
@@ -70,14 +74,17 @@ export function DesktopLayout() {
   const [queueOpen, setQueueOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [searchText, setSearchText] = useState("");
+  const [searchFocusRequest, setSearchFocusRequest] = useState(0);
   const [submittedQuery, setSubmittedQuery] = useState("");
   const [pinnedIds, setPinnedIds] = useState(readPinnedIds);
   const [userPlaylists, setUserPlaylists] = useState<PlaylistSummary[]>([]);
   const [availableUpdate, setAvailableUpdate] = useState<string | null>(null);
   const [updateDismissed, setUpdateDismissed] = useState(false);
   const [updating, setUpdating] = useState(false);
+  const [updateError, setUpdateError] = useState<string | null>(null);
   const [views, setViews] = useState<{ current: ViewName; previous: ViewName }>({ current: "browse", previous: "browse" });
   const [lastArtwork, setLastArtwork] = useState<string | null>(null);
+  const artistRequest = useRef(0);
 
   const view = viewOf(nav);
   if (view !== views.current) setViews({ current: view, previous: views.current });
@@ -144,6 +151,11 @@ export function DesktopLayout() {
     if (mk.isAuthorized && mk.userToken) loadPlaylists();
   }, [mk.isAuthorized, mk.userToken]);
 
+  const togglePlay = () => {
+    if (mk.isPlaying) mk.pause();
+    else if (current) mk.resume();
+  };
+
   useLayoutShortcuts({
     lyricsOpen: nav.lyricsOpen,
     queueOpen,
@@ -152,10 +164,58 @@ export function DesktopLayout() {
     closeLyrics: () => dispatch({ type: "lyrics", open: false }),
     closeQueue: () => setQueueOpen(false),
     closeSettings: () => setSettingsOpen(false),
+    togglePlay,
+    pause: () => mk.pause(),
+    seekBy: (seconds) => {
+      if (!current) return;
+      const duration = mk.playbackDuration;
+      const target = Math.max(0, mk.playbackClock.playbackTime + seconds);
+      mk.seekTo(duration > 0 ? Math.min(target, duration) : target);
+    },
+    skipNext: () => mk.skipToNext(),
+    skipPrevious: () => mk.skipToPrevious(),
+    changeVolumeBy: (step) => {
+      const volume = Math.round(Math.min(1, Math.max(0, mk.volume + step)) * 100) / 100;
+      mk.setVolume(volume);
+      mk.saveVolume(volume);
+    },
+    focusSearch: () => {
+      // The search box is part of the header only while the lyrics are closed.
+      dispatch({ type: "lyrics", open: false });
+      setSearchFocusRequest((n) => n + 1);
+    },
   });
+
+  // An artist name (player bar, song rows, album header): its artist page, found in the catalogue.
+  // One function for the whole run of a language, so the rows that show names do not re-render with the layout.
+  const { searchCatalog } = mk;
+  const openArtist = useCallback(
+    (name: string) => {
+      const request = ++artistRequest.current;
+      findArtistByName(searchCatalog, name).then(
+        (artist) => {
+          if (request !== artistRequest.current) return;
+          if (artist) dispatch({ type: "select-artist", artist });
+          else toast.info(`${t.artist.notFoundPrefix}${name}`);
+        },
+        (error: unknown) => {
+          console.error("[openArtist error]", error);
+          if (request === artistRequest.current) toast.error(`${t.artist.notFoundPrefix}${name}`, { description: String(error) });
+        },
+      );
+    },
+    [searchCatalog, t],
+  );
 
   const statusText = formatStatus(mk.statusDescriptor, t.status);
   const signIn = () => mk.authorizeInApp(language);
+  // From the settings: a browser that does not open leaves the address in a toast to copy.
+  const signInFromSettings = () => {
+    signIn().catch((error: unknown) => {
+      console.error("[DesktopLayout] 打开登录页失败:", error);
+      toast.error(t.auth.browserFailedNoAddress, { description: error instanceof BrowserOpenError ? error.url : String(error) });
+    });
+  };
 
   if (!mk.isAuthorized) {
     return (
@@ -178,10 +238,6 @@ export function DesktopLayout() {
       .then(setPinnedIds)
       .catch((error: unknown) => console.error("[togglePinnedPlaylist error]", error));
   };
-  const togglePlay = () => {
-    if (mk.isPlaying) mk.pause();
-    else if (current) mk.resume();
-  };
   const submitSearch = (text: string) => {
     const trimmed = text.trim();
     if (!trimmed) return;
@@ -191,8 +247,10 @@ export function DesktopLayout() {
   };
   const startUpdate = () => {
     setUpdating(true);
+    setUpdateError(null);
     applyUpdate().catch((error: unknown) => {
       console.error("[DesktopLayout] 更新失败:", error);
+      setUpdateError(rejectionText(error));
       setUpdating(false);
     });
   };
@@ -206,7 +264,7 @@ export function DesktopLayout() {
     selectedPlaylist,
     submittedQuery,
     selectPlaylist,
-    selectAlbum: (id) => dispatch({ type: "select-album", id }),
+    selectAlbum: (id, keepArtist) => dispatch({ type: "select-album", id, keepArtist }),
     selectArtist: (artist) => dispatch({ type: "select-artist", artist }),
     closeDetail: () => dispatch({ type: "close-detail" }),
     closeArtist: () => dispatch({ type: "close-artist" }),
@@ -215,110 +273,114 @@ export function DesktopLayout() {
 
   return (
     <SongListsProvider value={songLists}>
-      {/* Its own stacking context (isolate): the backdrop, drawn below everything else, then lies above this background. */}
-      <div className="relative isolate flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
-        <AmbientBackdrop artworkUrl={backdrop} />
-        <Header
-          currentTab={nav.tab}
-          isSubViewActive={subView}
-          isLyricsOpen={nav.lyricsOpen}
-          onTabChange={(tab) => dispatch({ type: "tab", tab })}
-          onOpenSettings={() => setSettingsOpen(true)}
-          searchText={searchText}
-          onSearchTextChange={setSearchText}
-          onSearchSubmit={submitSearch}
-          fetchSuggestions={mk.fetchSearchSuggestions}
-          statusText={statusText}
-        />
-
-        <main className="relative min-h-0 flex-1">
-          <PinnedSidebar
-            playlists={userPlaylists}
-            pinnedIds={pinnedIds}
-            selectedId={nav.playlist?.id ?? null}
-            hidden={nav.lyricsOpen}
-            onSelect={(id) => dispatch({ type: "select-pinned", id })}
+      <ArtistNavigationProvider value={openArtist}>
+        {/* Its own stacking context (isolate): the backdrop, drawn below everything else, then lies above this background. */}
+        <div className="relative isolate flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
+          <AmbientBackdrop artworkUrl={backdrop} />
+          <Header
+            currentTab={nav.tab}
+            isSubViewActive={subView}
+            isLyricsOpen={nav.lyricsOpen}
+            onTabChange={(tab) => dispatch({ type: "tab", tab })}
+            onOpenSettings={() => setSettingsOpen(true)}
+            searchText={searchText}
+            onSearchTextChange={setSearchText}
+            onSearchSubmit={submitSearch}
+            searchFocusRequest={searchFocusRequest}
+            fetchSuggestions={mk.fetchSearchSuggestions}
+            statusText={statusText}
           />
-          {VIEWS.map(({ name, render }) => (
-            <Panel key={name} name={name} active={view} previous={views.previous}>
-              {render({ ...viewProps, isActive: name === view })}
-            </Panel>
-          ))}
-        </main>
 
-        <div className="pointer-events-none absolute right-5 bottom-[104px] z-40">
-          <QueuePanel
-            isOpen={queueOpen}
-            onClose={() => setQueueOpen(false)}
-            currentTrack={current}
-            isPlaying={mk.isPlaying}
-            isStation={mk.isStation}
-            playbackMode={mk.playbackMode}
-            slices={playbackSession.getDisplaySlices()}
-            onChangeToIndex={mk.changeToQueueIndex}
-            onRemoveItem={mk.removeQueueItem}
-            onClearQueue={mk.clearQueue}
-          />
-        </div>
+          <main className="relative min-h-0 flex-1">
+            <PinnedSidebar
+              playlists={userPlaylists}
+              pinnedIds={pinnedIds}
+              selectedId={nav.playlist?.id ?? null}
+              hidden={nav.lyricsOpen}
+              onSelect={(id) => dispatch({ type: "select-pinned", id })}
+            />
+            {VIEWS.map(({ name, render }) => (
+              <Panel key={name} name={name} active={view} previous={views.previous}>
+                {render({ ...viewProps, isActive: name === view })}
+              </Panel>
+            ))}
+          </main>
 
-        <div className="pointer-events-none absolute inset-x-4 bottom-4 z-40 flex justify-center">
-          <div className="w-full max-w-[1400px]">
-            <PlayerBar
+          <div className="pointer-events-none absolute right-5 bottom-[104px] z-40">
+            <QueuePanel
+              isOpen={queueOpen}
+              onClose={() => setQueueOpen(false)}
               currentTrack={current}
               isPlaying={mk.isPlaying}
-              clock={mk.playbackClock}
-              playbackDuration={mk.playbackDuration}
-              volume={mk.volume}
-              playbackMode={mk.playbackMode}
               isStation={mk.isStation}
-              isQueueOpen={queueOpen}
-              isLyricsOpen={nav.lyricsOpen}
-              queueLength={mk.queueItems.length}
-              isLiked={like.isCurrentTrackLiked}
-              onToggleLike={() => like.toggleCurrentTrackLike().catch((e: unknown) => console.error("[toggleSongLike error]", e))}
-              isBlacklisted={block.isCurrentTrackBlacklisted}
-              onToggleBlacklist={() =>
-                block.toggleCurrentTrackBlacklist().catch((e: unknown) => console.error("[toggleSongBlacklist error]", e))
-              }
-              onTogglePlay={togglePlay}
-              onSkipNext={mk.skipToNext}
-              onSkipPrevious={mk.skipToPrevious}
-              onSeek={mk.seekTo}
-              onVolumeChange={mk.setVolume}
-              onVolumeCommit={mk.saveVolume}
-              onCyclePlaybackMode={mk.cyclePlaybackMode}
-              onToggleLyrics={() => dispatch({ type: "lyrics", open: !nav.lyricsOpen })}
-              onToggleQueue={() => setQueueOpen((open) => !open)}
+              playbackMode={mk.playbackMode}
+              slices={playbackSession.getDisplaySlices()}
+              onChangeToIndex={mk.changeToQueueIndex}
+              onRemoveItem={mk.removeQueueItem}
+              onClearQueue={mk.clearQueue}
             />
           </div>
+
+          <div className="pointer-events-none absolute inset-x-4 bottom-4 z-40 flex justify-center">
+            <div className="w-full max-w-[1400px]">
+              <PlayerBar
+                currentTrack={current}
+                isPlaying={mk.isPlaying}
+                clock={mk.playbackClock}
+                playbackDuration={mk.playbackDuration}
+                volume={mk.volume}
+                playbackMode={mk.playbackMode}
+                isStation={mk.isStation}
+                isQueueOpen={queueOpen}
+                isLyricsOpen={nav.lyricsOpen}
+                queueLength={mk.queueItems.length}
+                isLiked={like.isCurrentTrackLiked}
+                onToggleLike={() => like.toggleCurrentTrackLike().catch((e: unknown) => console.error("[toggleSongLike error]", e))}
+                isBlacklisted={block.isCurrentTrackBlacklisted}
+                onToggleBlacklist={() =>
+                  block.toggleCurrentTrackBlacklist().catch((e: unknown) => console.error("[toggleSongBlacklist error]", e))
+                }
+                onTogglePlay={togglePlay}
+                onSkipNext={mk.skipToNext}
+                onSkipPrevious={mk.skipToPrevious}
+                onSeek={mk.seekTo}
+                onVolumeChange={mk.setVolume}
+                onVolumeCommit={mk.saveVolume}
+                onCyclePlaybackMode={mk.cyclePlaybackMode}
+                onToggleLyrics={() => dispatch({ type: "lyrics", open: !nav.lyricsOpen })}
+                onToggleQueue={() => setQueueOpen((open) => !open)}
+              />
+            </div>
+          </div>
+
+          {availableUpdate && !updateDismissed && (
+            <div className="absolute top-20 right-5 z-50">
+              <UpdateNotice
+                version={availableUpdate}
+                onClose={() => setUpdateDismissed(true)}
+                onUpdate={startUpdate}
+                isUpdating={updating}
+                error={updateError}
+              />
+            </div>
+          )}
+
+          <SettingsModal
+            isOpen={settingsOpen}
+            onClose={() => setSettingsOpen(false)}
+            headroomEnabled={mk.isHeadroomProtected}
+            onToggleHeadroom={mk.setHeadroomProtection}
+            isAuthorized={mk.isAuthorized}
+            storefrontId={mk.storefrontId}
+            userToken={mk.userToken}
+            onApplyToken={mk.setUserToken}
+            onClearAuth={mk.clearAuth}
+            onOpenAuthWeb={signInFromSettings}
+            onOwnKeyChanged={isInsideShell() ? mk.reloadDeveloperToken : undefined}
+            playback={mk.playbackCapability}
+          />
         </div>
-
-        {availableUpdate && !updateDismissed && (
-          <div className="absolute top-20 right-5 z-50">
-            <UpdateNotice
-              version={availableUpdate}
-              onClose={() => setUpdateDismissed(true)}
-              onUpdate={startUpdate}
-              isUpdating={updating}
-            />
-          </div>
-        )}
-
-        <SettingsModal
-          isOpen={settingsOpen}
-          onClose={() => setSettingsOpen(false)}
-          headroomEnabled={mk.isHeadroomProtected}
-          onToggleHeadroom={mk.setHeadroomProtection}
-          isAuthorized={mk.isAuthorized}
-          storefrontId={mk.storefrontId}
-          userToken={mk.userToken}
-          onApplyToken={mk.setUserToken}
-          onClearAuth={mk.clearAuth}
-          onOpenAuthWeb={signIn}
-          onOwnKeyChanged={isInsideShell() ? mk.reloadDeveloperToken : undefined}
-          playback={mk.playbackCapability}
-        />
-      </div>
+      </ArtistNavigationProvider>
     </SongListsProvider>
   );
 }

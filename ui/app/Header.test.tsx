@@ -19,6 +19,7 @@ function Harness(props: Partial<HeaderProps> & { tab?: Tab }) {
       onSearchSubmit={props.onSearchSubmit ?? vi.fn()}
       fetchSuggestions={props.fetchSuggestions ?? (async () => [])}
       statusText="准备就绪"
+      searchFocusRequest={props.searchFocusRequest}
     />
   );
 }
@@ -72,6 +73,45 @@ describe("Header search", () => {
     expect(onSearchSubmit).toHaveBeenCalledWith("mira solen");
     expect(box()).toHaveValue("mira solen");
     expect(screen.queryByTestId("search-suggestions")).toBeNull();
+  });
+
+  it("↓ and ↑ walk the suggestions (round through the typed text) and Enter takes the one chosen", async () => {
+    const onSearchSubmit = vi.fn();
+    render(<Harness onSearchSubmit={onSearchSubmit} fetchSuggestions={async () => ["mira solen", "mira live"]} />);
+    fireEvent.focus(box());
+    fireEvent.change(box(), { target: { value: "mira" } });
+    await act(async () => vi.advanceTimersByTime(300));
+    const chosen = () => screen.queryAllByRole("option", { selected: true }).map((option) => option.textContent);
+    expect(chosen()).toEqual([]);
+    for (const [key, expected] of [
+      ["ArrowDown", ["mira solen"]],
+      ["ArrowDown", ["mira live"]],
+      ["ArrowDown", []],
+      ["ArrowUp", ["mira live"]],
+    ] as const) {
+      fireEvent.keyDown(box(), { key });
+      expect(chosen()).toEqual(expected);
+    }
+    fireEvent.keyDown(box(), { key: "Enter" });
+    expect(onSearchSubmit).toHaveBeenCalledExactlyOnceWith("mira live");
+    expect(box()).toHaveValue("mira live");
+  });
+
+  it("the settings button drops its tooltip once pressed, until the pointer leaves it", () => {
+    render(<Harness />);
+    const settings = screen.getByRole("button", { name: "偏好设置与账户" });
+    expect(settings).toHaveAttribute("title", "偏好设置与账户");
+    fireEvent.click(settings);
+    expect(settings).not.toHaveAttribute("title");
+    fireEvent.mouseLeave(settings);
+    expect(settings).toHaveAttribute("title", "偏好设置与账户");
+  });
+
+  it("a new focus request puts the caret in the box", () => {
+    const view = render(<Harness />);
+    expect(box()).not.toHaveFocus();
+    view.rerender(<Harness searchFocusRequest={1} />);
+    expect(box()).toHaveFocus();
   });
 
   it.each<[Tab, boolean]>([

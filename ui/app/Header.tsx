@@ -20,6 +20,8 @@ export interface HeaderProps {
   onSearchSubmit: (text: string) => void;
   fetchSuggestions: (query: string) => Promise<string[]>;
   statusText: string;
+  /** Counts the requests (Ctrl+F, Ctrl+K) to focus the search box; each new value focuses it. */
+  searchFocusRequest?: number;
 }
 
 /** Every platform but macOS draws its own window buttons. */
@@ -42,6 +44,8 @@ export function Header(props: HeaderProps) {
   const highlightRef = useRef<HTMLSpanElement>(null);
   const suggestions = useSearchSuggestions(searchText, focused, props.fetchSuggestions);
   const [withControls] = useState(showsWindowControls);
+  // Pressed, the settings button drops its tooltip, which would stay over the dialog, until the pointer leaves it.
+  const [settingsTipHidden, setSettingsTipHidden] = useState(false);
 
   const activeTab = !isSubViewActive && currentTab !== "search" ? currentTab : null;
 
@@ -63,6 +67,11 @@ export function Header(props: HeaderProps) {
     window.addEventListener("resize", place);
     return () => window.removeEventListener("resize", place);
   }, [activeTab, isLyricsOpen, language]);
+
+  // Asked for by the keyboard; the box is there again once the lyrics have closed.
+  useEffect(() => {
+    if (props.searchFocusRequest) inputRef.current?.focus();
+  }, [props.searchFocusRequest, isLyricsOpen]);
 
   // A press outside the search area hides the list.
   const hideSuggestions = suggestions.hide;
@@ -91,10 +100,20 @@ export function Header(props: HeaderProps) {
     if (currentTab === "search") props.onTabChange("browse");
   };
 
+  const choose = (text: string) => {
+    props.onSearchTextChange(text);
+    submit(text);
+  };
+
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
-    if (e.key === "Enter") {
+    if ((e.key === "ArrowDown" || e.key === "ArrowUp") && suggestions.visible) {
       e.preventDefault();
-      submit(searchText);
+      suggestions.move(e.key === "ArrowDown" ? 1 : -1);
+    } else if (e.key === "Enter") {
+      e.preventDefault();
+      const chosen = suggestions.visible ? suggestions.suggestions[suggestions.activeIndex] : undefined;
+      if (chosen !== undefined) choose(chosen);
+      else submit(searchText);
     } else if (e.key === "Escape") {
       suggestions.hide();
       inputRef.current?.blur();
@@ -115,7 +134,8 @@ export function Header(props: HeaderProps) {
       </div>
 
       {!isLyricsOpen && (
-        <div className="flex min-w-0 items-center gap-3">
+        // The search box takes what the tabs and the right-hand side leave, so it never covers them.
+        <div className="flex min-w-0 flex-1 items-center gap-3">
           <nav className="glass-pill relative flex items-center rounded-full border border-divider p-1" aria-label="tabs">
             <span
               ref={highlightRef}
@@ -145,10 +165,10 @@ export function Header(props: HeaderProps) {
             })}
           </nav>
 
-          <div ref={searchAreaRef} className="relative" data-no-drag>
+          <div ref={searchAreaRef} className="relative min-w-0 flex-1" data-no-drag>
             <div
-              className={`glass-pill flex h-10 items-center gap-2 rounded-full border px-3.5 transition-[width,border-color] duration-300 ease-fluid ${
-                expanded ? "w-64 border-brand-border lg:w-80" : "w-32 border-divider"
+              className={`glass-pill flex h-10 w-full items-center gap-2 rounded-full border px-3.5 transition-[max-width,border-color] duration-300 ease-fluid ${
+                expanded ? "max-w-64 border-brand-border lg:max-w-80" : "max-w-32 border-divider"
               }`}
             >
               <Search className="size-4 shrink-0 text-fg-muted" />
@@ -168,6 +188,10 @@ export function Header(props: HeaderProps) {
                 }}
                 onBlur={() => setFocused(false)}
                 onKeyDown={onKeyDown}
+                aria-autocomplete="list"
+                aria-activedescendant={
+                  suggestions.visible && suggestions.activeIndex >= 0 ? `search-suggestion-${suggestions.activeIndex}` : undefined
+                }
                 className="min-w-0 flex-1 bg-transparent text-sm text-fg outline-none [&::-webkit-search-cancel-button]:hidden"
               />
               {searchText.trim() !== "" && (
@@ -187,18 +211,18 @@ export function Header(props: HeaderProps) {
               <ul
                 role="listbox"
                 data-testid="search-suggestions"
-                className="glass-island absolute top-12 right-0 left-0 z-40 overflow-hidden rounded-2xl border border-divider py-1.5 shadow-[0_24px_60px_-24px_rgba(0,0,0,0.5)]"
+                className="glass-island absolute top-12 left-0 z-40 w-full max-w-80 min-w-56 overflow-hidden rounded-2xl border border-divider py-1.5 shadow-[0_24px_60px_-24px_rgba(0,0,0,0.5)]"
               >
-                {suggestions.suggestions.map((text) => (
-                  <li key={text} role="option" aria-selected={false}>
+                {suggestions.suggestions.map((text, index) => (
+                  <li key={text} id={`search-suggestion-${index}`} role="option" aria-selected={index === suggestions.activeIndex}>
                     <button
                       type="button"
+                      tabIndex={-1}
                       onMouseDown={(e) => e.preventDefault()}
-                      onClick={() => {
-                        props.onSearchTextChange(text);
-                        submit(text);
-                      }}
-                      className="flex w-full items-center gap-2.5 px-4 py-2 text-left text-sm text-fg-secondary transition hover:bg-row-hover hover:text-fg"
+                      onClick={() => choose(text)}
+                      className={`flex w-full items-center gap-2.5 px-4 py-2 text-left text-sm transition hover:bg-row-hover hover:text-fg ${
+                        index === suggestions.activeIndex ? "bg-row-hover text-fg" : "text-fg-secondary"
+                      }`}
                     >
                       <Search className="size-3.5 shrink-0 text-fg-muted" />
                       <span className="truncate">{text}</span>
@@ -211,21 +235,27 @@ export function Header(props: HeaderProps) {
         </div>
       )}
 
-      <div className="ml-auto flex shrink-0 items-center gap-2">
+      <div className="ml-auto flex min-w-0 shrink-0 items-center gap-2">
         {props.statusText && (
           <span
             data-testid="status-text"
+            role="status"
             title={props.statusText}
-            className="hidden max-w-[24rem] truncate font-mono text-[11px] text-fg-muted md:block"
+            className="hidden max-w-[16rem] items-center gap-1.5 truncate rounded-full px-2.5 py-1 text-xs text-fg-muted lg:flex"
           >
-            {props.statusText}
+            <span aria-hidden="true" className="size-1.5 shrink-0 rounded-full bg-brand" />
+            <span className="truncate">{props.statusText}</span>
           </span>
         )}
         <button
           type="button"
-          title={t.nav.preferences}
+          title={settingsTipHidden ? undefined : t.nav.preferences}
           aria-label={t.nav.preferences}
-          onClick={props.onOpenSettings}
+          onClick={() => {
+            setSettingsTipHidden(true);
+            props.onOpenSettings();
+          }}
+          onMouseLeave={() => setSettingsTipHidden(false)}
           className="flex size-9 items-center justify-center rounded-full text-fg-secondary transition hover:bg-row-hover hover:text-fg"
         >
           <Settings className="size-[18px]" />

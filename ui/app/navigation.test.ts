@@ -18,6 +18,9 @@ describe("navigation", () => {
     ["back from an album returns to search", [{ type: "submit-search" }, { type: "select-album", id: "a" }, { type: "close-detail" }], "search", true],
     ["back from a playlist returns to its tab", [{ type: "tab", tab: "playlists" }, { type: "select-playlist", id: "p.1", isLibrary: true }, { type: "close-detail" }], "playlists", false],
     ["a pinned playlist closes lyrics", [{ type: "lyrics", open: true }, { type: "select-pinned", id: "p.2" }], "playlist-detail", true],
+    ["an artist from the player bar closes lyrics", [{ type: "lyrics", open: true }, { type: "select-artist", artist }], "artist-detail", true],
+    ["an album of the artist, then back, returns to the artist", [{ type: "select-artist", artist }, { type: "select-album", id: "a", keepArtist: true }, { type: "close-detail" }], "artist-detail", true],
+    ["an album from search, then back, returns to search", [{ type: "submit-search" }, { type: "select-artist", artist }, { type: "select-album", id: "a" }, { type: "close-detail" }], "search", true],
     ["a submit closes lyrics and details", [{ type: "select-artist", artist }, { type: "lyrics", open: true }, { type: "submit-search" }], "search", true],
   ])("%s", (_, actions, view, sub) => {
     const nav = run(...actions);

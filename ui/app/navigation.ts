@@ -51,7 +51,8 @@ export type NavAction =
   | { type: "tab"; tab: Tab }
   | { type: "select-playlist"; id: string; isLibrary?: boolean }
   | { type: "select-pinned"; id: string }
-  | { type: "select-album"; id: string }
+  /** From the artist view the artist stays selected beneath, so back returns to it. */
+  | { type: "select-album"; id: string; keepArtist?: boolean }
   | { type: "select-artist"; artist: SelectedArtist }
   | { type: "close-detail" }
   | { type: "close-artist" }
@@ -67,9 +68,10 @@ export function navigate(nav: Navigation, action: NavAction): Navigation {
     case "select-pinned":
       return { ...nav, albumId: null, artist: null, lyricsOpen: false, playlist: { id: action.id, isLibrary: true } };
     case "select-album":
-      return { ...nav, albumId: action.id, artist: null, playlist: null };
+      return { ...nav, albumId: action.id, artist: action.keepArtist ? nav.artist : null, playlist: null };
     case "select-artist":
-      return { ...nav, artist: action.artist, albumId: null, playlist: null };
+      // Also from the player bar over the lyrics.
+      return { ...nav, artist: action.artist, albumId: null, playlist: null, lyricsOpen: false };
     case "close-detail":
       return { ...nav, albumId: null, playlist: null };
     case "close-artist":

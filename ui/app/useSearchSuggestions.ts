@@ -17,6 +17,9 @@ export function useSearchSuggestions(
   const [items, setItems] = useState<string[]>([]);
   const [open, setOpen] = useState(false);
   const [suppressed, setSuppressed] = useState(false);
+  // The suggestion the arrow keys point at (-1: none, Enter submits the text).
+  const [active, setActive] = useState({ items, index: -1 });
+  const activeIndex = active.items === items ? active.index : -1;
   const sequence = useRef(0);
   const blank = text.trim() === "";
 
@@ -65,8 +68,16 @@ export function useSearchSuggestions(
   /** Focusing the box reopens a list that is still there. */
   const reopen = useCallback(() => setOpen(true), []);
 
+  /** ↓ (1) or ↑ (-1): the next or previous suggestion, round the list through none. */
+  const move = (step: 1 | -1) => {
+    const count = items.length + 1;
+    setActive({ items, index: ((activeIndex + 1 + step + count) % count) - 1 });
+  };
+
   return {
     suggestions: items,
+    activeIndex,
+    move,
     visible: open && focused && !suppressed && items.length > 0,
     suppress,
     release,

@@ -16,12 +16,12 @@ import { HistoryView } from "../views/history/HistoryView";
 import { LyricsView } from "../views/lyrics/LyricsView";
 import { PlaylistsView } from "../views/playlists/PlaylistsView";
 import { SearchView } from "../views/search/SearchView";
-import type { SelectedArtist, Selection } from "./navigation";
+import type { Navigation, SelectedArtist } from "./navigation";
 
 /** What the layout hands every view: the engine hook, the selection, the layout's own state and its navigation actions. */
 export interface ViewProps {
   mk: MusicKitState & MusicKitActions;
-  selection: Selection;
+  selection: Navigation;
   /** Whether this view is the one on screen. */
   isActive: boolean;
   pinnedIds: string[];
@@ -31,7 +31,7 @@ export interface ViewProps {
   selectedPlaylist: PlaylistSummary | undefined;
   submittedQuery: string;
   selectPlaylist: (id: string, isLibrary?: boolean) => void;
-  selectAlbum: (id: string) => void;
+  selectAlbum: (id: string, keepArtist?: boolean) => void;
   selectArtist: (artist: SelectedArtist) => void;
   closeDetail: () => void;
   closeArtist: () => void;
@@ -104,7 +104,7 @@ export const VIEWS = [
       <SearchView
         onPlaySong={mk.playSong}
         onPlayAlbum={(id) => mk.playAlbum(id)}
-        onSelectAlbum={selectAlbum}
+        onSelectAlbum={(id) => selectAlbum(id)}
         onSelectArtist={selectArtist}
         search={mk.searchCatalog}
         currentTrackId={mk.currentTrack?.id ?? null}
@@ -147,16 +147,24 @@ export const VIEWS = [
   },
   {
     name: "artist-detail",
-    render: ({ mk, selection, closeArtist }) =>
+    render: ({ mk, selection, selectAlbum, closeArtist }) =>
       selection.artist && (
         <ArtistDetailView
           artistId={selection.artist.id}
           artistName={selection.artist.name}
           artworkUrl={selection.artist.artworkUrl}
           genreNames={selection.artist.genreNames}
+          fromSearch={selection.tab === "search"}
           onBack={closeArtist}
           onPlayQueue={mk.playQueue}
+          onShuffle={(ids, start, tracks) => {
+            mk.setPlaybackMode("shuffle");
+            void mk.playQueue(ids, start, tracks);
+          }}
           fetchArtistSongs={mk.fetchArtistSongs}
+          fetchArtistAlbums={mk.fetchArtistAlbums}
+          onSelectAlbum={(id) => selectAlbum(id, true)}
+          onPlayAlbum={(id) => mk.playAlbum(id)}
           currentTrackId={mk.currentTrack?.id ?? null}
           isPlaying={mk.isPlaying}
         />

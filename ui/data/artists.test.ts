@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { apiFetchArtistSongs } from "./artists";
+import { apiFetchArtistAlbums, apiFetchArtistSongs } from "./artists";
 import { DEV, setUpWebApiHarness } from "../test/fakes/webApiHarness";
 
 const api = setUpWebApiHarness();
@@ -35,5 +35,26 @@ describe("apiFetchArtistSongs", () => {
     ["1499999999", "获取歌手歌曲失败: HTTP 404"],
   ])("fails for the id %j", async (id, message) => {
     await expect(apiFetchArtistSongs(DEV, "us", id)).rejects.toThrow(message);
+  });
+});
+
+describe("apiFetchArtistAlbums", () => {
+  it("lists the artist's albums through the albums relationship", async () => {
+    expect(await apiFetchArtistAlbums(DEV, "us", "1400000001")).toEqual([
+      expect.objectContaining({ id: "1500000001", title: "Harbour Lights", artist: "Mira Solen", trackCount: 4 }),
+    ]);
+    expect(api.requests()).toEqual(["GET /v1/catalog/us/artists/1400000001/albums?limit=25"]);
+  });
+
+  it("follows the next links", async () => {
+    const album = (n: number) => ({ id: String(n), attributes: { name: `Album ${n}`, artistName: "A" } });
+    api.fetch
+      .mockResolvedValueOnce(Response.json({ data: [album(1)], next: "/v1/catalog/us/artists/9/albums?offset=1" }))
+      .mockResolvedValueOnce(Response.json({ data: [album(2)] }));
+    expect((await apiFetchArtistAlbums(DEV, "us", "9")).map((a) => a.title)).toEqual(["Album 1", "Album 2"]);
+  });
+
+  it("fails for an unknown artist", async () => {
+    await expect(apiFetchArtistAlbums(DEV, "us", "1499999999")).rejects.toThrow("获取歌手专辑失败: HTTP 404");
   });
 });

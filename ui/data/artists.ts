@@ -1,7 +1,7 @@
-/** An artist's songs, a page at a time. */
-import type { ArtistSongsPage } from "./catalogTypes";
-import { catalogSongWithId } from "./resourceMapping";
-import { apiGetJson, apiUrl, segment, type ApiPage } from "./webApi";
+/** An artist's songs, a page at a time, and the artist's albums. */
+import type { AlbumSummary, ArtistSongsPage } from "./catalogTypes";
+import { albumSummaryOf, catalogSongWithId } from "./resourceMapping";
+import { apiGetJson, apiUrl, collectPages, segment, type ApiPage } from "./webApi";
 import { saveTracksInBackground } from "./writeThrough";
 
 const MAX_LIMIT = 50;
@@ -31,4 +31,12 @@ export async function apiFetchArtistSongs(
     hasMore: Boolean(answer.next),
     nextOffset: offsetInNext ? Number(offsetInNext[1]) : pageOffset + tracks.length,
   };
+}
+
+/** Every album of the artist (the web API's `albums` relationship), in the API's order. */
+export async function apiFetchArtistAlbums(developerToken: string, storefront: string, artistId: string): Promise<AlbumSummary[]> {
+  const id = artistId.trim();
+  if (!id) throw new Error("歌手 ID 不能为空");
+  const url = apiUrl(`/catalog/${segment(storefront)}/artists/${segment(id)}/albums`, { limit: 25 });
+  return collectPages(url, { developerToken }, "获取歌手专辑失败: ", (items) => items.map(albumSummaryOf));
 }

@@ -5,12 +5,17 @@
 import { ChevronDown, FileKey, KeyRound, Loader2, Lock, Music2 } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { currentWindow } from "../foundation/bridge";
+import { BrowserOpenError } from "./browserOpenError";
+import { errorText } from "./playbackErrors";
 import { APP_NAME } from "../foundation/config";
 import { useLocale } from "../foundation/i18n/useLocale";
 
 export interface SignInScreenProps {
-  /** Opens the sign-in page in the current UI language. */
-  onSignIn: () => void;
+  /**
+   * Opens the sign-in page in the current UI language and resolves with its
+   * address; a `BrowserOpenError` says the browser did not start.
+   */
+  onSignIn: () => Promise<string>;
   /** Signs in with a pasted token; a rejection's message is shown under the form. */
   onSubmitToken: (token: string) => Promise<unknown>;
   /** The engine status, formatted in the current language. */
@@ -47,6 +52,35 @@ function DisclosureToggle(props: { open: boolean; onToggle: () => void; icon: Re
   );
 }
 
+/** What became of the last press of Sign In. */
+type BrowserState = { phase: "opening" } | { phase: "opened" | "failed"; url: string | null; detail?: string };
+
+// The sign-in address, selectable and with a copy button, for when no browser appears.
+function SignInAddress({ url }: { url: string }) {
+  const { t } = useLocale();
+  const [copied, setCopied] = useState(false);
+  const copy = () => {
+    navigator.clipboard
+      ?.writeText(url)
+      .then(() => setCopied(true))
+      .catch(() => undefined);
+  };
+  return (
+    <div className="mt-2 flex items-center gap-2">
+      <input
+        readOnly
+        value={url}
+        aria-label={t.auth.signInAddress}
+        onFocus={(e) => e.currentTarget.select()}
+        className="bg-input text-fg min-w-0 flex-1 rounded-lg px-3 py-1.5 font-mono text-[11px] outline-none select-text"
+      />
+      <button type="button" onClick={copy} className="text-brand shrink-0 text-xs font-semibold">
+        {copied ? t.auth.addressCopied : t.auth.copyAddress}
+      </button>
+    </div>
+  );
+}
+
 function startWindowDrag(event: React.MouseEvent) {
   if (event.button !== 0 || event.target !== event.currentTarget) return;
   currentWindow.startDrag().catch(() => undefined);
@@ -59,11 +93,24 @@ export function SignInScreen({ onSignIn, onSubmitToken, statusText, windowContro
   const [token, setToken] = useState("");
   const [submitting, setSubmitting] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const [browser, setBrowser] = useState<BrowserState | null>(null);
   const inputRef = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
     if (manualOpen) inputRef.current?.focus();
   }, [manualOpen]);
+
+  const signIn = () => {
+    setBrowser({ phase: "opening" });
+    onSignIn().then(
+      (url) => setBrowser({ phase: "opened", url }),
+      (reason: unknown) => {
+        console.error("[SignInScreen] 打开登录页失败:", reason);
+        const url = reason instanceof BrowserOpenError ? reason.url : null;
+        setBrowser({ phase: "failed", url, detail: errorText(reason) });
+      },
+    );
+  };
 
   const toggleManual = () => {
     setManualOpen((open) => !open);
@@ -111,12 +158,37 @@ export function SignInScreen({ onSignIn, onSubmitToken, statusText, windowContro
             </p>
             <button
               type="button"
-              onClick={onSignIn}
-              className="bg-brand-gradient mt-7 w-full rounded-full px-6 py-3 text-sm font-semibold text-white shadow-lg shadow-[#dd355840] transition-transform duration-200 ease-[var(--ease-fluid)] hover:scale-[1.02] active:scale-[0.98]"
+              onClick={signIn}
+              disabled={browser?.phase === "opening"}
+              className="bg-brand-gradient mt-7 flex w-full items-center justify-center gap-2 rounded-full px-6 py-3 text-sm font-semibold text-white shadow-lg shadow-[#dd355840] transition-transform duration-200 ease-[var(--ease-fluid)] hover:scale-[1.02] active:scale-[0.98] disabled:opacity-70"
             >
+              {browser?.phase === "opening" && <Loader2 size={14} className="animate-spin" aria-hidden />}
               {t.auth.authorize}
             </button>
           </div>
+
+          {browser && browser.phase !== "opening" && (
+            <div
+              data-testid="sign-in-guidance"
+              role={browser.phase === "failed" ? "alert" : undefined}
+              className={`mt-5 rounded-2xl border px-4 py-3 text-left text-xs leading-relaxed ${
+                browser.phase === "failed" ? "border-amber-500/40 bg-amber-500/10" : "border-divider bg-input"
+              }`}
+            >
+              {browser.url ? (
+                <p className="text-fg-secondary">
+                  {browser.phase === "failed" ? t.auth.browserFailed : t.auth.browserOpened}{" "}
+                  <button type="button" onClick={() => setManualOpen(true)} className="text-brand font-semibold underline-offset-2 hover:underline">
+                    {t.auth.enterTokenInstead}
+                  </button>
+                </p>
+              ) : (
+                <p className="text-fg-secondary">{t.auth.browserFailedNoAddress}</p>
+              )}
+              {browser.url && <SignInAddress url={browser.url} />}
+              {browser.phase === "failed" && browser.detail && <p className="text-fg-muted mt-2 font-mono text-[10px] break-words">{browser.detail}</p>}
+            </div>
+          )}
 
           <DisclosureToggle open={manualOpen} onToggle={toggleManual} icon={<KeyRound size={13} aria-hidden />} className="mt-5">
             {manualOpen ? t.auth.collapseManual : t.auth.manualInput}

@@ -1,3 +1,4 @@
+import { BrowserOpenError } from "./browserOpenError";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken } from "../../dev/fake-services/lib/developer-tokens.mjs";
 import { startFakeServices, type FakeServices } from "../../dev/fake-services/server.mjs";
@@ -348,6 +349,18 @@ describe("signing in and out", () => {
     ]);
     // Each start makes its own state.
     expect(new Set(host.openedUrls.map((url) => new URL(url).searchParams.get("state"))).size).toBe(2);
+  });
+
+  it("answers the sign-in address, or a BrowserOpenError carrying it when no browser starts", async () => {
+    const { service } = createService();
+    const url = await service.openAuthWindow("en");
+    expect(url.startsWith(`${services.origin}/login?lang=en&state=`)).toBe(true);
+    host.handle("shell_open_url", () => {
+      throw new Error("Failed to execute child process “chromium”");
+    });
+    const failure = await service.openAuthWindow("en").catch((error: unknown) => error);
+    expect(failure).toBeInstanceOf(BrowserOpenError);
+    expect(failure).toMatchObject({ url: expect.stringMatching(/\/login\?lang=en&state=[0-9a-f]{32}$/), message: expect.stringContaining("chromium") });
   });
 
   it("outside the shell opens the sign-in page in a new tab", async () => {

@@ -5,8 +5,8 @@
 import { isInsideShell, openUrl } from "../foundation/bridge";
 import { tokenServiceBase } from "../foundation/config";
 import { apiFetchAlbumDetails } from "../data/albums";
-import { apiFetchArtistSongs } from "../data/artists";
-import type { ArtistSongsPage, DualFlagships, PlaylistDetails, PlaylistSummary, SearchOptions, SearchResults } from "../data/catalogTypes";
+import { apiFetchArtistAlbums, apiFetchArtistSongs } from "../data/artists";
+import type { AlbumSummary, ArtistSongsPage, DualFlagships, PlaylistDetails, PlaylistSummary, SearchOptions, SearchResults } from "../data/catalogTypes";
 import { apiGetCachedPlaylistDetails } from "../data/playlistCache";
 import { apiFetchAndCacheFullPlaylist, apiFetchDualFlagships, apiRevalidatePlaylist } from "../data/playlists";
 import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "../data/ratings";
@@ -24,6 +24,7 @@ import { prewarmPlayReady, setDrmErrorReporter, setDrmGrantListener, WIDEVINE, t
 import { bindLicenceFallback, type LicenceProblem } from "./licenceFallback";
 import { describePlayback, type PlaybackCapability } from "./playbackCapability";
 import { errorText } from "./playbackErrors";
+import { BrowserOpenError } from "./browserOpenError";
 import { closeOwnKeyLogin, getOwnKey, openOwnKeyLogin, signOwnDeveloperToken } from "../foundation/ownKeyCommands";
 import {
   applyStorefront,
@@ -466,7 +467,12 @@ export class MusicKitService {
     return storefront;
   }
 
-  async openAuthWindow(language?: string): Promise<void> {
+  /**
+   * Opens the sign-in page in the browser and resolves with its address, which
+   * the sign-in card shows in case no browser appears. When the browser cannot
+   * be started it rejects with a `BrowserOpenError` that carries the address.
+   */
+  async openAuthWindow(language?: string): Promise<string> {
     const lang = language || storedString(PreferenceKeys.language) || "zh-Hans";
     // With the user's own key the host serves the same page on 127.0.0.1 for this sign-in.
     // The page hands this sign-in's state back in its link, which signs in only with it.
@@ -474,8 +480,13 @@ export class MusicKitService {
     const url = (await this.usesOwnKey())
       ? `${await openOwnKeyLogin(lang)}&state=${state}`
       : `${tokenServiceBase()}/login?lang=${encodeURIComponent(lang)}&state=${state}`;
-    if (isInsideShell()) await openUrl(url);
-    else window.open(url, "_blank", "noopener");
+    try {
+      if (isInsideShell()) await openUrl(url);
+      else window.open(url, "_blank", "noopener");
+    } catch (error) {
+      throw new BrowserOpenError(url, error);
+    }
+    return url;
   }
 
   /**
@@ -575,6 +586,10 @@ export class MusicKitService {
 
   async fetchArtistSongs(artistId: string, offset = 0, limit = 25): Promise<ArtistSongsPage> {
     return apiFetchArtistSongs(await this.developerTokenForRequest(), this.storefrontId, artistId, limit, offset);
+  }
+
+  async fetchArtistAlbums(artistId: string): Promise<AlbumSummary[]> {
+    return apiFetchArtistAlbums(await this.developerTokenForRequest(), this.storefrontId, artistId);
   }
 
   /** The featured pair, fetched once per storefront. */

@@ -31,6 +31,7 @@ function actionsOf(service: MusicKitService) {
     fetchSearchSuggestions: (term: string) => service.fetchSearchSuggestions(term),
     fetchAlbumDetails: (albumId: string) => service.fetchAlbumDetails(albumId),
     fetchArtistSongs: (...args: Parameters<MusicKitService["fetchArtistSongs"]>) => service.fetchArtistSongs(...args),
+    fetchArtistAlbums: (artistId: string) => service.fetchArtistAlbums(artistId),
     fetchDualFlagships: () => service.fetchDualFlagships(),
     getCachedPlaylist: (playlistId: string) => service.getCachedPlaylist(playlistId),
     fetchFullPlaylist: (...args: Parameters<MusicKitService["fetchFullPlaylist"]>) => service.fetchFullPlaylist(...args),

@@ -50,6 +50,11 @@ export function hostBridge(): HostBridge | null {
   return isInsideShell() ? (window.__FENWA__ as HostBridge) : null;
 }
 
+/** The platform the host was built for, or null outside the shell. */
+export function hostPlatform(): HostPlatform | null {
+  return hostBridge()?.platform ?? null;
+}
+
 function outsideShellError(what: string): string {
   return `当前不在 Fenwa 桌面外壳中运行，无法${what}`;
 }

@@ -12,6 +12,7 @@ function fakePlayer() {
     playbackDuration: 0,
     queuePosition: 0,
     queueItems: [],
+    isStation: false,
     volume: 0.5,
     seekTo: vi.fn<(seconds: number) => unknown>(),
     setVolume: vi.fn<(value: number) => void>(),
@@ -23,6 +24,18 @@ const song = { id: "1", title: "Song", artist: "Artist", artworkUrl: "https://a/
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe("now playing sync", () => {
+  it.each([
+    ["the last of a repeating list", { queuePosition: 2, queueItems: [song, song, song] }, true],
+    ["a station", { isStation: true, queueItems: [song] }, true],
+    ["a list of one", { queueItems: [song] }, false],
+  ])("says the next song can be had on %s as the player bar does", async (_, state, canGoNext) => {
+    const host = installFakeHost();
+    const player = Object.assign(fakePlayer(), { currentTrack: song }, state);
+    createNowPlayingSync(player)();
+    await flush();
+    expect(host.callsTo("update_now_playing")[0]).toMatchObject({ canGoNext });
+  });
+
   it("reports changes and seeks, not the running position", async () => {
     const host = installFakeHost();
     const player = fakePlayer();

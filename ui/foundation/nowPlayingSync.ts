@@ -16,6 +16,7 @@ export interface NowPlayingPlayer {
   readonly playbackDuration: number;
   readonly queuePosition: number;
   readonly queueItems: readonly unknown[];
+  readonly isStation: boolean;
   readonly volume: number;
   seekTo(seconds: number): unknown;
   setVolume(value: number): void;
@@ -38,7 +39,8 @@ function reportOf(player: NowPlayingPlayer): NowPlayingReport {
     // The length the player bar shows: the player's once known, else the catalogue's.
     duration: track ? finite(player.playbackDuration) || finite(track.duration) : 0,
     position: track ? finite(player.playbackTime) : 0,
-    canGoNext: track !== null && player.queuePosition + 1 < player.queueItems.length,
+    // As the player bar's next button: the list repeats, so the last song has a next one too.
+    canGoNext: track !== null && (player.isStation || player.queueItems.length > 1),
     canGoPrevious: track !== null && player.queuePosition > 0,
     volume: Math.min(1, finite(player.volume)),
   };

@@ -1,5 +1,5 @@
 // The catalogue part of the fake Apple Music web API: search and
-// suggestions, albums, artists' top songs, playlists with their tracks, and
+// suggestions, albums, artists' top songs and albums, playlists with their tracks, and
 // the personal station. Answers follow the web API's JSON shapes (data,
 // attributes, relationships, next, meta.total); every route needs the
 // developer token.
@@ -103,6 +103,25 @@ export const routes = [
       sendJson(res, 200, {
         next: nextLink(ctx, path, {}, page.offset, page.items.length, own.length),
         data: page.items.map((song) => songResource(song, ctx.origin)),
+      });
+    },
+  },
+  {
+    // The artist's `albums` relationship, a page at a time.
+    method: "GET",
+    path: "/v1/catalog/:storefront/artists/:id/albums",
+    handle(req, res, ctx) {
+      if (!requireDeveloperToken(req, res, ctx)) return;
+      const artist = findArtist(ctx.params.id);
+      if (!artist) return sendError(res, 404, "Resource Not Found");
+      const own = albums.filter((album) => album.artistId === artist.id);
+      const page = pageOf(own, ctx.query, { defaultLimit: 25, maxLimit: 100 });
+      const path = `catalog/${ctx.params.storefront}/artists/${artist.id}/albums`;
+      sendJson(res, 200, {
+        href: `/v1/${path}`,
+        next: nextLink(ctx, path, { limit: String(page.limit) }, page.offset, page.items.length, own.length),
+        data: page.items.map((album) => albumResource(album, ctx.origin, songsOfAlbum(album))),
+        meta: { total: own.length },
       });
     },
   },

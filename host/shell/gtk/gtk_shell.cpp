@@ -118,12 +118,13 @@ void GtkShell::create_window(const WindowConfig& config) {
 
   entry->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(entry->window, config.title.c_str());
-  const WindowSize size = opening_size(config, work_area());
+  const WindowSize area = work_area();
+  const WindowSize size = opening_size(config, area);
   gtk_window_set_default_size(entry->window, size.width, size.height);
-  if (config.minimum_size) {
+  if (const auto minimum = minimum_within(config, area)) {
     GdkGeometry hints{};
-    hints.min_width = config.minimum_size->width;
-    hints.min_height = config.minimum_size->height;
+    hints.min_width = minimum->width;
+    hints.min_height = minimum->height;
     gtk_window_set_geometry_hints(entry->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   gtk_window_set_decorated(entry->window, config.decorations);

@@ -4,7 +4,7 @@
 // presses; PlaybackStatus follows whether a song is loaded and plays; the
 // song's metadata, position, volume and the queue's Can* come from the UI's
 // now-playing reports. Seek and SetPosition reach the UI as "media-seek",
-// Volume as "media-volume"; Raise shows the window. Without a session bus
+// Volume as "media-volume"; Raise shows the window, Quit closes it. Without a session bus
 // nothing is shown.
 #include <gio/gio.h>
 
@@ -274,8 +274,8 @@ class MprisPlayer final : public MediaButtonsBackend {
       if (name == "Identity") return g_variant_new_string(app_info::kName);
       if (name == "DesktopEntry") return g_variant_new_string(app_info::kIdentifier);
       if (name == "SupportedUriSchemes" || name == "SupportedMimeTypes") return empty_string_array();
-      if (name == "CanRaise") return g_variant_new_boolean(TRUE);
-      return g_variant_new_boolean(FALSE);  // CanQuit, HasTrackList
+      if (name == "CanRaise" || name == "CanQuit") return g_variant_new_boolean(TRUE);
+      return g_variant_new_boolean(FALSE);  // HasTrackList
     }
     if (name == "PlaybackStatus") return playback_status();
     if (name == "Metadata") return metadata();
@@ -296,6 +296,7 @@ class MprisPlayer final : public MediaButtonsBackend {
     const std::string name = method;
     if (std::string(interface) == kRootInterface) {
       if (name == "Raise") raise_main_window();
+      if (name == "Quit") quit_application();
     } else if (name == "Seek") {
       gint64 offset = 0;
       g_variant_get(parameters, "(x)", &offset);

@@ -99,9 +99,10 @@ void QtShell::create_window(const WindowConfig& config) {
   widget.setWindowTitle(QString::fromStdString(config.title));
   if (!config.decorations) widget.setWindowFlag(Qt::FramelessWindowHint);
   const QSize area = work_area(widget);
-  const WindowSize size = opening_size(config, {area.width(), area.height()});
+  const WindowSize screen{area.width(), area.height()};
+  const WindowSize size = opening_size(config, screen);
   widget.resize(size.width, size.height);
-  if (config.minimum_size) widget.setMinimumSize(config.minimum_size->width, config.minimum_size->height);
+  if (const auto minimum = minimum_within(config, screen)) widget.setMinimumSize(minimum->width, minimum->height);
 
   entry->page = new WebPage(profile_, kAppOrigin, &widget);
   entry->view = new QWebEngineView(&widget);

@@ -2,6 +2,7 @@ import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { preferenceStore } from "../preferenceStore";
+import { ArtistNavigationProvider } from "./ArtistLink";
 import { TrackRow, type TrackRowProps } from "./TrackRow";
 
 function renderRow(props: Partial<TrackRowProps> = {}) {
@@ -70,5 +71,17 @@ describe("TrackRow", () => {
       <TrackRow title="S" artist="A" artworkUrl="https://a/{w}x{h}.jpg" isLiked={false} onToggleLike={vi.fn()} onClick={vi.fn()} />,
     );
     expect(container.querySelector("img")).toHaveAttribute("src", "https://a/80x80.jpg");
+  });
+
+  it("names the artist as a link to the artist page where the layout offers one, without playing the row", async () => {
+    const openArtist = vi.fn();
+    const onClick = vi.fn();
+    const row = <TrackRow title="Song" artist="Mira Solen" isLiked={false} onToggleLike={vi.fn()} onClick={onClick} />;
+    const view = render(row);
+    expect(screen.queryByTestId("artist-link")).toBeNull();
+    view.rerender(<ArtistNavigationProvider value={openArtist}>{row}</ArtistNavigationProvider>);
+    await userEvent.click(screen.getByRole("button", { name: "Mira Solen" }));
+    expect(openArtist).toHaveBeenCalledExactlyOnceWith("Mira Solen");
+    expect(onClick).not.toHaveBeenCalled();
   });
 });

@@ -2,8 +2,10 @@ import { Ban, Heart, Music, Play } from "lucide-react";
 import type { CSSProperties, MouseEvent, ReactNode } from "react";
 import { classNames } from "../classNames";
 import { useLocale } from "../i18n/useLocale";
+import { ArtistLink } from "./ArtistLink";
 import { resolveArtworkUrl } from "./artwork";
 import { steppedStyle, triangle } from "./beat";
+import { Equalizer } from "./Equalizer";
 
 export interface TrackRowProps {
   title: string;
@@ -30,27 +32,8 @@ export interface TrackRowProps {
 
 const ARTWORK_SIZE = 40;
 
-/**
- * Each bar of the equaliser rises from 4 to 14 px and falls back, in cycles of
- * its own. For reduced motion the bars hold at half a second in, at three
- * different heights.
- */
-const EQUALIZER_CYCLES_MS = [800, 700, 900];
-const equalizerBars = EQUALIZER_CYCLES_MS.map((cycle) =>
-  steppedStyle("transform", (beat) => `scaleY(${((4 + 10 * triangle(cycle, beat)) / 14).toFixed(3)})`, 500),
-);
 /** The current row's dot fades to half and back every 2 s, in steps of 0.4 s; fully lit for reduced motion. */
 const currentDotPulse = steppedStyle("opacity", (beat) => (1 - 0.5 * triangle(2000, beat - (beat % 400))).toFixed(2), 0);
-
-function Equalizer() {
-  return (
-    <span className="flex h-3.5 items-end justify-center gap-0.5" aria-hidden="true" data-testid="equalizer">
-      {equalizerBars.map((bar, index) => (
-        <span key={index} ref={bar} className="h-3.5 w-[3px] origin-bottom rounded-full bg-brand" />
-      ))}
-    </span>
-  );
-}
 
 /** A like or block button: always shown while active, else on hover. Never counts as a click on the row. */
 function RowToggle({ label, active, onToggle, children }: { label: string; active: boolean; onToggle: () => void; children: ReactNode }) {
@@ -140,7 +123,9 @@ export function TrackRow({
         >
           {title}
         </div>
-        <div className="truncate text-xs text-fg-secondary">{artist}</div>
+        <div className="truncate text-xs text-fg-secondary">
+          <ArtistLink name={artist} />
+        </div>
       </div>
 
       <RowToggle label={isLiked ? t.common.unlike : t.common.like} active={isLiked} onToggle={onToggleLike}>
@@ -154,7 +139,7 @@ export function TrackRow({
       )}
 
       {rightText !== undefined && (
-        <span className="w-12 shrink-0 text-right font-mono text-xs text-fg-muted tabular-nums">{rightText}</span>
+        <span className="min-w-12 shrink-0 text-right font-mono text-xs whitespace-nowrap text-fg-muted tabular-nums">{rightText}</span>
       )}
 
       {isCurrent && !isBlocked && (

@@ -101,5 +101,3 @@ export function steppedStyle(property: "transform" | "opacity", value: (beatMs: 
 const turn = (beat: number) => `rotate(${((beat % 1000) * 0.36).toFixed(0)}deg)`;
 /** A spinner that turns once a second, a fifth of a turn per beat, for spinners shown while music plays. */
 export const steppedTurn = steppedStyle("transform", turn);
-/** The same turn as a sign that music plays (not that something loads): it holds still for reduced motion. */
-export const steppedPlayingTurn = steppedStyle("transform", turn, 0);

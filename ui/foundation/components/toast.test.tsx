@@ -1,4 +1,4 @@
-import { act, render, screen } from "@testing-library/react";
+import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { toast, ToastArea } from "./toast";
@@ -35,21 +35,27 @@ describe("toast", () => {
     expect(screen.getByRole("button", { name: "复制提示内容" })).toHaveAttribute("title", "复制提示内容");
   });
 
-  it("closes success toasts after five seconds and keeps errors until closed", async () => {
+  it("closes success and error toasts after five seconds, keeps loading ones, and closes any at once on request", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
     render(<ToastArea />);
     act(() => {
       toast.success("已添加");
       toast.error("播放失败");
+      toast.loading("正在加载");
     });
     expect(await screen.findByText("已添加")).toBeInTheDocument();
+    expect(screen.getByText("播放失败")).toBeInTheDocument();
     await elapse(6000);
     expect(screen.queryByText("已添加")).toBeNull();
-    expect(screen.getByText("播放失败")).toBeInTheDocument();
-
-    await user.click(screen.getByRole("button", { name: "关闭" }));
-    await elapse(1000);
     expect(screen.queryByText("播放失败")).toBeNull();
+    expect(screen.getByText("正在加载")).toBeInTheDocument();
+
+    act(() => {
+      toast.error("喜爱失败");
+    });
+    await user.click(within(await screen.findByRole("alert")).getByRole("button", { name: "关闭" }));
+    await elapse(1000);
+    expect(screen.queryByText("喜爱失败")).toBeNull();
   });
 });

@@ -13,12 +13,12 @@ export interface ToastOptions {
   id?: ToastId;
 }
 
-/** Success, info and warning close themselves; error and loading stay until closed. */
+/** Every toast but loading closes itself (each can also be closed); loading stays until replaced. */
 const DEFAULT_DURATION: Record<ToastKind, number> = {
   success: 5000,
   info: 5000,
   warning: 5000,
-  error: Number.POSITIVE_INFINITY,
+  error: 5000,
   loading: Number.POSITIVE_INFINITY,
 };
 
@@ -106,5 +106,6 @@ export const toast = {
 
 /** Where the toasts appear; rendered once beside the application's root. */
 export function ToastArea() {
-  return <Toaster position="top-center" gap={10} offset={16} toastOptions={{ unstyled: true }} />;
+  // Below the header (64 px), so a toast never covers the search box or the window buttons.
+  return <Toaster position="top-center" gap={10} offset={76} toastOptions={{ unstyled: true }} />;
 }

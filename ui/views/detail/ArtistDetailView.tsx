@@ -1,11 +1,13 @@
 import { useEffect, useEffectEvent, useRef, useState, type UIEvent } from "react";
-import { Loader2, Play, UserRound } from "lucide-react";
-import type { ArtistSongsPage } from "../../data/catalogTypes";
+import { Loader2, Play, Shuffle, UserRound } from "lucide-react";
+import type { AlbumSummary, ArtistSongsPage } from "../../data/catalogTypes";
 import type { Track } from "../../shared/trackTypes";
 import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { useLocale } from "../../foundation/i18n/useLocale";
+import { countText } from "../common/countText";
 import { errorText } from "../common/errorText";
-import { EmptyState, LoadFailed, ViewScroll } from "../common/layout";
+import { AlbumGrid } from "../common/AlbumCard";
+import { EmptyState, LoadFailed, SectionHeading, ViewScroll } from "../common/layout";
 import { SongRow } from "../common/SongRow";
 import { Spinner } from "../common/Spinner";
 import { formatTime } from "../common/formatTime";
@@ -21,10 +23,17 @@ export interface ArtistDetailViewProps {
   artistName: string;
   artworkUrl?: string;
   genreNames?: string[];
+  /** Whether back returns to the search results (its button says so); true when absent. */
+  fromSearch?: boolean;
   onBack: () => void;
   /** Plays the loaded songs from `startIndex`; their tracks let the queue list them at once. */
   onPlayQueue: (songIds: string[], startIndex: number, tracks: Track[]) => void;
+  /** Plays the loaded songs in shuffle mode from `startIndex`. */
+  onShuffle: (songIds: string[], startIndex: number, tracks: Track[]) => void;
   fetchArtistSongs: (artistId: string, offset: number, limit: number) => Promise<ArtistSongsPage>;
+  fetchArtistAlbums: (artistId: string) => Promise<AlbumSummary[]>;
+  onSelectAlbum: (albumId: string) => void;
+  onPlayAlbum: (albumId: string) => void;
   currentTrackId: string | null;
   isPlaying: boolean;
 }
@@ -38,7 +47,31 @@ interface Pages {
   error: string | null;
 }
 
-/** An artist's top songs, 25 at a time, with further pages loaded as the user scrolls. */
+interface Albums {
+  artistId: string;
+  list: AlbumSummary[];
+  error: string | null;
+}
+
+/** The artist's albums, asked for again when the artist changes. */
+function useArtistAlbums(artistId: string, fetchArtistAlbums: ArtistDetailViewProps["fetchArtistAlbums"]): Albums | null {
+  const [albums, setAlbums] = useState<Albums | null>(null);
+  const load = useEffectEvent(() => {
+    fetchArtistAlbums(artistId)
+      .then((list) => setAlbums({ artistId, list, error: null }))
+      .catch((error: unknown) => {
+        console.error("[ArtistDetailView albums error]", error);
+        setAlbums({ artistId, list: [], error: errorText(error) });
+      });
+  });
+  useEffect(() => load(), [artistId]);
+  return albums?.artistId === artistId ? albums : null;
+}
+
+/**
+ * An artist's top songs, 25 at a time, with further pages loaded as the user
+ * scrolls, and the artist's albums above them.
+ */
 export function ArtistDetailView(props: ArtistDetailViewProps) {
   const { artistId, genreNames = [], currentTrackId, isPlaying } = props;
   const { t } = useLocale();
@@ -48,6 +81,7 @@ export function ArtistDetailView(props: ArtistDetailViewProps) {
   const [pages, setPages] = useState<Pages | null>(null);
   const [loadingMore, setLoadingMore] = useState(false);
   const loadingMoreRef = useRef(false);
+  const albums = useArtistAlbums(artistId, props.fetchArtistAlbums);
 
   const loadFirst = useEffectEvent((forAttempt: number) => {
     const base = { artistId, attempt: forAttempt };
@@ -88,11 +122,12 @@ export function ArtistDetailView(props: ArtistDetailViewProps) {
 
   const ids = tracks.map((track) => track.id);
   const playFrom = (index: number) => props.onPlayQueue(ids, index, tracks);
+  const shuffle = () => props.onShuffle(ids, Math.floor(Math.random() * tracks.length), tracks);
 
   return (
     <ViewScroll testId="artist-detail-view" onScroll={onScroll}>
       <DetailHeader
-        backLabel={t.artist.backToSearch}
+        backLabel={props.fromSearch === false ? t.common.back : t.artist.backToSearch}
         onBack={props.onBack}
         artwork={<DetailArtwork url={props.artworkUrl} alt={props.artistName} round />}
         kind={genreNames[0] ?? t.artist.verifiedArtist}
@@ -101,7 +136,7 @@ export function ArtistDetailView(props: ArtistDetailViewProps) {
         <p className="mt-3 font-mono text-xs text-fg-muted">
           {t.artist.sortByPopularityPrefix} {tracks.length} {t.artist.sortByPopularitySuffix}
         </p>
-        <div className="mt-5">
+        <div className="mt-5 flex flex-wrap gap-3">
           <button
             type="button"
             disabled={tracks.length === 0}
@@ -111,8 +146,30 @@ export function ArtistDetailView(props: ArtistDetailViewProps) {
             <Play className="size-4 fill-current" />
             {t.common.playAll}
           </button>
+          <button
+            type="button"
+            disabled={tracks.length === 0}
+            onClick={shuffle}
+            className="glass-pill inline-flex items-center gap-2 rounded-full border border-divider px-5 py-2.5 text-sm font-semibold text-fg transition hover:text-brand disabled:opacity-50"
+          >
+            <Shuffle className="size-4" />
+            {t.common.shufflePlay}
+          </button>
         </div>
       </DetailHeader>
+
+      {albums && (albums.list.length > 0 || albums.error) && (
+        <section data-testid="artist-albums" className="mb-10">
+          <SectionHeading>{t.artist.albums}</SectionHeading>
+          {albums.error ? (
+            <p className="text-sm text-fg-muted">
+              {t.artist.albumsFailed}: {albums.error}
+            </p>
+          ) : (
+            <AlbumGrid albums={albums.list} onOpen={props.onSelectAlbum} onPlay={props.onPlayAlbum} />
+          )}
+        </section>
+      )}
 
       {loading ? (
         <Spinner text={t.artist.loadingSongs} />
@@ -142,7 +199,7 @@ export function ArtistDetailView(props: ArtistDetailViewProps) {
           ) : (
             !pages.hasMore && (
               <p data-testid="artist-all-loaded" className="py-6 text-center text-xs text-fg-muted">
-                {t.artist.allLoadedPrefix} {tracks.length} {t.artist.allLoadedSuffix}
+                {countText(t.artist.allLoadedPrefix, tracks.length, t.artist.allLoadedSuffix)}
               </p>
             )
           )}

@@ -4,6 +4,7 @@ import { Music2, Play, Shuffle } from "lucide-react";
 import type { PlaylistDetails } from "../../data/catalogTypes";
 import type { Track } from "../../shared/trackTypes";
 import { useSongBlacklist, useSongLike } from "../../data/songLists";
+import { ArtistLink } from "../../foundation/components/ArtistLink";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { countText } from "../common/countText";
 import { EmptyState, ViewScroll } from "../common/layout";
@@ -177,7 +178,11 @@ export function PlaylistDetailView(props: PlaylistDetailViewProps) {
         kind={kind}
         title={details.name}
       >
-        {details.curatorName && <p className="mt-2 text-base font-semibold text-fg-secondary">{details.curatorName}</p>}
+        {details.curatorName && (
+          <p className="mt-2 text-base font-semibold text-fg-secondary">
+            {isAlbum ? <ArtistLink name={details.curatorName} /> : details.curatorName}
+          </p>
+        )}
         {details.description && details.description !== "-" && (
           <p className="mt-2 line-clamp-2 max-w-3xl text-sm text-fg-muted">{details.description}</p>
         )}

@@ -38,6 +38,9 @@ export function HistoryView({ onPlaySong, currentTrackId, isActive = true }: His
     };
   }, [isActive, currentTrackId]);
 
+  // The current song may have been played before: only its latest play is shown as playing.
+  const currentEntryId = currentTrackId === null ? undefined : entries.find((entry) => entry.track_id === currentTrackId)?.id;
+
   return (
     <ViewScroll testId="history-view">
       <ViewTitle
@@ -59,7 +62,7 @@ export function HistoryView({ onPlaySong, currentTrackId, isActive = true }: His
                 artworkUrl: entry.artwork_url,
               }}
               rightText={formatRelativeTime(entry.played_at, language)}
-              isCurrent={entry.track_id === currentTrackId}
+              isCurrent={entry.id === currentEntryId}
               likes={likes}
               blocks={blocks}
               onClick={() => onPlaySong(entry.track_id)}

@@ -108,7 +108,8 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
             <p className="text-sm">{t.lyrics.noLyricsDesc}</p>
           </div>
         ) : (
-          <ol className="py-[32vh]">
+          // Room on the right: the current line grows from its left edge, and its time must not be cut off.
+          <ol className="py-[32vh] pr-20">
             {lines.map((line, index) => {
               const emphasis = emphasisOf(index, current);
               const isCurrent = index === current;
@@ -124,7 +125,7 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
                     style={{ opacity: emphasis.opacity, transform: transformOf(emphasis) }}
                   >
                     <span className="min-w-0 flex-1">{line.text}</span>
-                    <span className="flex shrink-0 items-center gap-1 font-mono text-xs font-normal text-fg-muted opacity-0 transition-opacity group-hover:opacity-100">
+                    <span className="flex shrink-0 items-center gap-1 font-mono text-xs font-normal whitespace-nowrap text-fg-muted opacity-0 transition-opacity group-hover:opacity-100">
                       <Play className="size-3" />
                       {formatTime(line.time)}
                     </span>

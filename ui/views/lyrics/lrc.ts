@@ -10,7 +10,7 @@ export interface LyricLine {
  */
 export const instrumentalPattern = /此歌曲为(?:没有填词的)?纯音乐|纯音乐[，,\s]*请您?欣赏|没有填词的纯音乐/i;
 
-// [mm:ss], [mm:ss.xx], [mm:ss.xxx] or [mm:ss:xx]; anything else is not a time tag.
+// mm:ss, mm:ss.xx, mm:ss.xxx or mm:ss:xx in square brackets; anything else is not a time tag.
 const TIME_TAG = /\[(\d{2}):(\d{2})(?:[.:](\d{2,3}))?\]/g;
 
 function tagSeconds(minutes: string, seconds: string, fraction: string | undefined): number {

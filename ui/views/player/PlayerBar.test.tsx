@@ -90,6 +90,16 @@ describe("PlayerBar", () => {
     expect(props.onVolumeCommit).toHaveBeenLastCalledWith(0.7);
   });
 
+  it("the wheel over the volume turns it up and down in twentieths, within 0 and 1", () => {
+    const { props } = renderBar({ volume: 0.98 });
+    const slider = screen.getByRole("slider", { name: "volume" });
+    fireEvent.wheel(slider, { deltaY: -100 });
+    expect(props.onVolumeCommit).toHaveBeenLastCalledWith(1);
+    fireEvent.wheel(slider, { deltaY: 100 });
+    expect(props.onVolumeChange).toHaveBeenLastCalledWith(0.93);
+    expect(props.onVolumeCommit).toHaveBeenLastCalledWith(0.93);
+  });
+
   it("shows the mode and falls back to the track's duration", () => {
     renderBar({ playbackMode: "shuffle", playbackDuration: 0 });
     expect(screen.getByRole("button", { name: "随机播放" })).toBeEnabled();

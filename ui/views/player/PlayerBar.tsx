@@ -1,4 +1,4 @@
-import { useState, type KeyboardEvent, type ReactNode } from "react";
+import { useState, type KeyboardEvent, type ReactNode, type WheelEvent } from "react";
 import {
   Ban,
   ChevronUp,
@@ -17,10 +17,13 @@ import {
 } from "lucide-react";
 import type { PlaybackClock } from "../../engine/playbackClock";
 import type { PlaybackMode, Track } from "../../shared/trackTypes";
+import { ArtistLink } from "../../foundation/components/ArtistLink";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
 import { ProgressRow } from "./ProgressRow";
 import { sliderKeyTarget, VOLUME_KEY_STEPS } from "./sliderKeys";
+
+const WHEEL_VOLUME_STEP = 0.05;
 
 export interface PlayerBarProps {
   currentTrack: Track | null;
@@ -117,6 +120,14 @@ export function PlayerBar(props: PlayerBarProps) {
     props.onVolumeCommit(target);
   };
 
+  // The wheel over the volume: a twentieth of full volume per notch, up when turned away from the user.
+  const changeVolumeByWheel = (e: WheelEvent<HTMLElement>) => {
+    if (e.deltaY === 0) return;
+    const target = Math.round(Math.min(1, Math.max(0, volume + (e.deltaY < 0 ? WHEEL_VOLUME_STEP : -WHEEL_VOLUME_STEP))) * 100) / 100;
+    changeVolume(target);
+    props.onVolumeCommit(target);
+  };
+
   const toggleMute = () => {
     const next = volume > 0 ? 0 : lastVolume > 0 ? lastVolume : 0.5;
     props.onVolumeChange(next);
@@ -145,7 +156,9 @@ export function PlayerBar(props: PlayerBarProps) {
           <p data-testid="player-title" className="truncate text-sm font-semibold text-fg">
             {currentTrack?.title ?? t.player.notPlaying}
           </p>
-          <p className="truncate text-xs text-fg-muted">{currentTrack?.artist ?? t.player.selectTrackToPlay}</p>
+          <p className="truncate text-xs text-fg-muted">
+            {currentTrack ? <ArtistLink name={currentTrack.artist} /> : t.player.selectTrackToPlay}
+          </p>
         </div>
       </div>
 
@@ -259,6 +272,7 @@ export function PlayerBar(props: PlayerBarProps) {
               props.onVolumeCommit(Number(e.currentTarget.value));
             }}
             onKeyDown={changeVolumeByKey}
+            onWheel={changeVolumeByWheel}
             className="h-1 w-full cursor-pointer accent-[#dd3558]"
           />
         </div>

@@ -47,6 +47,25 @@ describe("QueuePanel", () => {
     expect(screen.getByTestId("queue-subtitle")).toHaveTextContent(/^12 songs · Repeat$/);
   });
 
+  it("after a removal the row slid under the pointer offers no remove button until the pointer leaves it", () => {
+    const props = renderPanel();
+    const list = () => screen.getByTestId("queue-upcoming");
+    const rowAt = (index: number) => within(list()).getAllByRole("listitem")[index];
+    fireEvent.click(within(rowAt(1)).getByRole("button", { name: "从队列移除" }));
+    expect(props.onRemoveItem).toHaveBeenCalledWith(4);
+    // The engine has not answered yet: the same row (now the next song) holds still.
+    expect(within(rowAt(1)).queryByRole("button", { name: "从队列移除" })).toBeNull();
+    expect(within(rowAt(2)).getByRole("button", { name: "从队列移除" })).toBeInTheDocument();
+    fireEvent.pointerLeave(rowAt(1));
+    expect(within(rowAt(1)).getByRole("button", { name: "从队列移除" })).toBeInTheDocument();
+  });
+
+  it("shows the playing song with the equaliser, not a loading spinner", () => {
+    renderPanel();
+    expect(screen.getByTestId("queue-panel").querySelector("[data-testid=equalizer]")).not.toBeNull();
+    expect(screen.getByTestId("queue-panel").querySelector(".animate-spin, .lucide-loader-circle")).toBeNull();
+  });
+
   it("maps upcoming rows to queue positions for jumps and removals", () => {
     const props = renderPanel();
     const rows = within(screen.getByTestId("queue-upcoming")).getAllByRole("button", { name: /Song/ });

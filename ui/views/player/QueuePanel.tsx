@@ -1,7 +1,8 @@
-import { ListMusic, Loader2, Play, Radio, Repeat1, X } from "lucide-react";
+import { ListMusic, Play, Radio, Repeat1, X } from "lucide-react";
+import { useState } from "react";
 import type { PlaybackMode, Track } from "../../shared/trackTypes";
 import type { QueueDisplaySlices } from "../../engine/types";
-import { steppedPlayingTurn } from "../../foundation/components/beat";
+import { Equalizer } from "../../foundation/components/Equalizer";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
 import { countText } from "../common/countText";
@@ -45,6 +46,8 @@ function Box({ icon, text }: { icon?: React.ReactNode; text: string }) {
 export function QueuePanel(props: QueuePanelProps) {
   const { isOpen, currentTrack, isPlaying, isStation = false, playbackMode = "order", slices } = props;
   const { t } = useLocale();
+  // After a removal the next row slides under the pointer: its remove button waits until the pointer leaves it.
+  const [quietPosition, setQuietPosition] = useState<number | null>(null);
   if (!isOpen) return null;
 
   const { upcoming, totalCount, currentIndex } = slices;
@@ -68,7 +71,7 @@ export function QueuePanel(props: QueuePanelProps) {
   return (
     <aside
       data-testid="queue-panel"
-      className="glass-island pointer-events-auto flex max-h-[min(560px,calc(100vh-190px))] w-[360px] flex-col overflow-hidden rounded-3xl border border-divider shadow-[0_30px_80px_-30px_rgba(0,0,0,0.55)]"
+      className="glass-island pointer-events-auto flex max-h-[min(560px,calc(100vh-190px))] w-[360px] flex-col overflow-hidden rounded-3xl select-none border border-divider shadow-[0_30px_80px_-30px_rgba(0,0,0,0.55)]"
     >
       <header className="flex items-center gap-3 border-b border-divider px-5 py-4">
         <span className="bg-brand-gradient flex size-9 items-center justify-center rounded-xl text-white">
@@ -99,7 +102,7 @@ export function QueuePanel(props: QueuePanelProps) {
                 <Artwork url={currentTrack.artworkUrl} size={48} className="size-12" />
                 {isPlaying && (
                   <span className="absolute inset-0 flex items-center justify-center bg-black/40 text-white">
-                    <Loader2 ref={steppedPlayingTurn} className="size-5" />
+                    <Equalizer />
                   </span>
                 )}
               </div>
@@ -147,8 +150,9 @@ export function QueuePanel(props: QueuePanelProps) {
             <ul data-testid="queue-upcoming" className="space-y-0.5">
               {upcoming.map((track, i) => {
                 const position = currentIndex + 1 + i;
+                const removable = canRemove && quietPosition !== position;
                 return (
-                  <li key={`${track.id}-${position}`}>
+                  <li key={`${track.id}-${position}`} onPointerLeave={() => setQuietPosition(null)}>
                     <div
                       role="button"
                       tabIndex={0}
@@ -169,17 +173,18 @@ export function QueuePanel(props: QueuePanelProps) {
                         <p className="truncate text-xs text-fg-muted">{track.artist}</p>
                       </div>
                       <span
-                        className={`font-mono text-xs text-fg-muted tabular-nums ${canRemove ? "group-hover:hidden" : ""}`}
+                        className={`font-mono text-xs text-fg-muted tabular-nums ${removable ? "group-hover:hidden" : ""}`}
                       >
                         {formatTime(track.duration)}
                       </span>
-                      {canRemove && (
+                      {removable && (
                         <button
                           type="button"
                           title={t.queue.removeFromQueue}
                           aria-label={t.queue.removeFromQueue}
                           onClick={(e) => {
                             e.stopPropagation();
+                            setQuietPosition(position);
                             props.onRemoveItem?.(position);
                           }}
                           className="hidden size-7 items-center justify-center rounded-full text-fg-muted transition group-hover:flex hover:bg-brand-soft hover:text-brand"

@@ -1,9 +1,10 @@
 import { useState } from "react";
-import { Loader2, Play, Search, UserRound } from "lucide-react";
+import { Loader2, Search, UserRound } from "lucide-react";
 import type { AlbumSummary, ArtistSummary, SearchResults } from "../../data/catalogTypes";
 import type { Track } from "../../shared/trackTypes";
 import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { useLocale } from "../../foundation/i18n/useLocale";
+import { AlbumGrid } from "../common/AlbumCard";
 import { Artwork } from "../common/Artwork";
 import { cardGrid, EmptyState, SectionHeading, ViewScroll } from "../common/layout";
 import { SongRow } from "../common/SongRow";
@@ -80,19 +81,7 @@ export function SearchView(props: SearchViewProps) {
     </div>
   );
 
-  const albumGrid = (list: AlbumSummary[]) => (
-    <div className={cardGrid}>
-      {list.map((album) => (
-        <AlbumCard
-          key={album.id}
-          album={album}
-          playTitle={`${t.search.playAlbumPrefix}${album.title}${t.search.playAlbumSuffix}`}
-          onOpen={() => props.onSelectAlbum(album.id)}
-          onPlay={() => props.onPlayAlbum(album.id)}
-        />
-      ))}
-    </div>
-  );
+  const albumGrid = (list: AlbumSummary[]) => <AlbumGrid albums={list} onOpen={props.onSelectAlbum} onPlay={props.onPlayAlbum} />;
 
   const loadMoreButton = (kind: "songs" | "albums") => {
     const idle = kind === "songs" ? t.search.loadMoreSongs : t.search.loadMoreAlbums;
@@ -229,43 +218,5 @@ export function SearchView(props: SearchViewProps) {
         <EmptyState icon={<Search className="size-10" />} title={t.search.placeholderDesc} />
       )}
     </ViewScroll>
-  );
-}
-
-function AlbumCard({ album, playTitle, onOpen, onPlay }: { album: AlbumSummary; playTitle: string; onOpen: () => void; onPlay: () => void }) {
-  return (
-    <div
-      role="button"
-      tabIndex={0}
-      aria-label={album.title}
-      onClick={onOpen}
-      onKeyDown={(e) => {
-        if (e.key === "Enter") onOpen();
-      }}
-      className="group cursor-pointer outline-none"
-    >
-      <div className="relative aspect-square overflow-hidden rounded-xl shadow-[0_18px_40px_-24px_rgba(0,0,0,0.6)]">
-        <Artwork
-          url={album.artworkUrl}
-          size={200}
-          alt={album.title}
-          className="size-full transition-transform duration-500 ease-fluid group-hover:scale-105"
-        />
-        <button
-          type="button"
-          title={playTitle}
-          aria-label={playTitle}
-          onClick={(e) => {
-            e.stopPropagation();
-            onPlay();
-          }}
-          className="bg-brand-gradient absolute top-1/2 left-1/2 flex size-12 -translate-x-1/2 -translate-y-1/2 scale-90 items-center justify-center rounded-full text-white opacity-0 shadow-lg transition group-hover:scale-100 group-hover:opacity-100"
-        >
-          <Play className="ml-0.5 size-5 fill-current" />
-        </button>
-      </div>
-      <p className="mt-2.5 truncate text-sm font-semibold text-fg">{album.title}</p>
-      <p className="truncate text-xs text-fg-muted">{album.artist}</p>
-    </div>
   );
 }

@@ -38,6 +38,19 @@ describe("SettingsModal", () => {
     expect(screen.getByText("Signed In [US]")).toBeInTheDocument();
   });
 
+  it.each([
+    ["linux", "zh-Hans", "打开系统声音设置", /PipeWire 或 PulseAudio/],
+    ["linux", "en", "Open Sound Settings", /1\.0 dB quieter.*PipeWire or PulseAudio/],
+    ["windows", "zh-Hans", "打开 Windows 经典声音面板", /Windows 混音器（CAudioLimiter）/],
+    ["windows", "en", "Open Windows Sound Settings", /Windows audio engine limiter \(CAudioLimiter\)/],
+  ] as const)("on %s in %s the sound button reads %s", async (platform, language, button, headroom) => {
+    host = installFakeHost({ platform });
+    await useLanguage(language);
+    renderModal();
+    expect(screen.getByRole("button", { name: button })).toBeInTheDocument();
+    expect(screen.getByText(headroom)).toBeInTheDocument();
+  });
+
   it("shows the masked token and applies a trimmed one, keeping the text on failure", async () => {
     const onApplyToken = vi.fn().mockRejectedValueOnce(new Error("bad")).mockResolvedValueOnce(undefined);
     vi.spyOn(console, "error").mockImplementation(() => {});
@@ -68,6 +81,20 @@ describe("SettingsModal", () => {
     expect(screen.getByText("正在下载增量包并准备重启...")).toBeInTheDocument();
     await act(async () => release());
     expect(host.updateApplied).toBe(true);
+  });
+
+  it("says why a development build cannot install the update it found", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    host.availableUpdate = "0.0.62";
+    host.handle("apply_update", () => {
+      throw new Error("开发调试模式下不支持自动安装升级包，请使用正式安装版本运行升级。");
+    });
+    renderModal();
+    fireEvent.click(screen.getByRole("button", { name: "检查更新" }));
+    await screen.findByText("发现新版本 v0.0.62");
+    fireEvent.click(screen.getByRole("button", { name: "立即升级" }));
+    expect(await screen.findByTestId("update-error")).toHaveTextContent("此 Fenwa 副本无法自行安装更新");
+    expect(screen.getByRole("button", { name: "立即升级" })).toBeInTheDocument();
   });
 
   it("offers the release page instead of an update the package manager installs", async () => {

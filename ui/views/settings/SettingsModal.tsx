@@ -22,11 +22,13 @@ import type { PlaybackCapability } from "../../engine/playbackCapability";
 import { AppPreferences, type ThemeMode } from "../../foundation/appPreferences";
 import { toast } from "../../foundation/components/toast";
 import { APP_NAME, APP_VERSION } from "../../foundation/config";
+import { hostPlatform } from "../../foundation/bridge";
 import { applyUpdate, checkForUpdates } from "../../foundation/hostCommands";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { AppIcon } from "../../foundation/components/AppIcon";
 import { Switch } from "../common/Switch";
 import { AudioQualitySetting } from "./AudioQualitySetting";
+import { updateFailureText } from "./updateFailure";
 
 /** The host's answer when the system has no sound settings program. */
 const NO_SOUND_SETTINGS = "no sound settings application is installed";
@@ -96,6 +98,8 @@ const brandButton = `${buttonBase} bg-brand-gradient text-white shadow-[0_8px_24
 export function SettingsModal(props: SettingsModalProps) {
   const { isOpen, onClose, isAuthorized, storefrontId, userToken } = props;
   const { language, t, changeLanguage } = useLocale();
+  // The sound texts name what the button and the headroom do on the host's platform.
+  const onLinux = hostPlatform() === "linux";
   const update = useUpdateCheck(UPDATE_ACTIONS);
   const releasePage = useReleasePage(update.state === "has-update");
   const [tokenText, setTokenText] = useState("");
@@ -299,13 +303,15 @@ export function SettingsModal(props: SettingsModalProps) {
                   })
                 }
               >
-                {t.settings.openSoundPanel}
+                {onLinux ? t.settings.openSoundPanelLinux : t.settings.openSoundPanel}
               </button>
             </div>
             <div className="mt-4 flex items-center gap-4">
               <div className="min-w-0 flex-1">
                 <p className="text-sm font-semibold text-fg">{t.settings.headroomTitle}</p>
-                <p className="mt-1 text-xs leading-relaxed text-fg-muted">{t.settings.headroomDesc}</p>
+                <p className="mt-1 text-xs leading-relaxed text-fg-muted">
+                  {onLinux ? t.settings.headroomDescLinux : t.settings.headroomDesc}
+                </p>
               </div>
               <Switch
                 checked={props.headroomEnabled}
@@ -338,6 +344,11 @@ export function SettingsModal(props: SettingsModalProps) {
                         {update.version}
                       </p>
                       {releasePage && <p className="mt-1 text-xs text-fg-muted">{t.update.packageDesc}</p>}
+                      {update.applyError && (
+                        <p data-testid="update-error" className="mt-1 text-xs text-fg-secondary">
+                          {updateFailureText(update.applyError, t.update)}
+                        </p>
+                      )}
                     </div>
                     {releasePage ? (
                       <button type="button" className={brandButton} onClick={() => openReleasePage(releasePage)}>

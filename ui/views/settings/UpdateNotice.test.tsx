@@ -24,4 +24,16 @@ describe("UpdateNotice", () => {
     expect(onUpdate).toHaveBeenCalledTimes(applies ? 1 : 0);
     await waitFor(() => expect(host.openedUrls).toEqual(releasePage ? [releasePage] : []));
   });
+
+  it.each([
+    ["zh-Hans", "开发调试模式下不支持自动安装升级包，请使用正式安装版本运行升级。", "此 Fenwa 副本无法自行安装更新"],
+    ["en", "开发调试模式下不支持自动安装升级包，请使用正式安装版本运行升级。", "cannot install updates itself"],
+    ["en", "download failed: HTTP 503", "The update could not be installed: download failed: HTTP 503"],
+  ] as const)("in %s shows why Update Now failed (%s)", async (language, error, shown) => {
+    await useLanguage(language);
+    const { rerender } = render(<UpdateNotice version="0.0.62" onClose={vi.fn()} onUpdate={vi.fn()} isUpdating error={error} />);
+    expect(screen.queryByTestId("update-error")).toBeNull();
+    rerender(<UpdateNotice version="0.0.62" onClose={vi.fn()} onUpdate={vi.fn()} isUpdating={false} error={error} />);
+    expect(screen.getByTestId("update-error")).toHaveTextContent(shown);
+  });
 });

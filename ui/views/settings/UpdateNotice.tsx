@@ -1,5 +1,6 @@
 import { Loader2, Sparkles, X } from "lucide-react";
 import { useLocale } from "../../foundation/i18n/useLocale";
+import { updateFailureText } from "./updateFailure";
 import { openReleasePage, useReleasePage } from "./useReleasePage";
 
 export interface UpdateNoticeProps {
@@ -7,13 +8,15 @@ export interface UpdateNoticeProps {
   onClose: () => void;
   onUpdate: () => void;
   isUpdating: boolean;
+  /** The host's answer when the last Update Now failed; shown in the card. */
+  error?: string | null;
 }
 
 /**
  * The floating card that announces a newer version; where the system's
  * package manager installs updates it offers the release page instead.
  */
-export function UpdateNotice({ version, onClose, onUpdate, isUpdating }: UpdateNoticeProps) {
+export function UpdateNotice({ version, onClose, onUpdate, isUpdating, error }: UpdateNoticeProps) {
   const { t } = useLocale();
   const releasePage = useReleasePage(true);
   return (
@@ -41,6 +44,11 @@ export function UpdateNotice({ version, onClose, onUpdate, isUpdating }: UpdateN
         </button>
       </div>
       <p className="mt-3 text-xs leading-relaxed text-fg-muted">{releasePage ? t.update.packageDesc : t.update.desc}</p>
+      {error && !isUpdating && (
+        <p data-testid="update-error" className="mt-3 rounded-xl border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-xs leading-relaxed text-fg-secondary">
+          {updateFailureText(error, t.update)}
+        </p>
+      )}
       <div className="mt-4 flex justify-end gap-2">
         <button
           type="button"

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
+import { rejectionText } from "./updateFailure";
 
 export type UpdateState = "idle" | "checking" | "up-to-date" | "error" | "has-update" | "updating";
 
@@ -19,6 +20,8 @@ export interface UpdateActions {
 export function useUpdateCheck({ checkForUpdates, applyUpdate }: UpdateActions) {
   const [state, setState] = useState<UpdateState>("idle");
   const [version, setVersion] = useState<string | null>(null);
+  // Why the last Update Now failed (the host's text); cleared by the next attempt.
+  const [applyError, setApplyError] = useState<string | null>(null);
   const stateRef = useRef<UpdateState>("idle");
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   // Bumped when the dialog closes, so a check answered after that is dropped.
@@ -68,10 +71,12 @@ export function useUpdateCheck({ checkForUpdates, applyUpdate }: UpdateActions) 
   const upgrade = useCallback(async () => {
     if (stateRef.current !== "has-update") return;
     enter("updating");
+    setApplyError(null);
     try {
       await applyUpdate();
     } catch (error) {
       console.error("[Settings] 更新失败:", error);
+      setApplyError(rejectionText(error));
       enter("has-update");
     }
   }, [applyUpdate, enter]);
@@ -87,5 +92,5 @@ export function useUpdateCheck({ checkForUpdates, applyUpdate }: UpdateActions) 
 
   useEffect(() => cancelTimer, [cancelTimer]);
 
-  return { state, version, check, upgrade, reset };
+  return { state, version, applyError, check, upgrade, reset };
 }
