@@ -145,6 +145,7 @@ export const en: TranslationTable = {
     noLyricsDesc: "Instrumental or time-synced lyrics not available",
     clickToClose: "Click to close lyrics",
     selectTrack: "Select a track to play",
+    backToCurrent: "Back to the current line",
   },
   auth: {
     title: "Sign in to Apple Music",

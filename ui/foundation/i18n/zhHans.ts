@@ -143,6 +143,7 @@ export const zhHans = {
     noLyricsDesc: "纯音乐或该曲目暂未匹配到时间轴歌词",
     clickToClose: "点击收起歌词",
     selectTrack: "请从曲库选择歌曲",
+    backToCurrent: "回到当前歌词",
   },
   auth: {
     title: "登录 Apple 账号",

@@ -139,6 +139,42 @@ describe("LyricsView", () => {
     expect(screen.getByText("two a").closest("button")!.style.opacity).toBe("0.42");
   });
 
+  it("leaves a wheel scroll where the user put it, says how to get back, and goes back on the hint or after a while", async () => {
+    host.lyrics.set("1", "[00:01.00]first\n[00:05.00]second\n[00:09.00]third");
+    const clock = manualClock(0);
+    render(<LyricsView isOpen onClose={vi.fn()} currentTrack={song("1", "One")} clock={clock} onSeek={vi.fn()} />);
+    await screen.findByText("first");
+    layOutCurrentLineAt500();
+    const box = screen.getByTestId("lyrics-scroll");
+    expect(screen.queryByRole("button", { name: "回到当前歌词" })).toBeNull();
+
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      fireEvent.wheel(box, { deltaY: 120 });
+      box.scrollTop = 50;
+      await act(async () => clock.set(6));
+      expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current");
+      expect(box.scrollTop).toBe(50);
+      fireEvent.click(screen.getByRole("button", { name: "回到当前歌词" }));
+      await act(async () => vi.advanceTimersByTime(1000));
+      expect(box.scrollTop).toBe(370);
+      expect(screen.queryByRole("button", { name: "回到当前歌词" })).toBeNull();
+
+      // Left alone, the view goes back by itself once the wheel has rested a while.
+      fireEvent.wheel(box, { deltaY: -120 });
+      box.scrollTop = 20;
+      await act(async () => clock.set(10));
+      expect(box.scrollTop).toBe(20);
+      await act(async () => vi.advanceTimersByTime(7000));
+      // The way back steps like a line change.
+      await act(async () => vi.advanceTimersByTime(1000));
+      expect(box.scrollTop).toBe(370);
+      expect(screen.queryByRole("button", { name: "回到当前歌词" })).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("shows the no-lyrics state for a failed lookup and renders nothing while closed", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const props = { onClose: vi.fn(), currentTrack: song("9", "Unknown"), clock: manualClock(0), onSeek: vi.fn() };

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { Loader2, Music2, Play } from "lucide-react";
+import { Loader2, Music2, Play, Undo2 } from "lucide-react";
 import { usePlaybackTime, type PlaybackClock } from "../../engine/playbackClock";
 import type { Track } from "../../shared/trackTypes";
 import { steppedTurn } from "../../foundation/components/beat";
@@ -19,6 +19,9 @@ export interface LyricsViewProps {
   clock: PlaybackClock;
   onSeek: (seconds: number) => void;
 }
+
+/** How long the lines stay where a wheel or touch scroll put them before the view follows playback again. */
+const BROWSE_HOLD_MS = 6000;
 
 const FADE_MASK = "linear-gradient(to bottom, transparent 0%, #000 22%, #000 78%, transparent 100%)";
 
@@ -64,7 +67,22 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
   const loading = wanted !== null && !cached && loaded.track !== wanted;
   const current = usePlaybackTime(clock, (seconds) => currentLineIndex(lines, seconds));
 
-  useCentredLine(containerRef, currentRef, current, lines);
+  // A wheel or touch scroll lets the user read ahead or back: the view holds
+  // still, offers the way back, and follows playback again after a rest.
+  const [browsing, setBrowsing] = useState(false);
+  const browseTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const stopBrowsing = () => {
+    clearTimeout(browseTimer.current);
+    setBrowsing(false);
+  };
+  const browse = () => {
+    clearTimeout(browseTimer.current);
+    browseTimer.current = setTimeout(() => setBrowsing(false), BROWSE_HOLD_MS);
+    setBrowsing(true);
+  };
+  useEffect(() => () => clearTimeout(browseTimer.current), []);
+
+  useCentredLine(containerRef, currentRef, current, lines, browsing);
 
   if (!isOpen) return null;
 
@@ -90,50 +108,64 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
         </div>
       </aside>
 
-      <div
-        ref={containerRef}
-        data-testid="lyrics-scroll"
-        className="relative h-full w-full overflow-y-auto [scrollbar-width:none] lg:w-7/12 [&::-webkit-scrollbar]:hidden"
-        style={{ maskImage: FADE_MASK, WebkitMaskImage: FADE_MASK }}
-      >
-        {loading ? (
-          <div className="flex h-full flex-col items-center justify-center gap-3 text-fg-muted">
-            <Loader2 ref={steppedTurn} className="size-7 text-brand" />
-            <span className="text-sm">{t.lyrics.loading}</span>
-          </div>
-        ) : lines.length === 0 ? (
-          <div className="flex h-full flex-col items-center justify-center gap-3 text-center text-fg-muted">
-            <Music2 className="size-10 opacity-60" />
-            <p className="text-lg font-semibold text-fg-secondary">{t.lyrics.noLyrics}</p>
-            <p className="text-sm">{t.lyrics.noLyricsDesc}</p>
-          </div>
-        ) : (
-          // Room on the right: the current line grows from its left edge, and its time must not be cut off.
-          <ol className="py-[32vh] pr-20">
-            {lines.map((line, index) => {
-              const emphasis = emphasisOf(index, current);
-              const isCurrent = index === current;
-              return (
-                <li key={`${line.time}-${index}`}>
-                  <button
-                    type="button"
-                    ref={isCurrent ? currentRef : undefined}
-                    data-line
-                    data-current={isCurrent || undefined}
-                    onClick={() => onSeek(line.time)}
-                    className="group flex w-full origin-left items-center gap-3 rounded-xl px-3 py-3 text-left text-2xl leading-snug font-bold text-fg hover:opacity-85! xl:text-3xl"
-                    style={{ opacity: emphasis.opacity, transform: transformOf(emphasis) }}
-                  >
-                    <span className="min-w-0 flex-1">{line.text}</span>
-                    <span className="flex shrink-0 items-center gap-1 font-mono text-xs font-normal whitespace-nowrap text-fg-muted opacity-0 transition-opacity group-hover:opacity-100">
-                      <Play className="size-3" />
-                      {formatTime(line.time)}
-                    </span>
-                  </button>
-                </li>
-              );
-            })}
-          </ol>
+      <div className="relative h-full w-full lg:w-7/12">
+        <div
+          ref={containerRef}
+          data-testid="lyrics-scroll"
+          className="relative h-full w-full overflow-y-auto [scrollbar-width:none] [&::-webkit-scrollbar]:hidden"
+          style={{ maskImage: FADE_MASK, WebkitMaskImage: FADE_MASK }}
+          onWheel={browse}
+          onTouchMove={browse}
+        >
+          {loading ? (
+            <div className="flex h-full flex-col items-center justify-center gap-3 text-fg-muted">
+              <Loader2 ref={steppedTurn} className="size-7 text-brand" />
+              <span className="text-sm">{t.lyrics.loading}</span>
+            </div>
+          ) : lines.length === 0 ? (
+            <div className="flex h-full flex-col items-center justify-center gap-3 text-center text-fg-muted">
+              <Music2 className="size-10 opacity-60" />
+              <p className="text-lg font-semibold text-fg-secondary">{t.lyrics.noLyrics}</p>
+              <p className="text-sm">{t.lyrics.noLyricsDesc}</p>
+            </div>
+          ) : (
+            // Room on the right: the current line grows from its left edge, and its time must not be cut off.
+            <ol className="py-[32vh] pr-20">
+              {lines.map((line, index) => {
+                const emphasis = emphasisOf(index, current);
+                const isCurrent = index === current;
+                return (
+                  <li key={`${line.time}-${index}`}>
+                    <button
+                      type="button"
+                      ref={isCurrent ? currentRef : undefined}
+                      data-line
+                      data-current={isCurrent || undefined}
+                      onClick={() => onSeek(line.time)}
+                      className="group flex w-full origin-left items-center gap-3 rounded-xl px-3 py-3 text-left text-2xl leading-snug font-bold text-fg hover:opacity-85! xl:text-3xl"
+                      style={{ opacity: emphasis.opacity, transform: transformOf(emphasis) }}
+                    >
+                      <span className="min-w-0 flex-1">{line.text}</span>
+                      <span className="flex shrink-0 items-center gap-1 font-mono text-xs font-normal whitespace-nowrap text-fg-muted opacity-0 transition-opacity group-hover:opacity-100">
+                        <Play className="size-3" />
+                        {formatTime(line.time)}
+                      </span>
+                    </button>
+                  </li>
+                );
+              })}
+            </ol>
+          )}
+        </div>
+        {browsing && lines.length > 0 && (
+          <button
+            type="button"
+            onClick={stopBrowsing}
+            className="glass-pill absolute inset-x-0 bottom-2 mx-auto flex w-fit items-center gap-2 rounded-full px-4 py-2 text-sm font-medium text-fg"
+          >
+            <Undo2 className="size-4" />
+            {t.lyrics.backToCurrent}
+          </button>
         )}
       </div>
     </div>
