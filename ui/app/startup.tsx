@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { startEngine } from "../engine/engine";
 import { AppPreferences } from "../foundation/appPreferences";
+import { markDrawingMode } from "../foundation/drawingMode";
 import { ToastArea } from "../foundation/components/toast";
 import { toggleDevtools } from "../foundation/hostCommands";
 import { preferenceStore } from "../foundation/preferenceStore";
@@ -27,6 +28,7 @@ export function startApplication(container: HTMLElement): void {
   const isDebugMode = () => AppPreferences.isDebugMode();
   installBrowserGuard(isDebugMode);
   installDevtoolsKey(isDebugMode);
+  markDrawingMode();
   AppPreferences.applyThemeToDocument();
   // Inside the shell the preference file may hold a newer theme than the local mirror.
   void preferenceStore.whenReady().then(() => AppPreferences.applyThemeToDocument());
