@@ -12,14 +12,19 @@ import { findByExecutable } from "../procs.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 
-function backend(engine, description, defaultBinary) {
+function backend(engine, description, defaultBinary, bare) {
   return {
     description,
     defaultBinary: path.join(root, defaultBinary),
-    async start({ binary, args, size }) {
-      // The harness reads the engine and the binary from the environment when it loads.
+    // The bare window of the engine (dev/bench/shell), built by run.sh: the floor.
+    bare: path.join(root, bare),
+    // The harness reads the engine and the binary from the environment when it loads: before it does.
+    useEnvironment(binary) {
       process.env.FENWA_BINARY = binary;
       process.env.FENWA_WEB_ENGINE = engine;
+    },
+    async start({ binary, args, size }) {
+      this.useEnvironment(binary);
       const { startDesktop } = await import("../../../host/tests/window/harness.mjs");
       const { Window } = await import("../../../e2e/window.mjs");
       const desktop = await startDesktop();
@@ -50,10 +55,11 @@ function backend(engine, description, defaultBinary) {
 }
 
 export const backends = {
-  webkitgtk: backend("webkitgtk", "WebKitGTK: the fenwa binary through WebKitWebDriver under Xvfb", "build/host/fenwa"),
+  webkitgtk: backend("webkitgtk", "WebKitGTK: the fenwa binary through WebKitWebDriver under Xvfb", "build/host/fenwa", "build/bare_window"),
   chromium: backend(
     "chromium",
     "Qt WebEngine: the fenwa-chromium binary through its remote debugging under Xvfb",
     "build/host/fenwa-chromium",
+    "build/bare_window_qt",
   ),
 };
