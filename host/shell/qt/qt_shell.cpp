@@ -33,9 +33,8 @@ QSize work_area(const QWidget& widget) {
 // A top-level window holding one web view; tells its handlers of its events.
 // Its page is visible only while the window can be seen: the view hides the
 // page with the widget and while the window is minimised, but a window the
-// desktop unmaps (on another workspace, say) keeps a shown widget,
-// so the page would go on drawing and timing for nobody. The window's
-// exposure tells.
+// desktop unmaps (on another workspace, say) keeps a shown widget, so the page
+// would go on drawing and timing for nobody. The window's exposure tells.
 class ShellWindow : public QWidget {
  public:
   std::vector<std::function<void(WindowEvent)>> handlers;
