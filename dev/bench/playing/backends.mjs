@@ -2,7 +2,8 @@
 // in under a private display and answers { page, hostPid, startedAt, stop() }:
 // `page` drives the window (e2e/window.mjs's interface: eval, waitFor, click,
 // type), `hostPid` is the app's own process, whose tree holds its web view
-// helpers, `startedAt` the time (epoch ms) the app was asked to start.
+// helpers, `startedAt` the time (epoch ms) the app was asked to start,
+// `display` the X display the window is on.
 // The window's size is the stored geometry the app restores at start, so both
 // backends open at the same size the same way.
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -40,6 +41,7 @@ function backend(engine, description, defaultBinary, bare) {
           page: new Window(session),
           hostPid,
           startedAt,
+          display: desktop.env.DISPLAY,
           async stop() {
             await session.end();
             await desktop.stop();

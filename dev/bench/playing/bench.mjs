@@ -1,5 +1,5 @@
 // What the window costs while music plays: the real app signed in against the
-// fake services, measured from /proc in five states. Prints CPU seconds per
+// fake services, measured from /proc in six states. Prints CPU seconds per
 // minute of wall time (the app and its web view helpers) and summed PSS, with
 // their ratios to the idle state of the same run and the CPU's ratio to the
 // floor of the same run (a bare window of the engine playing a tone,
@@ -26,6 +26,7 @@ import { PREVIEW_SECONDS, startFakeServices } from "../../fake-services/server.m
 import { playHarbourLights } from "../../../e2e/window.mjs";
 import { backends } from "./backends.mjs";
 import { startFloor } from "./floor.mjs";
+import { connectX11 } from "../../../host/tests/window/x11.mjs";
 import { cpuSeconds, loadAverage, pss, processTree, commandName, threadSeconds } from "../procs.mjs";
 
 const { values: flags } = parseArgs({ options: { backend: { type: "string" }, brief: { type: "boolean" } } });
@@ -254,6 +255,18 @@ try {
     await page.click(BAR, "Playing Next");
     await page.waitFor("the queue panel to close", `() => !document.querySelector("[data-testid=queue-panel]")`);
 
+    // Unmapped as a desktop unmaps a window on another workspace (the test display has no window manager to minimise it).
+    const x11 = await connectX11(app.display);
+    try {
+      const window = await x11.windowNamed("Fenwa");
+      if (!window) throw new Error("the window is not on the display");
+      await x11.unmap(window);
+      note("playing, window unmapped", await measure(hostPid, WINDOW_S));
+      await x11.map(window);
+    } finally {
+      x11.close();
+    }
+
     const growth = await measure(hostPid, GROWTH_S, page);
     note(`playing ${GROWTH_S} s, album view`, growth);
     const playing = await stillPlaying(page);
@@ -286,12 +299,14 @@ try {
     const find = (label) => results.find((r) => r.label === label)?.figures;
     const lyrics = find("playing, lyrics view");
     const queue = find("playing, queue panel open");
+    const unmapped = find("playing, window unmapped");
     const playingPss = Math.max(album.figures.pss, lyrics.pss, queue.pss);
     const goal = (text, met) => console.log(`goal ${met ? "met    " : "NOT met"}  ${text}`);
     const toFloor = (figures, most, what) => goal(`${what} ≤ ${most} × the floor: ${(figures.cpu / floor.cpu).toFixed(2)} ×`, figures.cpu <= most * floor.cpu);
     toFloor(album.figures, 1.3, "album view");
     toFloor(lyrics, 1.5, "lyrics view");
     toFloor(queue, 1.5, "queue panel open");
+    toFloor(unmapped, 1, "window unmapped");
     const plain = find("playing, album view, plain style");
     const equalizer = find("the same, equaliser moving");
     if (plain && (album.figures.cpu > 1.3 * floor.cpu || lyrics.cpu > 1.5 * floor.cpu)) {
