@@ -132,6 +132,19 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     await page.waitFor("the sign-in screen", `() => $named("body", "Enter Token Manually")`);
     // The stand-in SDK came from the fake origin and the engine reports the storefront.
     await page.waitFor("the engine", `() => typeof MusicKit !== "undefined" && document.body.textContent.includes("US")`);
+    // The drawing mode the host hands the page marks its root; drawn in software, glass has no backdrop filter.
+    const drawing = await page.eval(`() => {
+      const glass = document.createElement("div");
+      glass.className = "glass-pill";
+      document.body.append(glass);
+      const style = getComputedStyle(glass);
+      const filter = style.backdropFilter || style.webkitBackdropFilter;
+      glass.remove();
+      return { gpu: window.__FENWA__.settings.gpuCompositing, software: document.documentElement.classList.contains("software-drawing"), filter };
+    }`);
+    assert.equal(typeof drawing.gpu, "boolean");
+    assert.equal(drawing.software, !drawing.gpu);
+    assert.match(drawing.filter, drawing.software ? /^none$/ : /blur/);
     await closeWindow();
   });
 

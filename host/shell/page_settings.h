@@ -21,7 +21,9 @@ struct PlaybackOffer {
 
 // The set service addresses; `webEngine`; `widevine`: whether the web view
 // has a Widevine module to play full-length songs with; `widevineCdm`: the
-// module found (`version`, `library`, `source`), absent when none was.
-nlohmann::json page_settings(const Settings& settings, const PlaybackOffer& playback);
+// module found (`version`, `library`, `source`), absent when none was;
+// `gpuCompositing`: whether the web view composites on the GPU, else it draws
+// in software and the page draws its look the cheap way.
+nlohmann::json page_settings(const Settings& settings, const PlaybackOffer& playback, bool gpu_compositing);
 
 }  // namespace fenwa

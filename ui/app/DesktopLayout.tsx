@@ -276,7 +276,7 @@ export function DesktopLayout() {
       <ArtistNavigationProvider value={openArtist}>
         {/* Its own stacking context (isolate): the backdrop, drawn below everything else, then lies above this background. */}
         <div className="relative isolate flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
-          <AmbientBackdrop artworkUrl={backdrop} />
+          <AmbientBackdrop artworkUrl={backdrop} playing={mk.isPlaying} />
           <Header
             currentTab={nav.tab}
             isSubViewActive={subView}

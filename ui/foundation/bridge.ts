@@ -16,6 +16,8 @@ export interface HostSettings {
   webEngine?: "chromium" | "webkitgtk";
   /** The Widevine CDM the host found, whether or not the web engine could take it. */
   widevineCdm?: HostWidevineCdm;
+  /** Whether the web view composites on the GPU (false: it draws in software). */
+  gpuCompositing?: boolean;
 }
 
 export interface HostWidevineCdm {

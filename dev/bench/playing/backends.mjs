@@ -2,7 +2,8 @@
 // in under a private display and answers { page, hostPid, startedAt, stop() }:
 // `page` drives the window (e2e/window.mjs's interface: eval, waitFor, click,
 // type), `hostPid` is the app's own process, whose tree holds its web view
-// helpers, `startedAt` the time (epoch ms) the app was asked to start.
+// helpers, `startedAt` the time (epoch ms) the app was asked to start,
+// `display` the X display the window is on.
 // The window's size is the stored geometry the app restores at start, so both
 // backends open at the same size the same way.
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -12,14 +13,19 @@ import { findByExecutable } from "../procs.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 
-function backend(engine, description, defaultBinary) {
+function backend(engine, description, defaultBinary, bare) {
   return {
     description,
     defaultBinary: path.join(root, defaultBinary),
-    async start({ binary, args, size, store }) {
-      // The harness reads the engine and the binary from the environment when it loads.
+    // The bare window of the engine (dev/bench/shell), built by run.sh: the floor.
+    bare: path.join(root, bare),
+    // The harness reads the engine and the binary from the environment when it loads: before it does.
+    useEnvironment(binary) {
       process.env.FENWA_BINARY = binary;
       process.env.FENWA_WEB_ENGINE = engine;
+    },
+    async start({ binary, args, size, store }) {
+      this.useEnvironment(binary);
       const { startDesktop } = await import("../../../host/tests/window/harness.mjs");
       const { Window } = await import("../../../e2e/window.mjs");
       const desktop = await startDesktop();
@@ -39,6 +45,7 @@ function backend(engine, description, defaultBinary) {
           page: new Window(session),
           hostPid,
           startedAt,
+          display: desktop.env.DISPLAY,
           async stop() {
             await session.end();
             await desktop.stop();
@@ -54,10 +61,11 @@ function backend(engine, description, defaultBinary) {
 }
 
 export const backends = {
-  webkitgtk: backend("webkitgtk", "WebKitGTK: the fenwa binary through WebKitWebDriver under Xvfb", "build/host/fenwa"),
+  webkitgtk: backend("webkitgtk", "WebKitGTK: the fenwa binary through WebKitWebDriver under Xvfb", "build/host/fenwa", "build/bare_window"),
   chromium: backend(
     "chromium",
     "Qt WebEngine: the fenwa-chromium binary through its remote debugging under Xvfb",
     "build/host/fenwa-chromium",
+    "build/bare_window_qt",
   ),
 };

@@ -1,13 +1,14 @@
 // What the window costs while music plays: the real app signed in against the
-// fake services, measured from /proc in five states. Prints CPU seconds per
+// fake services, measured from /proc in six states. Prints CPU seconds per
 // minute of wall time (the app and its web view helpers) and summed PSS, with
-// their ratios to the idle state of the same run, and the threads that spent
-// the most CPU in each state.
+// their ratios to the idle state of the same run and the CPU's ratio to the
+// floor of the same run (a bare window of the engine playing a tone,
+// floor.mjs), and the threads that spent the most CPU in each state.
 //
 //   node dev/bench/playing/bench.mjs [--backend NAME] [--brief]
 // --brief: only the start (asked to start -> main layout shown) and one window
 // of playing in the album view, printed as one JSON line after "brief " (what
-// compare.mjs puts side by side).
+// compare.mjs puts side by side), with the floor.
 // Settings (environment):
 //   FENWA_BENCH_BACKEND   window backend (default webkitgtk; --backend wins)
 //   FENWA_BINARY          the app to run (default: the backend's build)
@@ -24,6 +25,8 @@ import { parseArgs } from "node:util";
 import { PREVIEW_SECONDS, startFakeServices } from "../../fake-services/server.mjs";
 import { playHarbourLights } from "../../../e2e/window.mjs";
 import { backends } from "./backends.mjs";
+import { startFloor } from "./floor.mjs";
+import { connectX11 } from "../../../host/tests/window/x11.mjs";
 import { cpuSeconds, loadAverage, pss, processTree, commandName, threadSeconds } from "../procs.mjs";
 
 const { values: flags } = parseArgs({ options: { backend: { type: "string" }, brief: { type: "boolean" } } });
@@ -157,11 +160,22 @@ async function stillPlaying(page) {
   return false;
 }
 
-function row(label, figures, idle) {
+/** CPU and PSS of the engine's bare window playing a tone, measured as a state is. */
+async function measureFloor() {
+  const floor = await startFloor(backend.bare, SIZE);
+  try {
+    return await measure(floor.hostPid, WINDOW_S);
+  } finally {
+    floor.stop();
+  }
+}
+
+function row(label, figures, idle, floor) {
   const ratio = (value, base) => (base > 0 ? (value / base).toFixed(2).padStart(8) : "       -");
   return (
     label.padEnd(34) +
     figures.cpu.toFixed(2).padStart(10) +
+    ratio(figures.cpu, floor.cpu) +
     ratio(figures.cpu, idle.cpu) +
     figures.pss.toFixed(0).padStart(10) +
     ratio(figures.pss, idle.pss) +
@@ -184,9 +198,11 @@ const topThreads = (figures) =>
     .map(([name, perMinute]) => `${name} ${perMinute.toFixed(2)}`)
     .join(", ");
 
+const binary = path.resolve(process.env.FENWA_BINARY ?? backend.defaultBinary);
+backend.useEnvironment(binary);
+const floor = await measureFloor();
 const services = await startFakeServices();
 Object.assign(process.env, services.env);
-const binary = path.resolve(process.env.FENWA_BINARY ?? backend.defaultBinary);
 let app;
 try {
   app = await backend.start({ binary, args: [SIGN_IN_LINK], size: SIZE, store: PENDING_SIGN_IN });
@@ -196,7 +212,7 @@ try {
   if (flags.brief) {
     await playHarbourLights(page);
     const { cpu, pss: mib, load } = await measure(hostPid, WINDOW_S);
-    console.log("brief " + JSON.stringify({ backend: backendName, startMs, cpu, pss: mib, load }));
+    console.log("brief " + JSON.stringify({ backend: backendName, startMs, cpu, floor: floor.cpu, pss: mib, load }));
   } else {
     console.log(`backend ${backendName} (${backend.description}), ${binary}`);
     console.log(
@@ -207,9 +223,13 @@ try {
     const results = [];
     const note = (label, figures) => {
       results.push({ label, figures });
-      console.log(row(label, figures, results[0].figures));
+      console.log(row(label, figures, results[0].figures, floor));
     };
-    console.log("state".padEnd(34) + "CPU-s/min".padStart(10) + "× idle".padStart(8) + "PSS MiB".padStart(10) + "× idle".padStart(8) + "Xvfb CPU".padStart(10) + "   load");
+    console.log(
+      "state".padEnd(34) + "CPU-s/min".padStart(10) + "× floor".padStart(8) + "× idle".padStart(8) + "PSS MiB".padStart(10) + "× idle".padStart(8) +
+        "Xvfb CPU".padStart(10) + "   load",
+    );
+    console.log(row("floor: bare window playing a tone", floor, floor, floor));
 
     note("idle, signed in", await measure(hostPid, WINDOW_S));
 
@@ -237,6 +257,18 @@ try {
     note("playing, queue panel open", await measure(hostPid, WINDOW_S, page));
     await page.click(BAR, "Playing Next");
     await page.waitFor("the queue panel to close", `() => !document.querySelector("[data-testid=queue-panel]")`);
+
+    // Unmapped as a desktop unmaps a window on another workspace (the test display has no window manager to minimise it).
+    const x11 = await connectX11(app.display);
+    try {
+      const window = await x11.windowNamed("Fenwa");
+      if (!window) throw new Error("the window is not on the display");
+      await x11.unmap(window);
+      note("playing, window unmapped", await measure(hostPid, WINDOW_S));
+      await x11.map(window);
+    } finally {
+      x11.close();
+    }
 
     const growth = await measure(hostPid, GROWTH_S, page);
     note(`playing ${GROWTH_S} s, album view`, growth);
@@ -270,13 +302,17 @@ try {
     const find = (label) => results.find((r) => r.label === label)?.figures;
     const lyrics = find("playing, lyrics view");
     const queue = find("playing, queue panel open");
+    const unmapped = find("playing, window unmapped");
     const playingPss = Math.max(album.figures.pss, lyrics.pss, queue.pss);
     const goal = (text, met) => console.log(`goal ${met ? "met    " : "NOT met"}  ${text}`);
-    goal(`album view ≤ 3 CPU-s/min: ${album.figures.cpu.toFixed(2)}`, album.figures.cpu <= 3);
-    goal(`lyrics view ≤ 5 CPU-s/min: ${lyrics.cpu.toFixed(2)}`, lyrics.cpu <= 5);
+    const toFloor = (figures, most, what) => goal(`${what} ≤ ${most} × the floor: ${(figures.cpu / floor.cpu).toFixed(2)} ×`, figures.cpu <= most * floor.cpu);
+    toFloor(album.figures, 1.3, "album view");
+    toFloor(lyrics, 1.5, "lyrics view");
+    toFloor(queue, 1.5, "queue panel open");
+    toFloor(unmapped, 1, "window unmapped");
     const plain = find("playing, album view, plain style");
     const equalizer = find("the same, equaliser moving");
-    if (plain && (album.figures.cpu > 3 || lyrics.cpu > 5)) {
+    if (plain && (album.figures.cpu > 1.3 * floor.cpu || lyrics.cpu > 1.5 * floor.cpu)) {
       console.log(
         `floor    the album view with blur, shadows and motion off: ${plain.cpu.toFixed(2)} CPU-s/min; ` +
           `the drawing effects add ${(album.figures.cpu - plain.cpu).toFixed(2)} to it in the album view, ` +
@@ -292,7 +328,7 @@ try {
       );
     }
     goal(`PSS while playing ≤ 1.25 × idle: ${(playingPss / idle.figures.pss).toFixed(2)} ×`, playingPss <= 1.25 * idle.figures.pss);
-    goal(`PSS growth over ${GROWTH_S} s < 5 %: ${growthPercent.toFixed(1)} %`, growthPercent < 5);
+    goal(`PSS growth over ${GROWTH_S} s < 3 %: ${growthPercent.toFixed(1)} %`, growthPercent < 3);
   }
 } finally {
   await app?.stop();

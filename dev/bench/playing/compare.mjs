@@ -1,6 +1,7 @@
 // Both window backends side by side with the real UI playing a queue (the
 // album Harbour Lights): start (asked to start -> main layout shown), summed
-// PSS and CPU seconds per minute of playing. Each backend runs in its own
+// PSS and CPU seconds per minute of playing, beside each engine's floor (its
+// bare window playing a tone, floor.mjs) measured in the same run. Each backend runs in its own
 // `bench.mjs --brief`, one after the other, with the same settings.
 //   node dev/bench/playing/compare.mjs
 import { spawnSync } from "node:child_process";
@@ -26,10 +27,18 @@ for (const name of Object.keys(backends)) {
   }
   rows.push(JSON.parse(line.slice("brief ".length)));
 }
-console.log("backend".padEnd(12) + "start ms".padStart(10) + "PSS MiB".padStart(10) + "CPU-s/min".padStart(11) + "   load");
+console.log(
+  "backend".padEnd(12) + "start ms".padStart(10) + "PSS MiB".padStart(10) + "CPU-s/min".padStart(11) + "floor".padStart(8) + "× floor".padStart(9) + "   load",
+);
 for (const row of rows) {
   console.log(
-    row.backend.padEnd(12) + String(row.startMs).padStart(10) + row.pss.toFixed(0).padStart(10) + row.cpu.toFixed(2).padStart(11) + `   ${row.load}`,
+    row.backend.padEnd(12) +
+      String(row.startMs).padStart(10) +
+      row.pss.toFixed(0).padStart(10) +
+      row.cpu.toFixed(2).padStart(11) +
+      row.floor.toFixed(2).padStart(8) +
+      (row.cpu / row.floor).toFixed(2).padStart(9) +
+      `   ${row.load}`,
   );
 }
 const [first, second] = rows;

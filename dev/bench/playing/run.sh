@@ -12,6 +12,9 @@ if [[ -z ${FENWA_BINARY:-} ]]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENWA_TESTS=OFF >/dev/null
   cmake --build build -j2 --target fenwa fenwa-chromium fenwa-token-service >/dev/null
 fi
+# The floor: each engine's bare window (dev/bench/shell), built beside the apps.
+cc -O2 -o build/bare_window dev/bench/shell/bare_window.c $(pkg-config --cflags --libs webkit2gtk-4.1)
+c++ -std=c++20 -O2 -fPIC -o build/bare_window_qt dev/bench/shell/bare_window_qt.cpp $(pkg-config --cflags --libs Qt6WebEngineWidgets Qt6Widgets)
 if [[ ${1:-} == --compare ]]; then
   exec node --experimental-websocket dev/bench/playing/compare.mjs
 fi

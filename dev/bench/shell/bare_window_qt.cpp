@@ -1,10 +1,12 @@
 // The baseline of the Chromium backend: a minimal Qt WebEngine window loading
-// a page, with the engine settings fenwa-chromium uses. Prints the
+// a page, 1600 by 960 unless given a width and a height, with the engine
+// settings fenwa-chromium uses (media plays without a gesture). Prints the
 // DOMContentLoaded time (epoch ms) the page logs as "loaded N".
 #include <unistd.h>
 
 #include <QApplication>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,7 @@ class Page : public QWebEnginePage {
 };
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 2 && argc != 4) return 2;
   // The flags fenwa-chromium sets on a machine without a GPU (the bench's Xvfb):
   // no media session service, software drawing and compositing.
   setenv("QTWEBENGINE_CHROMIUM_FLAGS",
@@ -29,7 +31,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QWebEngineView view;
   view.setPage(new Page);
-  view.resize(1600, 960);
+  view.settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+  view.resize(argc == 4 ? std::atoi(argv[2]) : 1600, argc == 4 ? std::atoi(argv[3]) : 960);
   view.setUrl(QUrl(argv[1]));
   view.show();
   return QApplication::exec();

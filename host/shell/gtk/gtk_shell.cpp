@@ -98,7 +98,7 @@ void GtkShell::create_window(const WindowConfig& config) {
   // Widevine module found so that it can point at the Chromium engine.
   const PlaybackOffer playback{"webkitgtk", find_widevine_cdm(widevine_search_from_environment()), false};
   entry->bridge = std::make_unique<Bridge>(
-      content, BridgeOptions{kAppOrigin, page_settings(options_.settings, playback),
+      content, BridgeOptions{kAppOrigin, page_settings(options_.settings, playback, gpu_compositing_),
                              [this, label = config.label](const std::string& name, const JsonNode& args, Reply reply) {
                                router_(label, name, args, std::move(reply));
                              }});

@@ -31,15 +31,32 @@ QSize work_area(const QWidget& widget) {
 }
 
 // A top-level window holding one web view; tells its handlers of its events.
+// Its page is visible only while the window can be seen: the view hides the
+// page with the widget and while the window is minimised, but a window the
+// desktop unmaps (on another workspace, say) keeps a shown widget, so the page
+// would go on drawing and timing for nobody. The window's exposure tells.
 class ShellWindow : public QWidget {
  public:
   std::vector<std::function<void(WindowEvent)>> handlers;
+  QWebEnginePage* page = nullptr;
 
   void notify(WindowEvent event) {
     for (auto& handler : handlers) handler(event);
   }
 
  protected:
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    if (QWindow* window = windowHandle(); window && window != watched_) {
+      window->installEventFilter(this);
+      watched_ = window;
+    }
+    follow_exposure();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == watched_ && event->type() == QEvent::Expose) follow_exposure();
+    return QWidget::eventFilter(watched, event);
+  }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
     notify(WindowEvent::Resized);
@@ -50,11 +67,22 @@ class ShellWindow : public QWidget {
   }
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) notify(WindowEvent::Resized);
+    if (event->type() == QEvent::WindowStateChange) {
+      follow_exposure();
+      notify(WindowEvent::Resized);
+    }
   }
   void closeEvent(QCloseEvent* event) override {
     notify(WindowEvent::CloseRequested);
     event->accept();
+  }
+
+ private:
+  QWindow* watched_ = nullptr;
+
+  void follow_exposure() {
+    const bool seen = isVisible() && !isMinimized() && watched_ && watched_->isExposed();
+    if (page && page->isVisible() != seen) page->setVisible(seen);
   }
 };
 
@@ -87,7 +115,8 @@ QtShell::QtShell(ShellOptions options, CallRouter router, PlaybackOffer playback
   settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
   settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  install_page_script(profile_, kAppOrigin, bridge_token_, page_settings(options_.settings, playback_));
+  install_page_script(profile_, kAppOrigin, bridge_token_,
+                      page_settings(options_.settings, playback_, composite_with_gpu(options_.settings.gpu_compositing)));
 }
 
 QtShell::~QtShell() { windows_.clear(); }
@@ -108,6 +137,7 @@ void QtShell::create_window(const WindowConfig& config) {
   entry->view = new QWebEngineView(&widget);
   entry->view->setPage(entry->page);
   entry->page->setParent(entry->view);
+  widget.page = entry->page;
   auto* layout = new QVBoxLayout(&widget);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(entry->view);

@@ -7,6 +7,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { chromium, startDesktop, waitUntil } from "./harness.mjs";
+import { connectX11 } from "./x11.mjs";
 
 let desktop;
 before(async () => {
@@ -142,6 +143,33 @@ describe("main window", { timeout: 120000 }, () => {
       assert.deepEqual(seen.value.filter(([kind]) => kind === "event"), [["event", { n: 1 }]]);
       assert.deepEqual(seen.value.at(-1), ["async", 400]);
     });
+  });
+
+  test("the page is hidden while its window is minimised or unmapped, and visible again after", async () => {
+    const x11 = await connectX11(desktop.env.DISPLAY);
+    try {
+      await desktop.with([], async (session) => {
+        const state = async () => (await session.run(`() => document.visibilityState`)).value;
+        const becomes = async (wanted, when) => assert.ok(await waitUntil(async () => (await state()) === wanted), `${wanted} ${when}`);
+        await becomes("visible", "at the start");
+        // Without a window manager on the test display, WebKitGTK's window is never minimised (Qt's says it is).
+        if (chromium) {
+          assert.deepEqual(await session.invoke("shell_window_minimize", {}), { value: null });
+          await becomes("hidden", "once minimised");
+          assert.deepEqual(await session.invoke("shell_window_show", {}), { value: null });
+          await becomes("visible", "once shown");
+        }
+
+        const window = await x11.windowNamed("Fenwa");
+        assert.ok(window, "the window is on the display");
+        await x11.unmap(window);
+        await becomes("hidden", "once unmapped");
+        await x11.map(window);
+        await becomes("visible", "once mapped again");
+      });
+    } finally {
+      x11.close();
+    }
   });
 
   test("a navigation to another origin is refused", async () => {

@@ -1,6 +1,7 @@
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AmbientBackdrop } from "./AmbientBackdrop";
+import { DRIFT_STEP_MS } from "./drift";
 
 /** Image decoding under the test's control: each source resolves when the test says so. */
 const pending = new Map<string, () => void>();
@@ -88,6 +89,24 @@ describe("AmbientBackdrop", () => {
     rerender(<AmbientBackdrop artworkUrl={null} />);
     await act(async () => vi.advanceTimersByTime(2000));
     expect(shownLayers()).toEqual([{ src: sized("one"), opacity: "1", z: "2" }]);
+  });
+
+  it.each([
+    ["drawn in software, holds while nothing plays and drifts on from there once music plays", true],
+    ["on a GPU, drifts whether or not music plays", false],
+  ])("the drift %s", async (_, software) => {
+    document.documentElement.classList.toggle("software-drawing", software);
+    const transform = () => document.querySelector<HTMLElement>('[data-drift="0"]')?.style.transform;
+    const { rerender } = render(<AmbientBackdrop artworkUrl={art("one")} playing={false} />);
+    await act(async () => vi.advanceTimersByTime(DRIFT_STEP_MS * 3));
+    const paused = transform();
+    await act(async () => vi.advanceTimersByTime(DRIFT_STEP_MS * 3));
+    expect(transform() === paused).toBe(software);
+
+    rerender(<AmbientBackdrop artworkUrl={art("one")} playing />);
+    expect(transform()).toBe(software ? paused : transform());
+    await act(async () => vi.advanceTimersByTime(DRIFT_STEP_MS * 3));
+    expect(transform()).not.toBe(paused);
   });
 
   it("clears its timers when removed", async () => {

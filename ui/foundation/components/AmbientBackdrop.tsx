@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { classNames } from "../classNames";
 import { resolveArtworkUrl } from "./artwork";
 import { blurReach, drawBlurredCopy } from "./blurredArtwork";
+import { drawsInSoftware } from "../drawingMode";
 import { DRIFT_A, DRIFT_B, poseAt, startDrift, transformOf, type DriftPath } from "./drift";
 import { preloadArtwork } from "./preload";
 
@@ -9,6 +10,8 @@ export interface AmbientBackdropProps {
   /** Artwork URL template; an empty one leaves the backdrop as it is. */
   artworkUrl?: string | null;
   className?: string;
+  /** Whether music plays: drawn in software, the drift holds while nothing does. */
+  playing?: boolean;
 }
 
 type LayerName = "A" | "B";
@@ -103,7 +106,7 @@ function blurredCopies({ image, readable }: { image: HTMLImageElement; readable:
  * off screen first, then fades in over the old one on the second of two
  * layers; a newer change cancels an older one still loading.
  */
-export function AmbientBackdrop({ artworkUrl, className }: AmbientBackdropProps) {
+export function AmbientBackdrop({ artworkUrl, className, playing = true }: AmbientBackdropProps) {
   const [initial] = useState(() => resolveArtworkUrl(artworkUrl, ARTWORK_CSS_SIZE));
   const [layers, setLayers] = useState<Record<LayerName, Layer>>({
     A: { src: initial, opacity: 1, copies: null },
@@ -161,11 +164,21 @@ export function AmbientBackdrop({ artworkUrl, className }: AmbientBackdropProps)
     return loading.cancel;
   }, [initial]);
 
+  useEffect(
+    () => () => {
+      if (handOver.current !== null) clearTimeout(handOver.current);
+      if (frame.current !== null) cancelAnimationFrame(frame.current);
+    },
+    [],
+  );
+
+  // Held, the backdrop stays where the drift left it.
+  const held = !playing && drawsInSoftware();
   useEffect(() => {
     const element = stage.current;
     if (!element) return;
     const sceneCopies = scenes.current;
-    const stop = startDrift((at) => {
+    const draw = (at: number) => {
       elapsed.current = at;
       sceneCopies.forEach((copies, scene) => paintScene(scene, copies, at));
       // Copies the canvas could not blur are blurred by the page and moved whole.
@@ -173,13 +186,10 @@ export function AmbientBackdrop({ artworkUrl, className }: AmbientBackdropProps)
         const transform = transformOf(poseAt(copy.path, at));
         element.querySelectorAll<HTMLElement>(`[data-drift="${index}"]`).forEach((target) => (target.style.transform = transform));
       });
-    });
-    return () => {
-      stop();
-      if (handOver.current !== null) clearTimeout(handOver.current);
-      if (frame.current !== null) cancelAnimationFrame(frame.current);
     };
-  }, []);
+    if (!held) return startDrift(draw, elapsed.current);
+    draw(elapsed.current);
+  }, [held]);
 
   /** Keeps the scene canvases known to the drift, painted as soon as they appear. */
   const sceneRef = (copies: readonly HTMLCanvasElement[]) => (scene: HTMLCanvasElement | null) => {

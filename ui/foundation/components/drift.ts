@@ -68,14 +68,15 @@ export function transformOf(pose: Pose): string {
 }
 
 /**
- * Calls `step` with the time the drift has run, now and every DRIFT_STEP_MS,
- * until the returned stop is called. The drift holds still while the document
- * is hidden (it resumes where it stopped) and stays at its start (0) while the
- * user asks for reduced motion.
+ * Calls `step` with the time the drift has run (from `fromMs`, where an
+ * earlier drift stopped), now and every DRIFT_STEP_MS, until the returned stop
+ * is called. The drift holds still while the document is hidden (it resumes
+ * where it stopped) and stays at its start (0) while the user asks for reduced
+ * motion.
  */
-export function startDrift(step: (elapsedMs: number) => void): () => void {
+export function startDrift(step: (elapsedMs: number) => void, fromMs = 0): () => void {
   const motion = reducedMotionQuery();
-  let elapsed = 0;
+  let elapsed = fromMs;
   let since = 0;
   let stopBeat: (() => void) | null = null;
 

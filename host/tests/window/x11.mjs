@@ -1,0 +1,95 @@
+// A few requests of the X protocol over the test display's socket, to do to a
+// window what a desktop does (another workspace, a window manager's hiding)
+// where there is no window manager on the display: unmap it and map it again.
+import net from "node:net";
+
+const WM_NAME = 39;
+const pad4 = (n) => (n + 3) & ~3;
+
+export async function connectX11(display) {
+  const socket = net.connect(`/tmp/.X11-unix/X${display.replace(/^:/, "").split(".")[0]}`);
+  let buffer = Buffer.alloc(0);
+  let want = null; // { size(buffer) -> bytes or 0, resolve }
+  socket.on("data", (chunk) => {
+    buffer = Buffer.concat([buffer, chunk]);
+    drain();
+  });
+  function drain() {
+    while (want) {
+      const size = want.size(buffer);
+      if (!size || buffer.length < size) return;
+      const message = buffer.subarray(0, size);
+      buffer = buffer.subarray(size);
+      const { resolve } = want;
+      want = null;
+      resolve(message);
+    }
+  }
+  const read = (size) =>
+    new Promise((resolve) => {
+      want = { size, resolve };
+      drain();
+    });
+  // A reply or an error; events are not asked for.
+  const reply = async () => {
+    const message = await read((b) => (b.length < 32 ? 0 : b[0] === 1 ? 32 + 4 * b.readUInt32LE(4) : 32));
+    if (message[0] === 0) throw new Error(`X error ${message[1]}`);
+    return message;
+  };
+  await new Promise((resolve, reject) => socket.once("connect", resolve).once("error", reject));
+
+  const setup = Buffer.alloc(12);
+  setup.write("l", 0);
+  setup.writeUInt16LE(11, 2);
+  socket.write(setup);
+  const accepted = await read((b) => (b.length < 8 ? 0 : 8 + 4 * b.readUInt16LE(6)));
+  if (accepted[0] !== 1) throw new Error("the X server refused the connection");
+  const vendorLength = accepted.readUInt16LE(24);
+  const formats = accepted[29];
+  const screen = 40 + pad4(vendorLength) + 8 * formats;
+  const root = accepted.readUInt32LE(screen);
+
+  const request = (opcode, data) => {
+    const head = Buffer.alloc(4);
+    head[0] = opcode;
+    head.writeUInt16LE(1 + data.length / 4, 2);
+    socket.write(Buffer.concat([head, data]));
+  };
+  const words = (...values) => {
+    const data = Buffer.alloc(4 * values.length);
+    values.forEach((value, i) => data.writeUInt32LE(value >>> 0, 4 * i));
+    return data;
+  };
+  // GetInputFocus: its reply says that every request before it was done.
+  const sync = async () => {
+    request(43, Buffer.alloc(0));
+    await reply();
+  };
+  return {
+    // The top-level window titled `title`.
+    async windowNamed(title) {
+      request(15, words(root));
+      const tree = await reply();
+      const count = tree.readUInt16LE(16);
+      for (let i = 0; i < count; i++) {
+        const window = tree.readUInt32LE(32 + 4 * i);
+        request(20, words(window, WM_NAME, 0, 0, 256));
+        const property = await reply();
+        const name = property.subarray(32, 32 + property.readUInt32LE(16)).toString();
+        if (name === title) return window;
+      }
+      return null;
+    },
+    async unmap(window) {
+      request(10, words(window));
+      await sync();
+    },
+    async map(window) {
+      request(8, words(window));
+      await sync();
+    },
+    close() {
+      socket.destroy();
+    },
+  };
+}
