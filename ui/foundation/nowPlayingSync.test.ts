@@ -1,11 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
-import { createNowPlayingSync, listenNowPlayingRequests, type NowPlayingPlayer } from "./nowPlayingSync";
+import { createNowPlayingSync, listenNowPlayingRequests, type NowPlayingPlayer, type NowPlayingState } from "./nowPlayingSync";
 import { installFakeHost } from "./testing/fakeHost";
 
 type Mutable<T> = { -readonly [K in keyof T]: T[K] };
 
 function fakePlayer() {
-  const player: Mutable<NowPlayingPlayer> = {
+  const player: Mutable<NowPlayingState> & NowPlayingPlayer = {
     isPlaying: false,
     currentTrack: null,
     playbackTime: 0,
@@ -27,7 +27,7 @@ describe("now playing sync", () => {
     const host = installFakeHost();
     const player = fakePlayer();
     let clock = 0;
-    const sync = createNowPlayingSync(player, () => clock);
+    const sync = createNowPlayingSync(() => player, () => clock);
     sync(); // nothing loaded
     player.currentTrack = song;
     player.queueItems = [song, song];
