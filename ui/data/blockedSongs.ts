@@ -102,7 +102,7 @@ export class BlockedSongs extends SharedIdSet {
 
   /** Toggles the engine's current song; nothing when there is none. */
   async toggleCurrent(): Promise<void> {
-    const track = this.deps.account().currentTrack;
+    const track = this.deps.account().getSnapshot().currentTrack;
     if (!track) return;
     await this.toggle(track.id, { catalogId: track.catalogId, title: track.title, artist: track.artist, artworkUrl: track.artworkUrl });
   }

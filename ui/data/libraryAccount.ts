@@ -7,7 +7,8 @@ import type { Track } from "../shared/trackTypes";
 export interface LibraryAccount {
   readonly developerToken: string | null;
   readonly userToken: string | null;
-  readonly currentTrack: Track | null;
+  /** The engine's state; here only its current track is read. */
+  getSnapshot(): { readonly currentTrack: Track | null };
   fetchSongRating(songId: string): Promise<boolean>;
   setSongRating(songId: string, liked: boolean): Promise<void>;
   setSongDislike(songId: string, on: boolean): Promise<void>;

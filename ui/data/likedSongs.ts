@@ -108,7 +108,7 @@ export class LikedSongs extends SharedIdSet {
 
   /** Toggles the engine's current song, with its details; nothing when there is none. */
   async toggleCurrent(): Promise<void> {
-    const track = this.account().currentTrack;
+    const track = this.account().getSnapshot().currentTrack;
     if (!track) return;
     await this.toggle(track.id, { title: track.title, artist: track.artist, artworkUrl: track.artworkUrl, duration: track.duration });
   }

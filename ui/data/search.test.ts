@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { apiFetchSearchSuggestions, apiSearchCatalog } from "./search";
 import { DEV, setUpWebApiHarness } from "../test/fakes/webApiHarness";
+import { NetworkUnavailableError } from "./webApi";
 
 const api = setUpWebApiHarness();
 
@@ -91,6 +92,6 @@ describe("apiFetchSearchSuggestions", () => {
     api.fetch.mockRejectedValueOnce(new TypeError("Failed to fetch"));
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     expect(await apiFetchSearchSuggestions(DEV, "us", "mi")).toEqual([]);
-    expect(error).toHaveBeenCalledWith("[MusicKit fetchSearchSuggestions]", new Error("网络连接失败，请检查网络连接"));
+    expect(error).toHaveBeenCalledWith("[MusicKit fetchSearchSuggestions]", new NetworkUnavailableError(new TypeError("Failed to fetch")));
   });
 });

@@ -113,6 +113,14 @@ let reportProblem: ((problem: ApiProblem) => void) | null = null;
 /** The text of a request that got no answer. */
 export const NETWORK_UNAVAILABLE = "网络连接失败，请检查网络连接";
 
+/** A request that got no answer: the network, or the service, is out of reach. */
+export class NetworkUnavailableError extends Error {
+  constructor(cause: unknown) {
+    super(NETWORK_UNAVAILABLE, { cause });
+    this.name = "NetworkUnavailableError";
+  }
+}
+
 /** Registers who obtains a new developer token when the API answers 401 (the engine service). */
 export function setDeveloperTokenRefresher(refresher: DeveloperTokenRefresher | null): void {
   refreshDeveloperToken = refresher;
@@ -152,7 +160,7 @@ async function send(url: string, developerToken: string, userToken: string | nul
       response = await fetch(url, { method, headers, body });
     } catch (error) {
       reportProblem?.("networkUnavailable");
-      throw new Error(NETWORK_UNAVAILABLE, { cause: error });
+      throw new NetworkUnavailableError(error);
     }
     if (response.status !== 429 || retry >= THROTTLE_RETRIES) return response;
     await sleep(retryDelayMs(response));

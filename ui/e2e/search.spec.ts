@@ -45,3 +45,18 @@ test("opens an album and an artist from the results", async ({ app }) => {
   await artist.getByRole("button", { name: "返回搜索结果" }).click();
   await expect(search).toHaveAttribute("aria-hidden", "false");
 });
+
+test("a search without an answer says the network failed, and Retry searches again", async ({ app, page }) => {
+  await app.signIn();
+  const searchRequest = /\/v1\/catalog\/[^/]+\/search\?/;
+  await page.route(searchRequest, (route) => route.abort("internetdisconnected"));
+  await app.search("room");
+  const search = app.panel("search");
+  await expect(search.getByText("网络连接失败，请检查网络连接")).toBeVisible();
+  await expect(search.getByText(/未找到与/)).toHaveCount(0);
+
+  await page.unroute(searchRequest);
+  await search.getByRole("button", { name: "重试" }).click();
+  await expect(search.getByTestId("track-row").first()).toBeVisible();
+  await expect(search.getByText("网络连接失败，请检查网络连接")).toHaveCount(0);
+});

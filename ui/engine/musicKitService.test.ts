@@ -36,7 +36,7 @@ function createService(env = recoveryEnv(), initRetryFirstMs = 60_000) {
   const statuses: StatusDescriptor[] = [];
   service.subscribe(() => {
     const last = statuses[statuses.length - 1];
-    if (JSON.stringify(last) !== JSON.stringify(service.statusDescriptor)) statuses.push(service.statusDescriptor);
+    if (JSON.stringify(last) !== JSON.stringify(service.getSnapshot().statusDescriptor)) statuses.push(service.getSnapshot().statusDescriptor);
   });
   return { service, statuses };
 }
@@ -107,8 +107,8 @@ describe("init", () => {
     const { service } = createService();
     await service.init();
     services.options.developerToken = saved;
-    expect(service.statusDescriptor).toEqual({ key: "initFailed", params: { message } });
-    expect(service.error).toBe(message);
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "initFailed", params: { message } });
+    expect(service.getSnapshot().error).toBe(message);
     expect(service.isReady).toBe(false);
     expect(service.isInitializing).toBe(false);
     expect(logged).toHaveBeenCalledWith("[MusicKitService init]", expect.any(Error));
@@ -122,10 +122,10 @@ describe("init", () => {
     const { service } = createService();
     const done = service.init();
     await vi.advanceTimersByTimeAsync(6000);
-    expect(service.statusDescriptor).toEqual({ key: "initializingEngine" });
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "initializingEngine" });
     await vi.advanceTimersByTimeAsync(100);
     await done;
-    expect(service.statusDescriptor).toEqual({
+    expect(service.getSnapshot().statusDescriptor).toEqual({
       key: "initFailed",
       params: { message: "MusicKit.js 脚本加载超时，请检查网络连接" },
     });
@@ -158,7 +158,7 @@ describe("init", () => {
     const notified = vi.fn();
     await service.init();
     service.subscribe(notified);
-    expect(service.statusDescriptor).toEqual({ key: "engineReadyAuth", params: { storefront: "US" } });
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "engineReadyAuth", params: { storefront: "US" } });
     await vi.waitFor(() => expect(service.storefrontId).toBe("jp"));
     expect(preferenceStore.get(PreferenceKeys.userStorefront)).toBe("jp");
     expect(notified).toHaveBeenCalled();
@@ -171,7 +171,7 @@ describe("init", () => {
     services.failRoute("/v1/me/storefront", 500);
     const { service } = createService();
     await service.init();
-    expect(service.statusDescriptor).toEqual({ key: "engineReadyAuth", params: { storefront: "GB" } });
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "engineReadyAuth", params: { storefront: "GB" } });
     await vi.waitFor(() => expect(warn).toHaveBeenCalledWith("[Silent storefront sync]", expect.any(Error)));
     expect(service.storefrontId).toBe("gb");
   });
@@ -200,7 +200,7 @@ describe("init", () => {
     const { service } = createService();
     await service.init();
     expect(service.isReady).toBe(true);
-    expect(service.statusDescriptor).toEqual({ key: status, params: { storefront: "US" } });
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: status, params: { storefront: "US" } });
   });
 
   it("after a recovery reload plays on from the snapshot", async () => {
@@ -223,7 +223,7 @@ describe("init", () => {
     ]);
     const { service } = createService(recoveryEnv(storage));
     await service.init();
-    await vi.waitFor(() => expect(service.isPlaying).toBe(true));
+    await vi.waitFor(() => expect(service.getSnapshot().isPlaying).toBe(true));
     expect(engine.callsTo("setQueue")[0][0]).toEqual({ songs: ["a", "b"], startPosition: 1, startPlaying: true });
     expect(engine.callsTo("seekToTime")).toEqual([]);
     expect(storage.has(RECOVERY_SNAPSHOT_KEY)).toBe(false);
@@ -241,8 +241,8 @@ describe("init", () => {
       }),
     );
     await service.init();
-    await vi.waitFor(() => expect(service.currentTrack?.id).toBe("b"));
-    expect(service.isPlaying).toBe(false);
+    await vi.waitFor(() => expect(service.getSnapshot().currentTrack?.id).toBe("b"));
+    expect(service.getSnapshot().isPlaying).toBe(false);
     expect(service.playbackTime).toBe(30);
     expect(engine.callsTo("setQueue")).toEqual([]);
   });
@@ -256,7 +256,7 @@ describe("the volume", () => {
     const { service } = createService();
     await loading;
     await service.init();
-    expect(service.volume).toBe(0.95);
+    expect(service.getSnapshot().volume).toBe(0.95);
     expect(engine.volume).toBeCloseTo(0.95 * 0.89125);
   });
 });
@@ -285,7 +285,7 @@ describe("signing in and out", () => {
     const { service } = createService();
     await service.init();
     await service.setUserToken(`  ${USER_TOKEN} `);
-    expect(service.statusDescriptor).toEqual({ key: "accountAuthorized", params: { storefront: "US" } });
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "accountAuthorized", params: { storefront: "US" } });
     expect(service.isAuthorized).toBe(true);
     expect(preferenceStore.get(PreferenceKeys.musicUserToken)).toBe(USER_TOKEN);
     expect(preferenceStore.get(PreferenceKeys.userStorefront)).toBe("us");
@@ -301,7 +301,7 @@ describe("signing in and out", () => {
     expect(service.isAuthorized).toBe(false);
     expect(service.userToken).toBeNull();
     expect(preferenceStore.get(PreferenceKeys.musicUserToken)).toBeNull();
-    expect(service.statusDescriptor).toEqual({ key: "signInFailed", params: { message } });
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "signInFailed", params: { message } });
   });
 
   it("signs out: storefront back to us, the SDK signed out, the sign-in screen due", async () => {
@@ -313,7 +313,7 @@ describe("signing in and out", () => {
     expect(service.storefrontId).toBe("us");
     expect(engine.musicUserToken).toBeNull();
     expect(preferenceStore.get(PreferenceKeys.musicUserToken)).toBeNull();
-    expect(service.statusDescriptor).toEqual({ key: "engineReadyWaitAuth", params: { storefront: "US" } });
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "engineReadyWaitAuth", params: { storefront: "US" } });
   });
 
   it("signing out stops the music and leaves nothing loaded", async () => {
@@ -324,8 +324,8 @@ describe("signing in and out", () => {
     expect(engine.isPlaying).toBe(true);
     await service.clearAuth();
     expect(engine.isPlaying).toBe(false);
-    expect(service.isPlaying).toBe(false);
-    expect(service.currentTrack).toBeNull();
+    expect(service.getSnapshot().isPlaying).toBe(false);
+    expect(service.getSnapshot().currentTrack).toBeNull();
   });
 
   it("loads the account's playlists asked for while the engine is still starting", async () => {
@@ -476,8 +476,8 @@ describe("guards, stations and DRM errors", () => {
     }
     installDrmSessionHook(Session as unknown as { prototype: MediaKeySession });
     await expect(new Session().generateRequest()).rejects.toThrow("0X80072EE2");
-    expect(service.error).toBe("PlayReady DRM 激活超时 (2147954402)");
-    expect(service.statusDescriptor).toEqual({ key: "playbackError", params: { message: "PlayReady DRM 激活超时 (2147954402)" } });
+    expect(service.getSnapshot().error).toBe("PlayReady DRM 激活超时 (2147954402)");
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "playbackError", params: { message: "PlayReady DRM 激活超时 (2147954402)" } });
     expect(shown).toHaveBeenCalledWith(expect.objectContaining({ summary: "PlayReady DRM 激活超时 (2147954402)" }));
   });
 
@@ -495,14 +495,15 @@ describe("guards, stations and DRM errors", () => {
     const [first, second] = tracks("a", "b");
     service.player.currentTrack = first;
     service.player.setStatus({ key: "playing" });
-    expect(service.statusDescriptor).toEqual({ key: "playingPreview" });
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "playingPreview" });
     await new Session().update();
-    expect(service.statusDescriptor).toEqual({ key: "playingFullLength" });
-    expect(service.statusDescriptor).toBe(service.statusDescriptor); // one value: renders compare it
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "playingFullLength" });
+    expect(service.getSnapshot().statusDescriptor).toBe(service.getSnapshot().statusDescriptor); // one value: renders compare it
     service.player.currentTrack = second;
-    expect(service.statusDescriptor).toEqual({ key: "playingPreview" });
+    service.notify();
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "playingPreview" });
     service.player.setStatus({ key: "paused" });
-    expect(service.statusDescriptor).toEqual({ key: "paused" });
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "paused" });
   });
 });
 
@@ -518,7 +519,7 @@ describe("playing playlists", () => {
     await service.init();
     await service.playPlaylist("pl.c", false, 1);
     expect(engine.callsTo("setQueue")).toEqual([[{ songs: ["11", "12", "13"], startPosition: 1, startPlaying: true }]]);
-    expect(service.playbackSession.context).toEqual({ type: "playlist", id: "pl.c", isLibrary: false });
+    expect(service.getSnapshot().playbackSession.context).toEqual({ type: "playlist", id: "pl.c", isLibrary: false });
   });
 
   it("lets a newer request win while the cache is still being read", async () => {
@@ -555,8 +556,8 @@ describe("playing playlists", () => {
     release({ tracks: tracks("m1", "m2") } as PlaylistDetails);
     await older;
     expect(engine.callsTo("setQueue")).toEqual([[{ song: "room3", startPlaying: true }]]);
-    expect(service.currentTrack?.id).toBe("room3");
-    expect(service.playbackMode).toBe("order");
+    expect(service.getSnapshot().currentTrack?.id).toBe("room3");
+    expect(service.getSnapshot().playbackMode).toBe("order");
   });
 
   it("without any tracks plays the playlist by id", async () => {
@@ -564,7 +565,7 @@ describe("playing playlists", () => {
     await service.init();
     await service.playPlaylist("pl.unknown", true, undefined, true);
     expect(engine.callsTo("setQueue")).toEqual([[{ playlist: "pl.unknown", startPosition: 0, startPlaying: true }]]);
-    expect(service.playbackMode).toBe("shuffle");
+    expect(service.getSnapshot().playbackMode).toBe("shuffle");
   });
 });
 
@@ -606,7 +607,7 @@ describe("developer token failures", () => {
     expect(sdk.configurations.map((o) => (o as { developerToken: string }).developerToken)).toEqual(
       refuseNew ? [] : [preferenceStore.get(PreferenceKeys.developerToken)],
     );
-    if (refuseNew) expect(service.error).toBe("UNAUTHORIZED: Developer token refused: HTTP 401");
+    if (refuseNew) expect(service.getSnapshot().error).toBe("UNAUTHORIZED: Developer token refused: HTTP 401");
   });
 
   it("a 401 for the user while the catalogue takes the token says a subscription is needed, fetching no token", async () => {
@@ -617,7 +618,7 @@ describe("developer token failures", () => {
     const token = service.developerToken;
     services.failRoute("/v1/me/library/playlists", 401);
     await expect(service.fetchUserPlaylists()).rejects.toThrow("HTTP 401");
-    expect(service.statusDescriptor).toEqual({ key: "subscriptionNeeded" });
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "subscriptionNeeded" });
     expect(service.developerToken).toBe(token);
   });
 
@@ -626,8 +627,8 @@ describe("developer token failures", () => {
     await service.init();
     vi.spyOn(globalThis, "fetch").mockRejectedValueOnce(new TypeError("Failed to fetch"));
     await expect(service.searchCatalog("harbour")).rejects.toThrow("网络连接失败，请检查网络连接");
-    expect(service.statusDescriptor).toEqual({ key: "networkUnavailable" });
-    expect(formatStatus(service.statusDescriptor, en.status)).toBe("Network connection failed. Check your connection");
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "networkUnavailable" });
+    expect(formatStatus(service.getSnapshot().statusDescriptor, en.status)).toBe("Network connection failed. Check your connection");
   });
 
   it("gives up after one new token when the API still refuses", async () => {
@@ -645,7 +646,7 @@ describe("developer token failures", () => {
     const { service } = createService(recoveryEnv(), 50);
     await service.init();
     const cause = "获取 Developer Token 失败: HTTP 503";
-    expect(service.statusDescriptor).toEqual({ key: "initFailed", params: { message: cause } });
+    expect(service.getSnapshot().statusDescriptor).toEqual({ key: "initFailed", params: { message: cause } });
     // A view's Retry while the service still fails: the text names the cause.
     await expect(service.fetchAlbumDetails(HARBOUR)).rejects.toThrow(`开发者凭据未就绪: ${cause}`);
     services.reset();

@@ -25,6 +25,7 @@ import { bindLicenceFallback, type LicenceProblem } from "./licenceFallback";
 import { describePlayback, type PlaybackCapability } from "./playbackCapability";
 import { errorText } from "./playbackErrors";
 import { BrowserOpenError } from "./browserOpenError";
+import { nextSnapshot, type EngineSnapshot } from "./engineSnapshot";
 import { closeOwnKeyLogin, getOwnKey, openOwnKeyLogin, signOwnDeveloperToken } from "../foundation/ownKeyCommands";
 import {
   applyStorefront,
@@ -115,6 +116,7 @@ export class MusicKitService {
   /** The track whose licence was refused (or whose key system failed), with its status. */
   private licenceProblem: { trackId: string | null; status: StatusDescriptor } | null = null;
   private capability: PlaybackCapability | null = null;
+  private snapshot: EngineSnapshot | undefined;
 
   private readonly recovery: RecoveryEnvironment;
   private readonly showLicenceProblem: ServiceOptions["showLicenceProblem"];
@@ -168,45 +170,48 @@ export class MusicKitService {
   }
 
   readonly notify = (): void => {
+    this.snapshot = this.takeSnapshot();
     for (const listener of [...this.listeners]) listener();
   };
 
-  // State of the player, read through the service.
-  get playbackSession(): PlaybackSessionManager {
-    return this.player.session;
-  }
-  get isPlaying(): boolean {
-    return this.player.isPlaying;
-  }
-  get currentTrack(): Track | null {
-    return this.player.currentTrack;
-  }
-  get queueItems(): Track[] {
-    return this.player.queueItems;
-  }
-  get queuePosition(): number {
-    return this.player.queuePosition;
-  }
+  /** The engine's state as of the last notification; the same object until something in it changes. */
+  readonly getSnapshot = (): EngineSnapshot => (this.snapshot ??= this.takeSnapshot());
+
+  /** Seconds into the current track: the playback clock's reading (not part of the snapshot). */
   get playbackTime(): number {
     return this.player.playbackTime;
   }
-  get playbackDuration(): number {
-    return this.player.playbackDuration;
+
+  private takeSnapshot(): EngineSnapshot {
+    const player = this.player;
+    const statusDescriptor = this.shownStatus();
+    return nextSnapshot(this.snapshot, {
+      isReady: this.isReady,
+      developerToken: this.developerToken,
+      userToken: this.userToken,
+      storefrontId: this.storefrontId,
+      isAuthorized: this.isAuthorized,
+      isPlaying: player.isPlaying,
+      playbackStateName: player.playbackStateName,
+      currentTrack: player.currentTrack,
+      queueItems: player.queueItems,
+      queuePosition: player.queuePosition,
+      playbackDuration: player.playbackDuration,
+      isSeeking: player.isSeeking,
+      volume: player.volume,
+      isHeadroomProtected: player.isHeadroomProtected,
+      statusDescriptor,
+      statusMessage: formatStatus(statusDescriptor),
+      playbackCapability: this.capabilityNow(),
+      error: player.error,
+      playbackMode: player.playbackMode,
+      isStation: player.isStation,
+      playbackSession: player.session,
+    });
   }
-  get isSeeking(): boolean {
-    return this.player.isSeeking;
-  }
-  get playbackStateName(): string {
-    return this.player.playbackStateName;
-  }
-  get volume(): number {
-    return this.player.volume;
-  }
-  get isHeadroomProtected(): boolean {
-    return this.player.isHeadroomProtected;
-  }
+
   /** The player's status; while a song plays, it also says whether in full or as a preview, and why. */
-  get statusDescriptor(): StatusDescriptor {
+  private shownStatus(): StatusDescriptor {
     const status = this.player.statusDescriptor;
     if (typeof status === "string" || status.key !== "playing") return status;
     const trackId = this.player.currentTrack?.id ?? null;
@@ -214,11 +219,9 @@ export class MusicKitService {
     if (this.licenceProblem && this.licenceProblem.trackId === trackId) return this.licenceProblem.status;
     return PLAYING_PREVIEW;
   }
-  get statusMessage(): string {
-    return formatStatus(this.statusDescriptor);
-  }
+
   /** What this web view can play; the same object until something in it changes. */
-  get playbackCapability(): PlaybackCapability {
+  private capabilityNow(): PlaybackCapability {
     const keySystem = this.grantedKeySystem ?? this.keySystem ?? null;
     if (!this.capability || this.capability.keySystem !== keySystem) this.capability = describePlayback(keySystem);
     return this.capability;
@@ -232,18 +235,6 @@ export class MusicKitService {
     this.player.setStatus(status);
     this.showLicenceProblem?.(status, problem);
   }
-  get error(): string | null {
-    return this.player.error;
-  }
-  get playbackMode(): PlaybackMode {
-    return this.player.playbackMode;
-  }
-  get isStation(): boolean {
-    return this.player.isStation;
-  }
-  get activeQueue(): Track[] {
-    return this.player.activeQueue;
-  }
 
   /**
    * Without a key system only previews play: the status says so and how to
@@ -253,7 +244,7 @@ export class MusicKitService {
    */
   private readyStatus(): StatusDescriptor {
     const storefront = this.storefrontId.toUpperCase();
-    const { nextStep } = this.playbackCapability;
+    const { nextStep } = this.capabilityNow();
     if (nextStep !== "none") return { key: READY_PREVIEW_STATUS[nextStep], params: { storefront } };
     if (!this.isAuthorized) return { key: "engineReadyWaitAuth", params: { storefront } };
     return { key: this.keySystem === WIDEVINE ? "engineReadyFullLength" : "engineReadyAuth", params: { storefront } };

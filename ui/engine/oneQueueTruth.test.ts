@@ -135,7 +135,7 @@ function expectOneTruth() {
     return;
   }
   expect(engine.nowPlayingItem?.id).toBe(slices.nowPlaying.id);
-  expect(service.currentTrack?.id).toBe(slices.nowPlaying.id);
+  expect(service.getSnapshot().currentTrack?.id).toBe(slices.nowPlaying.id);
   expect(ids(slices.upcoming).filter((id) => blockedNow.includes(id))).toEqual([]);
   if (session.mode === "repeat-one") {
     expect(engine.repeatMode).toBe(1);
@@ -177,7 +177,7 @@ describe("one queue truth", () => {
     }
 
     const wanted = spec.expect ? spec.expect(before) : before.current.id;
-    expect(service.currentTrack?.id ?? null).toBe(wanted);
+    expect(service.getSnapshot().currentTrack?.id ?? null).toBe(wanted);
     expectOneTruth();
     if (start !== "a station") expect(played.filter((id) => session.isBlacklisted(id))).toEqual([]);
   });

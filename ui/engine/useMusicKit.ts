@@ -1,14 +1,16 @@
 // The engine hook: hands out the service's state and actions, and re-renders
-// its component when that state changes. The playback position is not part of
-// it: it changes four times a second, and only the components that show it
-// read it, through `playbackClock` (see playbackClock.ts). Its mount effect
-// starts the engine, the taskbar sync, the taskbar actions and deep links.
+// its component when the engine publishes a new snapshot of it. The playback
+// position is not part of it: it changes four times a second, and only the
+// components that show it subscribe to it, through `playbackClock` (see
+// playbackClock.ts). Its mount effect starts the engine, the taskbar sync,
+// the taskbar actions and deep links.
 
 import { useCallback, useEffect, useMemo, useSyncExternalStore } from "react";
 import { startDeepLinkHandling } from "../foundation/deepLinks";
 import { createNowPlayingSync, listenNowPlayingRequests } from "../foundation/nowPlayingSync";
 import { createTaskbarSync, listenTaskbarActions } from "../foundation/taskbarSync";
 import { startEngine } from "./engine";
+import type { EngineSnapshot } from "./engineSnapshot";
 import type { MusicKitService } from "./musicKitService";
 import type { PlaybackClock } from "./playbackClock";
 
@@ -55,79 +57,28 @@ function actionsOf(service: MusicKitService) {
 
 export type MusicKitActions = ReturnType<typeof actionsOf>;
 
-function stateOf(service: MusicKitService) {
-  return {
-    isReady: service.isReady,
-    developerToken: service.developerToken,
-    userToken: service.userToken,
-    storefrontId: service.storefrontId,
-    isAuthorized: service.isAuthorized,
-    isPlaying: service.isPlaying,
-    playbackStateName: service.playbackStateName,
-    currentTrack: service.currentTrack,
-    queueItems: service.queueItems,
-    queuePosition: service.queuePosition,
-    playbackDuration: service.playbackDuration,
-    isSeeking: service.isSeeking,
-    volume: service.volume,
-    isHeadroomProtected: service.isHeadroomProtected,
-    statusMessage: service.statusMessage,
-    statusDescriptor: service.statusDescriptor,
-    playbackCapability: service.playbackCapability,
-    error: service.error,
-    playbackMode: service.playbackMode,
-    isStation: service.isStation,
-    activeQueue: service.activeQueue,
-    playbackSession: service.playbackSession,
-    playbackClock: service as PlaybackClock,
-  };
-}
+export type MusicKitState = EngineSnapshot & {
+  readonly playbackClock: PlaybackClock;
+  /** Read when asked: a component that shows the position subscribes to `playbackClock` instead. */
+  readonly playbackTime: number;
+};
 
-export type MusicKitState = ReturnType<typeof stateOf>;
-
-// What each service last handed out: the state, the notifications seen, and
-// the position then. A notification that only moved the position (a time
-// report) answers the same state object, so React keeps the render; any other
-// answers a new one, also when the change was made in place (the queue).
-interface Handed {
-  state: MusicKitState;
-  seen: number;
-  playbackTime: number;
-}
-const notifications = new WeakMap<MusicKitService, number>();
-const handed = new WeakMap<MusicKitService, Handed>();
-
-function currentState(service: MusicKitService): MusicKitState {
-  const count = notifications.get(service) ?? 0;
-  const last = handed.get(service);
-  if (last && last.seen === count) return last.state;
-  const next = stateOf(service);
-  const timeReport =
-    last !== undefined &&
-    service.playbackTime !== last.playbackTime &&
-    (Object.keys(next) as Array<keyof MusicKitState>).every((key) => Object.is(last.state[key], next[key]));
-  const state = timeReport ? last.state : next;
-  handed.set(service, { state, seen: count, playbackTime: service.playbackTime });
-  return state;
+function handedOut(service: MusicKitService, snapshot: EngineSnapshot, actions: MusicKitActions) {
+  const state = { ...snapshot, ...actions, playbackClock: service as PlaybackClock };
+  return Object.defineProperty(state, "playbackTime", { enumerable: true, get: () => service.playbackTime }) as MusicKitState &
+    MusicKitActions;
 }
 
 export function useMusicKit(): MusicKitState & MusicKitActions {
   const service = startEngine();
   const actions = useMemo(() => actionsOf(service), [service]);
-  const subscribe = useCallback(
-    (listener: () => void) =>
-      service.subscribe(() => {
-        notifications.set(service, (notifications.get(service) ?? 0) + 1);
-        listener();
-      }),
-    [service],
-  );
-  const state = useSyncExternalStore(subscribe, () => currentState(service));
+  const subscribe = useCallback((listener: () => void) => service.subscribe(listener), [service]);
+  const snapshot = useSyncExternalStore(subscribe, service.getSnapshot);
 
   useEffect(() => {
     let mounted = true;
-    const syncTaskbar = createTaskbarSync(service);
-    const syncNowPlaying = createNowPlayingSync(service);
+    const syncTaskbar = createTaskbarSync(service.getSnapshot);
+    const syncNowPlaying = createNowPlayingSync(() => ({ ...service.getSnapshot(), playbackTime: service.playbackTime }));
     const unsubscribe = service.subscribe(() => {
       syncTaskbar();
       syncNowPlaying();
@@ -151,5 +102,5 @@ export function useMusicKit(): MusicKitState & MusicKitActions {
     };
   }, [service]);
 
-  return useMemo(() => ({ ...state, ...actions }), [state, actions]);
+  return useMemo(() => handedOut(service, snapshot, actions), [service, snapshot, actions]);
 }

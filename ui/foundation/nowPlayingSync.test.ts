@@ -1,11 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
-import { createNowPlayingSync, listenNowPlayingRequests, type NowPlayingPlayer } from "./nowPlayingSync";
+import { createNowPlayingSync, listenNowPlayingRequests, type NowPlayingPlayer, type NowPlayingState } from "./nowPlayingSync";
 import { installFakeHost } from "../test/fakes/fakeHost";
 
 type Mutable<T> = { -readonly [K in keyof T]: T[K] };
 
 function fakePlayer() {
-  const player: Mutable<NowPlayingPlayer> = {
+  const player: Mutable<NowPlayingState> & NowPlayingPlayer = {
     isPlaying: false,
     currentTrack: null,
     playbackTime: 0,
@@ -31,7 +31,7 @@ describe("now playing sync", () => {
   ])("says the next song can be had on %s as the player bar does", async (_, state, canGoNext) => {
     const host = installFakeHost();
     const player = Object.assign(fakePlayer(), { currentTrack: song }, state);
-    createNowPlayingSync(player)();
+    createNowPlayingSync(() => player)();
     await flush();
     expect(host.callsTo("update_now_playing")[0]).toMatchObject({ canGoNext });
   });
@@ -40,7 +40,7 @@ describe("now playing sync", () => {
     const host = installFakeHost();
     const player = fakePlayer();
     let clock = 0;
-    const sync = createNowPlayingSync(player, () => clock);
+    const sync = createNowPlayingSync(() => player, () => clock);
     sync(); // nothing loaded
     player.currentTrack = song;
     player.queueItems = [song, song];

@@ -7,8 +7,8 @@ import { isInsideShell } from "./bridge";
 import { updateNowPlaying, type NowPlayingReport } from "./hostCommands";
 import { onMediaSeek, onMediaVolume } from "./hostEvents";
 
-/** What the media controls need of the player. */
-export interface NowPlayingPlayer {
+/** What the media controls show of the player. */
+export interface NowPlayingState {
   readonly isPlaying: boolean;
   readonly currentTrack: { id: string; title: string; artist: string; artworkUrl?: string; duration: number } | null;
   readonly playbackTime: number;
@@ -18,6 +18,10 @@ export interface NowPlayingPlayer {
   readonly queueItems: readonly unknown[];
   readonly isStation: boolean;
   readonly volume: number;
+}
+
+/** What the media controls ask of the player. */
+export interface NowPlayingPlayer {
   seekTo(seconds: number): unknown;
   setVolume(value: number): void;
 }
@@ -27,7 +31,7 @@ const ARTWORK_PIXELS = 512;
 /** A position this far from where the last report leads is a seek, and is reported. */
 const JUMP_SECONDS = 1;
 
-function reportOf(player: NowPlayingPlayer): NowPlayingReport {
+function reportOf(player: NowPlayingState): NowPlayingReport {
   const track = player.currentTrack;
   const finite = (value: number) => (Number.isFinite(value) && value > 0 ? value : 0);
   return {
@@ -47,16 +51,17 @@ function reportOf(player: NowPlayingPlayer): NowPlayingReport {
 }
 
 /**
- * A sync function that reports the loaded song to the host when anything but
- * the running position changed, or the position jumped (a seek). Sends are not
- * awaited and not retried.
+ * A sync function that reports the loaded song (as `read` answers it) to the
+ * host when anything but the running position changed, or the position jumped
+ * (a seek). Sends are not awaited and not retried.
  */
-export function createNowPlayingSync(player: NowPlayingPlayer, now: () => number = () => performance.now()): () => void {
+export function createNowPlayingSync(read: () => NowPlayingState, now: () => number = () => performance.now()): () => void {
   let last: NowPlayingReport | undefined;
   let lastPlaying = false;
   let lastAt = 0;
   return () => {
     if (!isInsideShell()) return;
+    const player = read();
     const report = reportOf(player);
     const at = now();
     const expected = last ? last.position + (lastPlaying ? (at - lastAt) / 1000 : 0) : 0;

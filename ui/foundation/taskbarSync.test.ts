@@ -6,6 +6,9 @@ function fakePlayer(): TaskbarPlayer & { isPlaying: boolean; currentTrack: objec
   return {
     isPlaying: false,
     currentTrack: null,
+    getSnapshot() {
+      return this;
+    },
     pause: vi.fn(),
     resume: vi.fn(),
     skipToNextItem: vi.fn(),
@@ -19,7 +22,7 @@ describe("taskbar state sync", () => {
   it("sends the first state and then only real transitions", async () => {
     const host = installFakeHost();
     const player = fakePlayer();
-    const sync = createTaskbarSync(player);
+    const sync = createTaskbarSync(() => player);
     sync();
     sync();
     player.currentTrack = { id: "1" };
@@ -46,7 +49,7 @@ describe("taskbar state sync", () => {
     const host = installFakeHost();
     host.failCommand("update_taskbar_playback_state", "boom");
     const player = fakePlayer();
-    const sync = createTaskbarSync(player);
+    const sync = createTaskbarSync(() => player);
     sync();
     await flush();
     sync();
@@ -57,7 +60,7 @@ describe("taskbar state sync", () => {
 
   it("sends nothing and subscribes to nothing outside the shell", async () => {
     const player = fakePlayer();
-    createTaskbarSync(player)();
+    createTaskbarSync(() => player)();
     expect(await listenTaskbarActions(player)).toBeNull();
   });
 });

@@ -6,10 +6,15 @@ import { isInsideShell } from "./bridge";
 import { updateTaskbarPlaybackState } from "./hostCommands";
 import { onTaskbarMediaAction } from "./hostEvents";
 
-/** What the taskbar needs of the player. */
-export interface TaskbarPlayer {
+/** What the taskbar shows of the player. */
+export interface TaskbarState {
   readonly isPlaying: unknown;
   readonly currentTrack: unknown;
+}
+
+/** What the taskbar needs of the player. */
+export interface TaskbarPlayer {
+  getSnapshot(): TaskbarState;
   pause(): unknown;
   resume(): unknown;
   skipToNextItem(): unknown;
@@ -17,15 +22,17 @@ export interface TaskbarPlayer {
 }
 
 /**
- * A sync function that sends the player's state to the host only when the
- * playing flag or the presence of a current track changed since the last send
- * (the first call always sends). Sends are not awaited and not retried.
+ * A sync function that sends the player's state (as `read` answers it) to the
+ * host only when the playing flag or the presence of a current track changed
+ * since the last send (the first call always sends). Sends are not awaited and
+ * not retried.
  */
-export function createTaskbarSync(player: Pick<TaskbarPlayer, "isPlaying" | "currentTrack">): () => void {
+export function createTaskbarSync(read: () => TaskbarState): () => void {
   let lastPlaying: boolean | undefined;
   let lastHasTrack: boolean | undefined;
   return () => {
     if (!isInsideShell()) return;
+    const player = read();
     const isPlaying = Boolean(player.isPlaying);
     const hasTrack = Boolean(player.currentTrack);
     if (isPlaying === lastPlaying && hasTrack === lastHasTrack) return;
@@ -44,7 +51,7 @@ export function runTaskbarAction(player: TaskbarPlayer, action: unknown): void {
       case "previous":
         return player.skipToPreviousItem();
       case "toggle-play":
-        return player.isPlaying ? player.pause() : player.resume();
+        return player.getSnapshot().isPlaying ? player.pause() : player.resume();
       case "next":
         return player.skipToNextItem();
       default:

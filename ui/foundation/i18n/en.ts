@@ -106,6 +106,8 @@ export const en: TranslationTable = {
     playAlbumSuffix: "\"",
     noResultsPrefix: "No results found for \"",
     noResultsSuffix: "\"",
+    networkFailed: "Network connection failed. Check your connection",
+    failed: "Search failed. Try again later",
     placeholderDesc: "Search for songs, artists, or albums",
     defaultArtist: "Artist",
   },

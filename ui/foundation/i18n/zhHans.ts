@@ -104,6 +104,8 @@ export const zhHans = {
     playAlbumSuffix: "》",
     noResultsPrefix: "未找到与 “",
     noResultsSuffix: "” 匹配的 Apple Music 官方作品",
+    networkFailed: "网络连接失败，请检查网络连接",
+    failed: "搜索失败，请稍后重试",
     placeholderDesc: "在顶部输入歌名、歌手或专辑开始搜索",
     defaultArtist: "艺人",
   },

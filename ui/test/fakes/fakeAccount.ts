@@ -14,6 +14,9 @@ export function fakeAccount() {
     setSongRating: vi.fn((id: string, liked: boolean) => apiSetSongRating(DEV, USER, id, liked)),
     setSongDislike: vi.fn((id: string, on: boolean) => apiSetSongDislike(DEV, USER, id, on)),
     handleTrackBlacklisted: vi.fn(async () => {}),
+    getSnapshot() {
+      return { currentTrack: account.currentTrack };
+    },
   };
   return account satisfies LibraryAccount;
 }

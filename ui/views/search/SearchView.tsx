@@ -6,7 +6,7 @@ import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { AlbumGrid } from "../common/AlbumCard";
 import { Artwork } from "../common/Artwork";
-import { cardGrid, EmptyState, SectionHeading, ViewScroll } from "../common/layout";
+import { cardGrid, EmptyState, LoadFailed, SectionHeading, ViewScroll } from "../common/layout";
 import { SongRow } from "../common/SongRow";
 import { Spinner } from "../common/Spinner";
 import { formatTime } from "../common/formatTime";
@@ -32,7 +32,7 @@ export function SearchView(props: SearchViewProps) {
   const likes = useSongLike();
   const blocks = useSongBlacklist();
   const [tab, setTab] = useState<SearchTab>("all");
-  const { query, results, searching, loadingMore, hasSearched, loadMore } = useCatalogSearch(
+  const { query, results, searching, loadingMore, hasSearched, failure, retry, loadMore } = useCatalogSearch(
     props.search,
     props.initialQuery ?? "",
   );
@@ -141,7 +141,9 @@ export function SearchView(props: SearchViewProps) {
 
       {searching && <Spinner text={t.search.searching} />}
 
-      {hasResults ? (
+      {failure && !searching ? (
+        <LoadFailed message={failure === "network" ? t.search.networkFailed : t.search.failed} onRetry={retry} />
+      ) : hasResults ? (
         <div className={searching ? "opacity-50 transition-opacity" : "transition-opacity"}>
           {tab === "all" && (
             <div className="space-y-10">

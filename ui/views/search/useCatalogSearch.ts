@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useEffectEvent, useRef, useState } from "react";
+import { NetworkUnavailableError } from "../../data/webApi";
 
 export type SearchType = "songs" | "albums" | "artists";
 
@@ -20,6 +21,9 @@ export interface SearchPage<Song, Album, Artist> {
 
 export const SEARCH_PAGE_SIZE = 25;
 
+/** Why the latest search has no answer: no answer came at all, or another failure. */
+export type SearchFailure = "network" | "other";
+
 interface Offsets {
   songs: number;
   albums: number;
@@ -32,7 +36,9 @@ function emptyPage<S, A, R>(): SearchPage<S, A, R> {
 /**
  * Runs a search whenever `submittedQuery` changes to a non-blank value and pages
  * the songs and albums lists independently. Only the latest search's answer is
- * used; older answers are dropped, whatever order they arrive in.
+ * used; older answers are dropped, whatever order they arrive in. When the
+ * latest search fails, `failure` says why (the results of the one before are
+ * kept) until `retry` or the next search.
  */
 export function useCatalogSearch<S, A, R>(
   search: (query: string, options: SearchOptions) => Promise<SearchPage<S, A, R>>,
@@ -44,6 +50,8 @@ export function useCatalogSearch<S, A, R>(
   const [loadingMore, setLoadingMore] = useState(false);
   const [hasSearched, setHasSearched] = useState(false);
   const [seenQuery, setSeenQuery] = useState<string | null>(null);
+  const [failure, setFailure] = useState<SearchFailure | null>(null);
+  const [attempt, setAttempt] = useState(0);
   const sequence = useRef(0);
   const offsets = useRef<Offsets>({ songs: 0, albums: 0 });
   const loadingMoreRef = useRef(false);
@@ -55,6 +63,7 @@ export function useCatalogSearch<S, A, R>(
     if (trimmed) {
       setSearching(true);
       setHasSearched(true);
+      setFailure(null);
       setQuery(trimmed);
     }
   }
@@ -68,7 +77,9 @@ export function useCatalogSearch<S, A, R>(
         setResults(answer);
       })
       .catch((error: unknown) => {
-        if (mine === sequence.current) console.error("[SearchView search error]", error);
+        if (mine !== sequence.current) return;
+        console.error("[SearchView search error]", error);
+        setFailure(error instanceof NetworkUnavailableError ? "network" : "other");
       })
       .finally(() => {
         if (mine === sequence.current) setSearching(false);
@@ -78,7 +89,14 @@ export function useCatalogSearch<S, A, R>(
   useEffect(() => {
     const trimmed = submittedQuery.trim();
     if (trimmed) runSearch(trimmed);
-  }, [submittedQuery]);
+  }, [submittedQuery, attempt]);
+
+  /** Runs the failed search again. */
+  const retry = useCallback(() => {
+    setSearching(true);
+    setFailure(null);
+    setAttempt((n) => n + 1);
+  }, []);
 
   const loadMore = useCallback(
     async (kind: "songs" | "albums") => {
@@ -109,5 +127,5 @@ export function useCatalogSearch<S, A, R>(
     [query, search],
   );
 
-  return { query, results, searching, loadingMore, hasSearched, loadMore };
+  return { query, results, searching, loadingMore, hasSearched, failure, retry, loadMore };
 }
