@@ -17,5 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(FENWA_WINE NAMES wine wine64 HINTS /usr/lib/wine REQUIRED)
 find_program(FENWA_WINESERVER NAMES wineserver HINTS /usr/lib/wine REQUIRED)
+# The home is a scratch one in the build folder too (Wine links the prefix's
+# user folders to it), and Wine makes no menu entries (the same as dev/tests/wine.sh).
+set(FENWA_WINE_HOME ${CMAKE_BINARY_DIR}/wine-home)
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
-  WINEDLLOVERRIDES=mscoree,mshtml= ${FENWA_WINE})
+  WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe= HOME=${FENWA_WINE_HOME}
+  XDG_CONFIG_HOME=${FENWA_WINE_HOME}/config XDG_DATA_HOME=${FENWA_WINE_HOME}/data
+  XDG_CACHE_HOME=${FENWA_WINE_HOME}/cache ${FENWA_WINE})
