@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -62,7 +63,8 @@ class SessionBus {
   ~SessionBus() {
     env_.reset();
     if (daemon_) {
-      g_subprocess_force_exit(daemon_);
+      // SIGTERM, not SIGKILL: the daemon then removes its socket.
+      g_subprocess_send_signal(daemon_, SIGTERM);
       g_subprocess_wait(daemon_, nullptr, nullptr);
       g_object_unref(daemon_);
     }

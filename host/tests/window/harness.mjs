@@ -33,6 +33,14 @@ export function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// SIGTERM to `child`, answered once it has exited.
+function stopProcess(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  child.kill("SIGTERM");
+  return exited;
+}
+
 export async function startXvfb() {
   const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
@@ -144,11 +152,10 @@ export async function startDesktop() {
     launch(args = []) {
       return spawn(binary, args, { env, stdio: "ignore" });
     },
+    // Ends the driver, the bus and the display (SIGTERM, so the bus removes its
+    // socket) and waits for each, then removes the home.
     async stop() {
-      driver?.kill();
-      bus.kill();
-      xvfb.kill();
-      await sleep(200);
+      await Promise.all([driver, bus, xvfb].filter(Boolean).map(stopProcess));
       // A web engine helper of a copy that just ended may still write its cache: removal retries.
       rmSync(home, { recursive: true, force: true, maxRetries: 10 });
     },
