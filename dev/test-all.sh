@@ -28,12 +28,12 @@ build() {  # build PRESET: configure and build one preset, noting a failure
   cmake --workflow --preset "$1" || failed_steps+=(--failed "build $1")
 }
 build release
-# The Windows build needs mingw-w64 and Wine (its build-time tools run through
-# Wine); where either is missing the Wine suites say so and are skipped.
-if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v wine >/dev/null; then
+# The Windows build needs only mingw-w64, so it is made on every processor;
+# where Wine cannot run it (not x86-64, or no Wine) its suites say so and are skipped.
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   build windows
 else
-  echo "== build: windows skipped (mingw-w64 or Wine is not installed)"
+  echo "== build: windows skipped (mingw-w64 is not installed)"
 fi
 build fuzz
 

@@ -32,5 +32,7 @@ export default defineConfig({
     setupFiles: ["./test/setup.ts"],
     include: ["{src,shared,app,foundation,engine,data,views,test}/**/*.test.{ts,tsx}"],
     restoreMocks: true,
+    // A hung test still fails, but a busy machine (the test command runs suites side by side) does not.
+    testTimeout: 30_000,
   },
 });

@@ -21,11 +21,13 @@ in_home=(env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_DAT
   XDG_CACHE_HOME="$scratch/home/cache" XDG_DATA_DIRS="$scratch/root/usr/share" XDG_CONFIG_DIRS="$scratch/home/system"
   ASAN_OPTIONS=detect_leaks=0)
 
+failures=0
 check() {  # check NAME COMMAND...
   if (cd "$scratch" && "${@:2}") >"$scratch/out" 2>&1; then
     echo "ok $1" | tee -a "$report"
   else
     echo "fail $1" | tee -a "$report"
+    failures=$((failures + 1))
     sed 's/^/    /' "$scratch/out" | tail -20
   fi
 }
@@ -40,3 +42,5 @@ check "scalable icon" test -s root/usr/share/icons/hicolor/scalable/apps/$id.svg
 check "256 px icon" test -s root/usr/share/icons/hicolor/256x256/apps/$id.png
 check "binary answers --invoke" bash -c "[[ \$(${in_home[*]} root/usr/bin/fenwa --invoke db_get_history '{}') == '[]' ]]"
 check "handles fenwa: links" bash -c "${in_home[*]} gio mime x-scheme-handler/fenwa | grep -q 'Default application.*$id.desktop'"
+
+((failures == 0))

@@ -103,7 +103,10 @@ function readVitest(text) {
       problems.push(`${path.relative(process.cwd(), file.name)} did not load: ${(file.message || "").split("\n")[0]}`);
     }
   }
-  if (r.numFailedTestSuites && !problems.length && !r.numFailedTests) problems.push(`${r.numFailedTestSuites} file(s) failed`);
+  for (const file of r.testResults ?? []) {
+    for (const a of file.assertionResults ?? []) if (a.status === "failed") problems.push(`failed: ${a.fullName}`);
+  }
+  if (r.numFailedTestSuites && !problems.length) problems.push(`${r.numFailedTestSuites} file(s) failed`);
   const skipped = (r.testResults ?? []).flatMap((file) =>
     (file.assertionResults ?? [])
       .filter((a) => a.status === "pending" || a.status === "skipped" || a.status === "todo")
@@ -115,11 +118,12 @@ function readVitest(text) {
 // Playwright's JSON: load errors are top-level `errors`; skipped tests carry their annotation.
 function readPlaywright(text) {
   const r = JSON.parse(text);
-  const problems = (r.errors ?? []).map((e) => `did not load: ${(e.message || "").split("\n")[0]}`);
   const skipped = [];
+  const problems = (r.errors ?? []).map((e) => `did not load: ${(e.message || "").split("\n")[0]}`);
   const walk = (suite, names) => {
     for (const spec of suite.specs ?? []) {
       for (const t of spec.tests ?? []) {
+        if (t.status === "unexpected") problems.push(`failed: ${[...names, spec.title].join(" › ")}`);
         if (t.status === "skipped") {
           const note = (t.annotations ?? []).find((a) => a.type === "skip");
           skipped.push({ name: [...names, spec.title].join(" › "), reason: note?.description || "skipped" });
@@ -139,15 +143,19 @@ function readGtest(text) {
   let passed = 0;
   let failed = 0;
   const skipped = [];
+  const problems = [];
   for (const suite of r.testsuites ?? []) {
     for (const t of suite.testsuite ?? []) {
       const name = `${suite.name}.${t.name}`;
       if (t.result === "SKIPPED") skipped.push({ name, reason: t.skipped?.message?.trim() || "skipped" });
-      else if (t.failures?.length) failed++;
+      else if (t.failures?.length) {
+        failed++;
+        problems.push(`failed: ${name}`);
+      }
       else if (t.status === "RUN") passed++;
     }
   }
-  return { passed, failed, skipped, problems: [] };
+  return { passed, failed, skipped, problems };
 }
 
 // dev/tests/package-check.sh: one line per check, "ok NAME" or "fail NAME".

@@ -16,8 +16,7 @@ state=$build/wine-run
 export WINEPREFIX=$build/wine WINEDEBUG=-all
 # No .NET, no browser engine, and no menu entries for the desktop.
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-# Wine links the prefix's user folders to the home's: a scratch one, inside the
-# build (the same as cmake/mingw-w64.cmake's for the build-time tools).
+# Wine links the prefix's user folders to the home's: a scratch one, inside the build.
 export HOME=$build/wine-home XDG_CONFIG_HOME=$build/wine-home/config XDG_DATA_HOME=$build/wine-home/data \
   XDG_CACHE_HOME=$build/wine-home/cache
 
