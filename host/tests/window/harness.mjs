@@ -6,7 +6,7 @@
 // temporary home (config, data and cache folders) so that restarts see what
 // earlier starts saved.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -85,11 +85,22 @@ async function waitForStatus(base) {
   throw new Error("WebKitWebDriver did not start");
 }
 
+// The display and session bus of the CTest fixture (dev/tests/desktop.sh) that
+// FENWA_TEST_DESKTOP names, else ones of this file's own, stopped with it.
+async function displayAndBus() {
+  if (process.env.FENWA_TEST_DESKTOP) {
+    const { display, bus } = JSON.parse(readFileSync(process.env.FENWA_TEST_DESKTOP, "utf8"));
+    return { display, address: bus, owned: [] };
+  }
+  const { xvfb, display } = await startXvfb();
+  const { bus, address } = await startSessionBus();
+  return { display, address, owned: [bus, xvfb] };
+}
+
 // One display, one WebDriver and one temporary home for a whole test file.
 export async function startDesktop() {
   const home = mkdtempSync(path.join(os.tmpdir(), "fenwa-window-"));
-  const { xvfb, display } = await startXvfb();
-  const { bus, address } = await startSessionBus();
+  const { display, address, owned } = await displayAndBus();
   const env = {
     ...process.env,
     DISPLAY: display,
@@ -152,10 +163,10 @@ export async function startDesktop() {
     launch(args = []) {
       return spawn(binary, args, { env, stdio: "ignore" });
     },
-    // Ends the driver, the bus and the display (SIGTERM, so the bus removes its
-    // socket) and waits for each, then removes the home.
+    // Ends the driver and an own bus and display (SIGTERM, so the bus removes
+    // its socket) and waits for each, then removes the home.
     async stop() {
-      await Promise.all([driver, bus, xvfb].filter(Boolean).map(stopProcess));
+      await Promise.all([driver, ...owned].filter(Boolean).map(stopProcess));
       // A web engine helper of a copy that just ended may still write its cache: removal retries.
       rmSync(home, { recursive: true, force: true, maxRetries: 10 });
     },
