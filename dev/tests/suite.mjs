@@ -32,7 +32,7 @@ const kinds = {
   },
   vitest: { args: ["--reporter=default", "--reporter=json", `--outputFile.json=${report}`], read: readVitest },
   playwright: { args: ["--reporter=list,json"], env: { PLAYWRIGHT_JSON_OUTPUT_FILE: report }, read: readPlaywright },
-  gtest: { args: [`--gtest_output=json:${report}`], read: readGtest },
+  gtest: { args: [], env: { GTEST_OUTPUT: `json:${report}` }, read: readGtest },
   fuzz: { args: [], read: () => ({ passed: 1, failed: 0, skipped: [], problems: [] }) },
   checks: { args: [], env: { FENWA_CHECKS_REPORT: report }, read: readChecks },
 };

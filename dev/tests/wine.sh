@@ -32,11 +32,17 @@ cannot_run() {  # prints why the Windows build cannot run here, or fails when it
   fi
 }
 
-# The wineserver's socket folder, named by the prefix's device and inode.
-server_dir() {
-  local dev ino
+# Removes the wineserver's socket folder, named by the prefix's device and
+# inode, in the folder under /tmp that Wine keeps for the user (/tmp/.wine-UID,
+# or /tmp/wine-XXXXXX), and that folder once empty.
+remove_server_dir() {
+  local dev ino dir
   read -r dev ino < <(stat -c '%d %i' "$WINEPREFIX")
-  printf '/tmp/.wine-%s/server-%x-%x' "$(id -u)" "$dev" "$ino"
+  for dir in /tmp/.wine-"$(id -u)" /tmp/wine-*; do
+    [[ -d $dir/$(printf 'server-%x-%x' "$dev" "$ino") && -O $dir ]] || continue
+    rm -rf "${dir:?}/$(printf 'server-%x-%x' "$dev" "$ino")"
+    rmdir "$dir" 2>/dev/null || true
+  done
 }
 
 case $action in
@@ -56,8 +62,7 @@ case $action in
     if [[ -d $WINEPREFIX ]]; then
       wineserver -k 2>/dev/null || true
       wineserver -w 2>/dev/null || true
-      rm -rf "$(server_dir)"
-      rmdir "/tmp/.wine-$(id -u)" 2>/dev/null || true
+      remove_server_dir
     fi
     if [[ -f $state/xvfb.pid ]]; then
       pid=$(cat "$state/xvfb.pid")
@@ -73,6 +78,8 @@ case $action in
       [[ -s $state/display ]] || { echo "no Xvfb: the wine fixture (wine.start) has not run"; exit 1; }
       export DISPLAY=:$(cat "$state/display")
     fi
+    # A GoogleTest report (suite.mjs) goes where the Windows program can name it.
+    [[ ${GTEST_OUTPUT:-} == json:/* ]] && GTEST_OUTPUT="json:$(winepath -w "${GTEST_OUTPUT#json:}" 2>/dev/null)"
     exec "$@" ;;
   *)
     echo "usage: $0 BUILD start|stop|run|run-display COMMAND..." >&2
