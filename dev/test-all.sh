@@ -4,6 +4,7 @@
 # skipped tests with their reasons, the failed suites, and one closing line
 # "N passed, N failed[, N skipped]". Exits non-zero when anything failed,
 # including a run that left anything behind under /tmp or the home.
+# Arguments go to ctest: `bash dev/test-all.sh -L window` runs one group.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -39,8 +40,11 @@ build fuzz
 
 echo "== build and test: ci"
 rm -rf build-ci/test-counts build-ci/ctest-junit.xml
-cmake --workflow --preset ci
-[[ -f build-ci/ctest-junit.xml ]] || failed_steps+=(--failed "build ci")
+if cmake --preset ci && cmake --build --preset ci; then
+  ctest --preset ci "$@"
+else
+  failed_steps+=(--failed "build ci")
+fi
 
 # 3. What the run left behind, then the summary.
 echo

@@ -33,7 +33,7 @@ const kinds = {
   vitest: { args: ["--reporter=default", "--reporter=json", `--outputFile.json=${report}`], read: readVitest },
   playwright: { args: ["--reporter=list,json"], env: { PLAYWRIGHT_JSON_OUTPUT_FILE: report }, read: readPlaywright },
   gtest: { args: [], env: { GTEST_OUTPUT: `json:${report}` }, read: readGtest },
-  fuzz: { args: [], read: () => ({ passed: 1, failed: 0, skipped: [], problems: [] }) },
+  fuzz: { args: [] },
   checks: { args: [], env: { FENWA_CHECKS_REPORT: report }, read: readChecks },
 };
 const how = kinds[kind];
@@ -61,7 +61,10 @@ if (run.error) {
     const read = how.read(readFileSync(report, "utf8"));
     counts = read;
     problems.push(...read.problems);
-  } else if (kind !== "fuzz") {
+  } else if (kind === "fuzz") {
+    // A fuzz run is one test: its exit says it all.
+    counts = run.status === 0 ? { passed: 1, failed: 0, skipped: [] } : counts;
+  } else {
     problems.push("the runner left no report");
   }
   if (counts.passed + counts.failed === 0 && !problems.length) problems.push("no test ran");
