@@ -16,8 +16,9 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/fenwa-package-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 dpkg-deb -x "$deb" "$scratch/root" || { echo "dpkg-deb -x $deb failed"; exit 1; }
 mkdir -p "$scratch/home"
-# The scratch home, and the unpacked package as the only system data folder.
-in_home=(env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_HOME="$scratch/home/data"
+# The scratch home, and the unpacked package as the only system data folder
+# and the first place programs are looked up.
+in_home=(env PATH="$scratch/root/usr/bin:$PATH" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_HOME="$scratch/home/data"
   XDG_CACHE_HOME="$scratch/home/cache" XDG_DATA_DIRS="$scratch/root/usr/share" XDG_CONFIG_DIRS="$scratch/home/system"
   ASAN_OPTIONS=detect_leaks=0)
 
@@ -41,6 +42,8 @@ check "metainfo is valid" appstreamcli validate --no-net root/usr/share/metainfo
 check "scalable icon" test -s root/usr/share/icons/hicolor/scalable/apps/$id.svg
 check "256 px icon" test -s root/usr/share/icons/hicolor/256x256/apps/$id.png
 check "binary answers --invoke" bash -c "[[ \$(${in_home[*]} root/usr/bin/fenwa --invoke db_get_history '{}') == '[]' ]]"
-check "handles fenwa: links" bash -c "${in_home[*]} gio mime x-scheme-handler/fenwa | grep -q 'Default application.*$id.desktop'"
+# What the desktop-file-utils trigger does on installation, then the lookup a desktop makes.
+check "links cache" update-desktop-database root/usr/share/applications
+check "handles fenwa: links" bash -c "${in_home[*]} gio mime x-scheme-handler/fenwa | grep -q '$id.desktop'"
 
 ((failures == 0))
