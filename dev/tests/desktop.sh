@@ -16,7 +16,11 @@ stop_pid() {
 case $1 in
   start)
     rm -rf "$dir"
-    mkdir -p "$dir"
+    mkdir -p "$dir/home" "$dir/tmp"
+    mkdir -m 700 "$dir/runtime"
+    # What the bus starts on demand (a keyring daemon, say) keeps its files here too.
+    export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/config XDG_DATA_HOME=$dir/home/data \
+      XDG_CACHE_HOME=$dir/home/cache XDG_RUNTIME_DIR=$dir/runtime TMPDIR=$dir/tmp
     # Daemons: setsid and no inherited output, so CTest does not wait for them.
     setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" </dev/null >/dev/null 2>&1 &
     echo $! >"$dir/xvfb.pid"

@@ -9,10 +9,11 @@ listing() {
     [[ -d $dir ]] && find "$dir" -mindepth 1 -maxdepth 1 -print
   done | sort -u
 }
+# /tmp/.X11-unix is the X servers' shared socket folder, which they keep.
 case $1 in
   snapshot) listing >"$2" ;;
   check)
-    left=$(comm -13 "$2" <(listing))
+    left=$(comm -13 "$2" <(listing) | grep -vx '/tmp/.X11-unix')
     if [[ -n $left ]]; then
       echo "left behind by the run:"
       sed 's/^/  /' <<<"$left"

@@ -6,7 +6,7 @@
 // temporary home (config, data and cache folders) so that restarts see what
 // earlier starts saved.
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -56,10 +56,19 @@ export async function startXvfb() {
   return { xvfb, display };
 }
 
-// A private session bus, so that nothing reaches the user's (or starts one).
-async function startSessionBus() {
+// A private session bus, so that nothing reaches the user's (or starts one);
+// what it starts on demand (a keyring daemon, say) keeps its files in `home`.
+async function startSessionBus(home) {
   const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
     stdio: ["ignore", "pipe", "ignore"],
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_CACHE_HOME: path.join(home, "cache"),
+      XDG_DATA_HOME: path.join(home, "data"),
+      XDG_CONFIG_HOME: path.join(home, "config"),
+      XDG_RUNTIME_DIR: path.join(home, "runtime"),
+    },
   });
   const address = await new Promise((resolve, reject) => {
     let text = "";
@@ -87,20 +96,22 @@ async function waitForStatus(base) {
 
 // The display and session bus of the CTest fixture (dev/tests/desktop.sh) that
 // FENWA_TEST_DESKTOP names, else ones of this file's own, stopped with it.
-async function displayAndBus() {
+async function displayAndBus(home) {
   if (process.env.FENWA_TEST_DESKTOP) {
     const { display, bus } = JSON.parse(readFileSync(process.env.FENWA_TEST_DESKTOP, "utf8"));
     return { display, address: bus, owned: [] };
   }
   const { xvfb, display } = await startXvfb();
-  const { bus, address } = await startSessionBus();
+  const { bus, address } = await startSessionBus(home);
   return { display, address, owned: [bus, xvfb] };
 }
 
 // One display, one WebDriver and one temporary home for a whole test file.
 export async function startDesktop() {
   const home = mkdtempSync(path.join(os.tmpdir(), "fenwa-window-"));
-  const { display, address, owned } = await displayAndBus();
+  const runtimeDir = path.join(home, "runtime");
+  mkdirSync(runtimeDir, { mode: 0o700 });
+  const { display, address, owned } = await displayAndBus(home);
   const env = {
     ...process.env,
     DISPLAY: display,
@@ -109,6 +120,8 @@ export async function startDesktop() {
     XDG_CONFIG_HOME: path.join(home, "config"),
     XDG_DATA_HOME: path.join(home, "data"),
     XDG_CACHE_HOME: path.join(home, "cache"),
+    // The engines' runtime files (Qt's, the sound server client's) stay in the home too.
+    XDG_RUNTIME_DIR: runtimeDir,
     ASAN_OPTIONS: "detect_leaks=0",
   };
   const port = await freePort();
