@@ -47,7 +47,15 @@ if (!how) {
 const [program, ...rest] = command;
 const at = rest.indexOf("--test") + 1;
 const args = kind === "node" ? [...rest.slice(0, at), ...how.args, ...rest.slice(at)] : [...rest, ...how.args];
-const run = spawnSync(program, args, { stdio: ["ignore", "inherit", "inherit"], env: { ...process.env, ...how.env } });
+// GoogleTest's JSON has no skip messages: its output is read for them, so it is passed on afterwards.
+const captured = kind === "gtest";
+const run = spawnSync(program, args, {
+  stdio: ["ignore", captured ? "pipe" : "inherit", "inherit"],
+  env: { ...process.env, ...how.env },
+  maxBuffer: 1 << 28,
+});
+const output = captured ? (run.stdout?.toString() ?? "") : "";
+process.stdout.write(output);
 
 const problems = [];
 let counts = { passed: 0, failed: 0, skipped: [] };
@@ -150,7 +158,12 @@ function readGtest(text) {
   for (const suite of r.testsuites ?? []) {
     for (const t of suite.testsuite ?? []) {
       const name = `${suite.name}.${t.name}`;
-      if (t.result === "SKIPPED") skipped.push({ name, reason: t.skipped?.message?.trim() || "skipped" });
+      if (t.result === "SKIPPED") {
+        // The output says "FILE:LINE: Skipped", the reason, then "[  SKIPPED ] NAME".
+        const at = output.indexOf(`[  SKIPPED ] ${name} (`);
+        const before = at < 0 ? [] : output.slice(0, at).trimEnd().split(/\r?\n/);
+        skipped.push({ name, reason: (before.length > 1 && before.at(-2).endsWith("Skipped") && before.at(-1).trim()) || "skipped" });
+      }
       else if (t.failures?.length) {
         failed++;
         problems.push(`failed: ${name}`);
