@@ -14,7 +14,7 @@ import { CHANNEL, feedPath } from "../dev/fake-services/routes/update-feed.mjs";
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 export const binary = path.resolve(root, process.env.FENWA_BINARY ?? "build/host/fenwa");
 const throughWine = binary.endsWith(".exe");
-const wineEnv = { WINEDEBUG: "-all", WINEDLLOVERRIDES: "mscoree,mshtml=" };
+const wineEnv = { WINEDEBUG: "-all", WINEDLLOVERRIDES: "mscoree,mshtml,winemenubuilder.exe=" };
 
 /** `env` with the update feed's base moved to the Windows channel for a Windows build. */
 function forBinary(env) {

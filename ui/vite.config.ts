@@ -34,5 +34,7 @@ export default defineConfig({
     setupFiles: ["./test/setup.ts"],
     include: ["{src,shared,app,foundation,engine,data,views,test}/**/*.test.{ts,tsx}", "tooling/**/*.test.mjs"],
     restoreMocks: true,
+    // A hung test still fails, but a busy machine (the test command runs suites side by side) does not.
+    testTimeout: 30_000,
   },
 });

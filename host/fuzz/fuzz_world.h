@@ -36,11 +36,23 @@ struct World {
   std::abort();
 }
 
+// The temporary profile, removed when the run ends (libFuzzer ends with exit()
+// after its time is up, and on a crash the profile is of no use either).
+inline std::filesystem::path& profile_root() {
+  static std::filesystem::path root;
+  return root;
+}
+
 // Points the data and config folders at a new temporary profile and builds
 // the application there, with its store open.
 inline World* make_world() {
   std::string pattern = (std::filesystem::temp_directory_path() / "fenwa-fuzz-XXXXXX").string();
   const std::filesystem::path root = mkdtemp(pattern.data());
+  profile_root() = root;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(profile_root(), ignored);
+  });
   setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   auto* world = new World;

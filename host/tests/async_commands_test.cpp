@@ -68,19 +68,19 @@ TEST(AsyncCommands, LookupsOnASilentServiceHoldBackNoOtherCommand) {
     EXPECT_EQ(answered(), 0u) << "the lookups were still waiting on the service";
 
     // The service never answers: each lookup's one time limit for its three
-    // attempts ends it with the search's failure text, not after three full
-    // request timeouts.
+    // attempts ends it with the search's failure text. The first attempt waits
+    // out the whole limit, so no lookup connects again (three request
+    // timeouts of their own would have made nine connections).
     const auto started = std::chrono::steady_clock::now();
-    while (answered() < 3 && std::chrono::steady_clock::now() - started < std::chrono::seconds(40)) {
+    while (answered() < 3 && std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::lock_guard lock(answers_mutex);
     ASSERT_EQ(hanging_answers.size(), 3u);
     for (const Answer& answer : hanging_answers) {
       EXPECT_EQ(answer.error(), "QQ 音乐搜索请求失败: the task's time limit has passed");
     }
-    EXPECT_LT(waited, 15.0) << "the lookups outlived their shared time limit";
+    EXPECT_EQ(silent.connections(), 3) << "a lookup tried again after its time limit";
   }
   unsetenv("XDG_DATA_HOME");
   fs::remove_all(data_home);

@@ -21,10 +21,12 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Exits 0 when every step answers as expected, else 1 with the failed step on stderr.
+// Exits 0 when every step answers as expected, else 1 with the failed step on
+// stderr; either way the home is removed first (the child made its own).
 void round_trip(const fs::path& home) {
-  auto fail = [](const char* step) {
+  auto fail = [&home](const char* step) {
     std::fprintf(stderr, "failed: %s\n", step);
+    fs::remove_all(home);
     std::exit(1);
   };
   setenv("HOME", home.c_str(), 1);
@@ -47,12 +49,13 @@ void round_trip(const fs::path& home) {
   unregister_deep_link_handler();
   if (is_deep_link_handler_registered()) fail("not registered after unregister");
   if (!register_deep_link_handler() || !is_deep_link_handler_registered()) fail("registered again");
+  fs::remove_all(home);
   std::exit(0);
 }
 
 TEST(DeepLinkHandler, RegisterUnregisterRoundTripInATemporaryHome) {
-  char pattern[] = "/tmp/fenwa-handler-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string pattern = (fs::temp_directory_path() / "fenwa-handler-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path home = pattern;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(round_trip(home), ::testing::ExitedWithCode(0), "");

@@ -136,8 +136,9 @@ struct MprisFixture : ::testing::Test {
     refresh_thumb_buttons(false);
   }
 
-  // The UI's now-playing report of song `id` (200 s long) at `position`.
-  void report_song(const std::string& id, double position, bool can_go_next = true) {
+  // The UI's now-playing report of song `id` (200 s long) at `position`, made `ago` before now.
+  void report_song(const std::string& id, double position, bool can_go_next = true,
+                   std::chrono::seconds ago = std::chrono::seconds(0)) {
     NowPlaying song;
     song.track_id = id;
     song.title = "Title " + id;
@@ -149,7 +150,7 @@ struct MprisFixture : ::testing::Test {
     song.can_go_next = can_go_next;
     song.can_go_previous = true;
     song.volume = 0.25;
-    song.reported = std::chrono::steady_clock::now();
+    song.reported = std::chrono::steady_clock::now() - ago;
     report_now_playing(song);
   }
 
@@ -220,13 +221,17 @@ TEST_F(MprisFixture, ShowsTheReportedSongWithItsPositionAndVolume) {
   EXPECT_EQ(property(kPlayer, "CanGoPrevious"), "true");
   EXPECT_EQ(property(kPlayer, "CanSeek"), "true");
 
-  // Paused: the position stays; playing: it runs on from the report.
-  g_usleep(50000);
+  // Paused: the position stays where the report put it. Playing: it runs on
+  // from the report (one made 10 s ago is 10 s further on), until a pause holds it.
   EXPECT_EQ(position(), 30000000);
   report(true, true);
-  g_usleep(100000);
-  EXPECT_GE(position(), 30100000);
-  EXPECT_LT(position(), 35000000);
+  report_song("a/1", 30, false, std::chrono::seconds(10));
+  const std::int64_t running = position();
+  EXPECT_GE(running, 40000000);
+  report(false, true);
+  const std::int64_t held = position();
+  EXPECT_GE(held, running);
+  EXPECT_EQ(position(), held);
 
   // A new song replaces the metadata.
   report_song("b", 0);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,7 +85,8 @@ class SecretServiceTest : public ::testing::Test {
 
   void stop_keyring() {
     if (!keyring_) return;
-    g_subprocess_force_exit(keyring_);
+    // SIGTERM: the daemon then removes its control folder.
+    g_subprocess_send_signal(keyring_, SIGTERM);
     g_subprocess_wait(keyring_, nullptr, nullptr);
     g_clear_object(&keyring_);
   }

@@ -4,7 +4,11 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -39,10 +43,27 @@ class ScopedEnv {
 class SessionBus {
  public:
   // Starts the daemon; check started() (a gtest assertion failure says why not).
+  // What the bus starts on demand (a keyring daemon, say) gets a home of the
+  // bus's own, removed with it, so nothing lands in the user's.
   SessionBus() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fenwa-bus-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+      ADD_FAILURE() << "cannot make the bus's home";
+      return;
+    }
+    home_ = pattern;
+    std::filesystem::create_directory(home_ / "runtime");
+    std::filesystem::permissions(home_ / "runtime", std::filesystem::perms::owner_all);
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
+    g_subprocess_launcher_setenv(launcher, "HOME", home_.c_str(), TRUE);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+      g_subprocess_launcher_unsetenv(launcher, name);
+    }
+    g_subprocess_launcher_setenv(launcher, "XDG_RUNTIME_DIR", (home_ / "runtime").c_str(), TRUE);
     GError* error = nullptr;
-    daemon_ = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "dbus-daemon", "--session", "--nofork",
-                               "--print-address=1", nullptr);
+    daemon_ = g_subprocess_launcher_spawn(launcher, &error, "dbus-daemon", "--session", "--nofork",
+                                          "--print-address=1", nullptr);
+    g_object_unref(launcher);
     if (!daemon_) {
       ADD_FAILURE() << "cannot start dbus-daemon: " << error->message;
       g_error_free(error);
@@ -62,9 +83,14 @@ class SessionBus {
   ~SessionBus() {
     env_.reset();
     if (daemon_) {
-      g_subprocess_force_exit(daemon_);
+      // SIGTERM, not SIGKILL: the daemon then removes its socket.
+      g_subprocess_send_signal(daemon_, SIGTERM);
       g_subprocess_wait(daemon_, nullptr, nullptr);
       g_object_unref(daemon_);
+    }
+    if (!home_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(home_, ignored);
     }
   }
   SessionBus(const SessionBus&) = delete;
@@ -83,6 +109,7 @@ class SessionBus {
   }
 
  private:
+  std::filesystem::path home_;
   GSubprocess* daemon_ = nullptr;
   std::string address_;
   std::optional<ScopedEnv> env_;

@@ -3,8 +3,8 @@
 // /usr/bin/fenwa linking Qt 6 WebEngine, its desktop entry starting it, and
 // the unpacked program opening the Chromium window against the fake services
 // with a stub Widevine module in a Firefox profile, which the sound card names.
-// FENWA_DEB names the package; without it one is built in FENWA_BUILD_DIR
-// (default build-ci). Run with --experimental-websocket.
+// FENWA_DEB names the package; without it the one FENWA_BUILD_DIR (default
+// build-ci) holds, or else one cpack builds there. Run with --experimental-websocket.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -28,6 +28,9 @@ const FIREFOX_CDM = ".mozilla/firefox/k3x9q2.default-release/gmp-widevinecdm/4.1
 
 async function packagePath() {
   if (process.env.FENWA_DEB) return path.resolve(process.env.FENWA_DEB);
+  // The package the build made already (the release preset's cpack).
+  const made = readdirSync(BUILD).find((name) => /^fenwa_.*\.deb$/.test(name));
+  if (made) return path.join(BUILD, made);
   const folder = path.join(BUILD, "package");
   rmSync(folder, { recursive: true, force: true });
   await run("cpack", ["-G", "DEB", "-B", folder], { cwd: BUILD, maxBuffer: 1 << 24 });

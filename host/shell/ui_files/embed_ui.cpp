@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
       out += std::to_string(packed[b]) + ",";
     }
     out += "};\n";
-    const std::string key = "/" + fs::relative(files[i], root).generic_string();
+    // Built up rather than "/" + ...: GCC 12 at -O3 reports a false -Wrestrict on that operator+.
+    std::string key = "/";
+    key += fs::relative(files[i], root).generic_string();
     table += "    {" + c_string(key) + ", " + c_string(mime_of(files[i])) + ", kFile" + std::to_string(i) +
              ", " + std::to_string(packed_size) + ", " + std::to_string(raw.size()) + "},\n";
   }

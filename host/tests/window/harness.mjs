@@ -6,7 +6,7 @@
 // temporary home (config, data and cache folders) so that restarts see what
 // earlier starts saved.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -33,6 +33,14 @@ export function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// SIGTERM to `child`, answered once it has exited.
+function stopProcess(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  const exited = new Promise((resolve) => child.once("exit", resolve));
+  child.kill("SIGTERM");
+  return exited;
+}
+
 export async function startXvfb() {
   const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
@@ -48,10 +56,19 @@ export async function startXvfb() {
   return { xvfb, display };
 }
 
-// A private session bus, so that nothing reaches the user's (or starts one).
-async function startSessionBus() {
+// A private session bus, so that nothing reaches the user's (or starts one);
+// what it starts on demand (a keyring daemon, say) keeps its files in `home`.
+async function startSessionBus(home) {
   const bus = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
     stdio: ["ignore", "pipe", "ignore"],
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_CACHE_HOME: path.join(home, "cache"),
+      XDG_DATA_HOME: path.join(home, "data"),
+      XDG_CONFIG_HOME: path.join(home, "config"),
+      XDG_RUNTIME_DIR: path.join(home, "runtime"),
+    },
   });
   const address = await new Promise((resolve, reject) => {
     let text = "";
@@ -77,11 +94,24 @@ async function waitForStatus(base) {
   throw new Error("WebKitWebDriver did not start");
 }
 
+// The display and session bus of the CTest fixture (dev/tests/desktop.sh) that
+// FENWA_TEST_DESKTOP names, else ones of this file's own, stopped with it.
+async function displayAndBus(home) {
+  if (process.env.FENWA_TEST_DESKTOP) {
+    const { display, bus } = JSON.parse(readFileSync(process.env.FENWA_TEST_DESKTOP, "utf8"));
+    return { display, address: bus, owned: [] };
+  }
+  const { xvfb, display } = await startXvfb();
+  const { bus, address } = await startSessionBus(home);
+  return { display, address, owned: [bus, xvfb] };
+}
+
 // One display, one WebDriver and one temporary home for a whole test file.
 export async function startDesktop() {
   const home = mkdtempSync(path.join(os.tmpdir(), "fenwa-window-"));
-  const { xvfb, display } = await startXvfb();
-  const { bus, address } = await startSessionBus();
+  const runtimeDir = path.join(home, "runtime");
+  mkdirSync(runtimeDir, { mode: 0o700 });
+  const { display, address, owned } = await displayAndBus(home);
   const env = {
     ...process.env,
     DISPLAY: display,
@@ -90,6 +120,8 @@ export async function startDesktop() {
     XDG_CONFIG_HOME: path.join(home, "config"),
     XDG_DATA_HOME: path.join(home, "data"),
     XDG_CACHE_HOME: path.join(home, "cache"),
+    // The engines' runtime files (Qt's, the sound server client's) stay in the home too.
+    XDG_RUNTIME_DIR: runtimeDir,
     ASAN_OPTIONS: "detect_leaks=0",
   };
   const port = await freePort();
@@ -144,11 +176,10 @@ export async function startDesktop() {
     launch(args = []) {
       return spawn(binary, args, { env, stdio: "ignore" });
     },
+    // Ends the driver and an own bus and display (SIGTERM, so the bus removes
+    // its socket) and waits for each, then removes the home.
     async stop() {
-      driver?.kill();
-      bus.kill();
-      xvfb.kill();
-      await sleep(200);
+      await Promise.all([driver, ...owned].filter(Boolean).map(stopProcess));
       // A web engine helper of a copy that just ended may still write its cache: removal retries.
       rmSync(home, { recursive: true, force: true, maxRetries: 10 });
     },

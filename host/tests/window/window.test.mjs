@@ -138,8 +138,8 @@ describe("main window", { timeout: 120000 }, () => {
           setTimeout(() => { unlisten(); host.invoke("automation_emit", { event: "test-event", payload: 2 }); }, 100);
         });
       })`);
-      const kinds = seen.value.map(([kind]) => kind);
-      assert.ok(kinds.indexOf("main") < kinds.indexOf("async"), "the main command answers while the async one runs");
+      const answers = seen.value.filter(([kind]) => kind !== "event").map(([kind]) => kind);
+      assert.deepEqual(answers, ["main", "async"], "the main command answers while the async one runs");
       assert.deepEqual(seen.value.filter(([kind]) => kind === "event"), [["event", { n: 1 }]]);
       assert.deepEqual(seen.value.at(-1), ["async", 400]);
     });

@@ -39,9 +39,9 @@ describe("confirmDialog", () => {
   it("ignores clicks inside the dialog body and answers only once", async () => {
     const { answer } = await open({ title: "T" });
     await userEvent.click(screen.getByRole("dialog"));
-    await userEvent.click(screen.getByRole("button", { name: "取消" }));
     await userEvent.click(screen.getByRole("button", { name: "确认" }));
-    await expect(answer).resolves.toBe(false);
+    await userEvent.click(screen.getByRole("button", { name: "取消" }));
+    await expect(answer).resolves.toBe(true);
     await wait(250);
   });
 });
