@@ -4,6 +4,7 @@
 // cases (ui/test/storeCases.test.ts), so the two cannot drift apart.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/json_document.h"
@@ -28,6 +29,7 @@ struct StoreCases : StoreFixture {
   int run_case(Way way, const Json& test, std::int64_t clock, const std::string& file) {
     now = clock;
     app.store = LibraryStore::open(profile.data_dir() / file, [this] { return now; });
+    std::filesystem::remove(profile.config_dir() / "config.json");
     int calls = 0;
     int index = 0;
     for (const Json& step : test.at("steps")) {
