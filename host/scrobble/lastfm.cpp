@@ -111,7 +111,10 @@ class LastFm final : public Service {
     HttpClient::Fields params{{"method", "track.scrobble"}};
     for (std::size_t i = 0; i < listens.size(); ++i) {
       const Listen& listen = listens[i];
-      const std::string index = "[" + std::to_string(i) + "]";
+      // Appended, not "[" + ...: GCC 12 at -O3 reports a false -Wrestrict in that operator+.
+      std::string index = "[";
+      index += std::to_string(i);
+      index += ']';
       params.emplace_back("artist" + index, listen.artist);
       params.emplace_back("track" + index, listen.title);
       params.emplace_back("timestamp" + index, std::to_string(listen.listened_at));
