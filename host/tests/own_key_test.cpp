@@ -154,23 +154,9 @@ TEST(LoginServer, AnswersWhileClientsTrickleAndCapsConnections) {
   LoginServer server(std::chrono::minutes(1), {.total = 40, .per_address = 40, .deadline = std::chrono::minutes(1)});
   const int port = port_of(server.start("DEV", "https://js-cdn.example/musickit.js", "en"));
   const std::string page = "GET /login?lang=en HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
-  std::vector<std::unique_ptr<testing::RawConnection>> slow;
-  for (unsigned i = 0; i < std::min(39u, std::thread::hardware_concurrency() + 8); ++i) {
-    slow.push_back(std::make_unique<testing::RawConnection>(port));
-    slow.back()->send("GET /login HTTP/1.1\r\nX-Slow: ");
-  }
-  std::atomic<bool> answered = false;
-  std::thread trickle([&] {
-    for (int round = 0; round < 40 && !answered; ++round) {
-      for (auto& connection : slow) connection->send("a");
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-  });
-  testing::RawConnection client(port);
-  client.send(page);
-  const std::string answer = client.answer();
-  answered = true;
-  trickle.join();
+  testing::RawConnections slow;
+  const std::string answer = testing::answer_while_trickling(port, std::min(39u, std::thread::hardware_concurrency() + 8),
+                                                             "GET /login HTTP/1.1\r\nX-Slow: ", page, slow);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
 
   while (slow.size() < 40) slow.push_back(std::make_unique<testing::RawConnection>(port));
@@ -183,9 +169,7 @@ TEST(LoginServer, ClosesAConnectionWhoseRequestIsNotInByItsDeadline) {
   LoginServer server(std::chrono::minutes(1), {.total = 40, .per_address = 40, .deadline = std::chrono::seconds(1)});
   testing::RawConnection slow(port_of(server.start("DEV", "https://js-cdn.example/musickit.js", "en")));
   slow.send("GET /login HTTP/1.1\r\nX-Slow: ");
-  bool closed = false;
-  for (int byte = 0; byte < 100 && !closed; ++byte) closed = slow.closed_by_server(200) || !slow.send("a");
-  EXPECT_TRUE(closed);
+  EXPECT_TRUE(slow.trickle_until_closed());
 }
 
 }  // namespace

@@ -7,9 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace fenwa::testing {
 
@@ -40,6 +45,12 @@ class RawConnection {
     }
     return answer;
   }
+  // Sends a byte every 200 ms (100 at most) until the server closes the connection; true when it did.
+  bool trickle_until_closed() {
+    bool closed = false;
+    for (int byte = 0; byte < 100 && !closed; ++byte) closed = closed_by_server(200) || !send("a");
+    return closed;
+  }
   // True once the server has closed the connection (waiting up to `milliseconds` for it).
   bool closed_by_server(int milliseconds) {
     if (!connected_) return true;
@@ -56,5 +67,31 @@ class RawConnection {
   int fd_;
   bool connected_ = false;
 };
+
+using RawConnections = std::vector<std::unique_ptr<RawConnection>>;
+
+// Opens `count` connections to `port` into `slow`, each sending `start` and
+// then a byte every 500 ms (for 20 s at most), and answers what the server
+// says meanwhile to `request` on a connection of its own.
+inline std::string answer_while_trickling(int port, unsigned count, std::string_view start, std::string_view request,
+                                          RawConnections& slow) {
+  for (unsigned i = 0; i < count; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(port));
+    slow.back()->send(start);
+  }
+  std::atomic<bool> answered = false;
+  std::thread trickle([&] {
+    for (int round = 0; round < 40 && !answered; ++round) {
+      for (unsigned i = 0; i < count; ++i) slow[slow.size() - count + i]->send("a");
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  });
+  RawConnection client(port);
+  client.send(request);
+  const std::string answer = client.answer();
+  answered = true;
+  trickle.join();
+  return answer;
+}
 
 }  // namespace fenwa::testing

@@ -182,23 +182,9 @@ const std::string kHealth = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 // cores, all still within their deadline: another client is answered.
 TEST(TokenService, AnswersWhileManyClientsTrickleTheirHeaders) {
   RunningService service(settings(3600, 0, {.total = 512, .per_address = 64, .deadline = std::chrono::minutes(1)}));
-  std::vector<std::unique_ptr<testing::RawConnection>> slow;
-  for (unsigned i = 0; i < std::thread::hardware_concurrency() + 8; ++i) {
-    slow.push_back(std::make_unique<testing::RawConnection>(service.port()));
-    slow.back()->send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
-  }
-  std::atomic<bool> answered = false;
-  std::thread trickle([&] {
-    for (int round = 0; round < 40 && !answered; ++round) {
-      for (auto& connection : slow) connection->send("a");
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-  });
-  testing::RawConnection client(service.port());
-  client.send(kHealth);
-  const std::string answer = client.answer();
-  answered = true;
-  trickle.join();
+  testing::RawConnections slow;
+  const std::string answer = testing::answer_while_trickling(service.port(), std::thread::hardware_concurrency() + 8,
+                                                             "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ", kHealth, slow);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
 }
 
@@ -208,11 +194,7 @@ TEST(TokenService, ClosesAConnectionWhoseRequestIsNotInByItsDeadline) {
   RunningService service(settings(3600, 0, {.total = 512, .per_address = 64, .deadline = std::chrono::seconds(1)}));
   testing::RawConnection slow(service.port());
   slow.send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
-  bool closed = false;
-  for (int byte = 0; byte < 100 && !closed; ++byte) {
-    closed = slow.closed_by_server(200) || !slow.send("a");
-  }
-  EXPECT_TRUE(closed);
+  EXPECT_TRUE(slow.trickle_until_closed());
   testing::RawConnection client(service.port());
   client.send(kHealth);
   EXPECT_EQ(client.answer().rfind("HTTP/1.1 200", 0), 0u);
@@ -227,7 +209,7 @@ TEST(TokenService, CapsConnectionsPerAddressAndInAll) {
   for (const ConnectionLimits& limits : caps) {
     SCOPED_TRACE(::testing::Message() << "total " << limits.total << ", per address " << limits.per_address);
     RunningService service(settings(3600, 0, limits));
-    std::vector<std::unique_ptr<testing::RawConnection>> idle;
+    testing::RawConnections idle;
     for (int i = 0; i < 4; ++i) idle.push_back(std::make_unique<testing::RawConnection>(service.port()));
     {
       testing::RawConnection over(service.port());

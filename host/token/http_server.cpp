@@ -131,7 +131,7 @@ void HttpServer::stop() {
     std::swap(daemon, daemon_);
   }
   wake_.notify_all();
-  if (sweeper_.joinable() && sweeper_.get_id() != std::this_thread::get_id()) sweeper_.join();
+  if (sweeper_.joinable()) sweeper_.join();
   // Closes the listening socket and every connection.
   if (daemon) {
     MHD_stop_daemon(daemon);
