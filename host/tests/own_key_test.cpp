@@ -1,7 +1,8 @@
 // The user's own key in the app: kept with its ids and the key protected
 // (never readable in the file), signing tokens that verify; and the loopback
 // sign-in page, which answers only its page and script, only to requests
-// addressed to it, and stops when told or when its lifetime has passed.
+// addressed to it, holds slow clients to the connection limits, and stops
+// when told or when its lifetime has passed.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 
 #include "host/command_list.h"
 #include "host/shell/headless_shell.h"
+#include "host/tests/raw_connection.h"
 #include "host/tests/temp_profile.h"
 #include "host/tests/test_keys.h"
 #include "host/token/login_server.h"
@@ -142,6 +144,32 @@ TEST(LoginServer, StopsByItselfWhenItsLifetimeHasPassed) {
   for (int i = 0; i < 200 && server.running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(server.running());
   EXPECT_FALSE(get(url.substr(0, url.find("/login")), "/login"));
+}
+
+int port_of(const std::string& url) { return std::stoi(url.substr(std::string("http://127.0.0.1:").size())); }
+
+// Trickling clients, more than the machine has cores: the page still
+// answers, and a connection over the cap goes unanswered.
+TEST(LoginServer, AnswersWhileClientsTrickleAndCapsConnections) {
+  LoginServer server(std::chrono::minutes(1), {.total = 40, .per_address = 40, .deadline = std::chrono::minutes(1)});
+  const int port = port_of(server.start("DEV", "https://js-cdn.example/musickit.js", "en"));
+  const std::string page = "GET /login?lang=en HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  testing::RawConnections slow;
+  const std::string answer = testing::answer_while_trickling(port, std::min(39u, std::thread::hardware_concurrency() + 8),
+                                                             "GET /login HTTP/1.1\r\nX-Slow: ", page, slow);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+
+  while (slow.size() < 40) slow.push_back(std::make_unique<testing::RawConnection>(port));
+  testing::RawConnection over(port);
+  over.send(page);
+  EXPECT_EQ(over.answer(2000), "");  // closed at once, or left waiting to be taken
+}
+
+TEST(LoginServer, ClosesAConnectionWhoseRequestIsNotInByItsDeadline) {
+  LoginServer server(std::chrono::minutes(1), {.total = 40, .per_address = 40, .deadline = std::chrono::seconds(1)});
+  testing::RawConnection slow(port_of(server.start("DEV", "https://js-cdn.example/musickit.js", "en")));
+  slow.send("GET /login HTTP/1.1\r\nX-Slow: ");
+  EXPECT_TRUE(slow.trickle_until_closed());
 }
 
 }  // namespace

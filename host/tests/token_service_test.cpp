@@ -1,11 +1,9 @@
 // fenwa-token-service on 127.0.0.1 with an injected clock: its answers on the
 // contract, the application key, the per-address limit, re-signing before
-// expiry, access logs without tokens, and its settings.
-#include <arpa/inet.h>
+// expiry, slow and flooding clients, access logs without tokens, and its
+// settings.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <map>
@@ -13,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/tests/raw_connection.h"
 #include "host/tests/temp_profile.h"
 #include "host/tests/test_keys.h"
 #include "host/token/token_service.h"
@@ -43,21 +42,9 @@ class RunningService {
 
   // `bytes` sent as they are on one connection; all it answers until it closes (or 10 s pass).
   std::string raw(const std::string& bytes) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port_));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval limit{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    std::string answer;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
-      char buffer[4096];
-      for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return answer;
+    testing::RawConnection connection(port_);
+    connection.send(bytes);
+    return connection.answer();
   }
 
   httplib::Result get(const std::string& path, const std::string& app_key = kAppKey) {
@@ -76,6 +63,7 @@ class RunningService {
     EXPECT_TRUE(decoded.signature_valid);
     return decoded.claims;
   }
+  int port() const { return port_; }
   std::string log_after_stop() {
     stop();
     return log_.str();
@@ -91,8 +79,9 @@ class RunningService {
   std::thread thread_;
 };
 
-TokenServiceSettings settings(std::int64_t validity = 3600, unsigned limit = 0) {
+TokenServiceSettings settings(std::int64_t validity = 3600, unsigned limit = 0, ConnectionLimits connections = {}) {
   TokenServiceSettings s;
+  s.connections = connections;
   s.key_id = "KEY1234567";
   s.team_id = "TEAM123456";
   s.app_keys = {kAppKey};
@@ -185,6 +174,70 @@ TEST(TokenService, AmbiguousLengthsAre400AndOneRequestIsAnsweredPerConnection) {
     EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << answer;  // one answer, then the connection closed
   }
   EXPECT_EQ(service.get("/health")->status, 200);
+}
+
+const std::string kHealth = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+// More clients sending their headers a byte at a time than the machine has
+// cores, all still within their deadline: another client is answered.
+TEST(TokenService, AnswersWhileManyClientsTrickleTheirHeaders) {
+  RunningService service(settings(3600, 0, {.total = 512, .per_address = 64, .deadline = std::chrono::minutes(1)}));
+  testing::RawConnections slow;
+  const std::string answer = testing::answer_while_trickling(service.port(), std::thread::hardware_concurrency() + 8,
+                                                             "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ", kHealth, slow);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+}
+
+// A client trickling a byte every 200 ms stays under any per-read limit; its
+// deadline covers the whole request, so the server closes it.
+TEST(TokenService, ClosesAConnectionWhoseRequestIsNotInByItsDeadline) {
+  RunningService service(settings(3600, 0, {.total = 512, .per_address = 64, .deadline = std::chrono::seconds(1)}));
+  testing::RawConnection slow(service.port());
+  slow.send("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+  EXPECT_TRUE(slow.trickle_until_closed());
+  testing::RawConnection client(service.port());
+  client.send(kHealth);
+  EXPECT_EQ(client.answer().rfind("HTTP/1.1 200", 0), 0u);
+}
+
+// With the cap's worth of idle connections open, one more goes unanswered
+// (closed at once over the per-address cap, left waiting to be taken over
+// the total one), and a place that frees up serves again.
+TEST(TokenService, CapsConnectionsPerAddressAndInAll) {
+  const ConnectionLimits caps[] = {{.total = 512, .per_address = 4, .deadline = std::chrono::minutes(1)},
+                                   {.total = 4, .per_address = 64, .deadline = std::chrono::minutes(1)}};
+  for (const ConnectionLimits& limits : caps) {
+    SCOPED_TRACE(::testing::Message() << "total " << limits.total << ", per address " << limits.per_address);
+    RunningService service(settings(3600, 0, limits));
+    testing::RawConnections idle;
+    for (int i = 0; i < 4; ++i) idle.push_back(std::make_unique<testing::RawConnection>(service.port()));
+    {
+      testing::RawConnection over(service.port());
+      over.send(kHealth);
+      EXPECT_EQ(over.answer(2000), "");  // closed at once, or left waiting to be taken
+    }
+    idle.pop_back();
+    std::string answer;
+    for (int attempt = 0; attempt < 100 && answer.empty(); ++attempt) {  // until the server has seen the close
+      testing::RawConnection client(service.port());
+      client.send(kHealth);
+      answer = client.answer();
+      if (answer.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  }
+}
+
+// Connections opened and closed without a request count against the
+// per-address limit as requests do.
+TEST(TokenService, ConnectionsWithoutRequestsCountAgainstTheLimit) {
+  RunningService service(settings(3600, 3));
+  service.now = 1'700'000'020;
+  for (int i = 0; i < 3; ++i) testing::RawConnection flood(service.port());  // taken before the next, in order
+  auto refused = service.get("/health");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 429);
+  EXPECT_EQ(refused->get_header_value("Retry-After"), "20");
 }
 
 TEST(TokenService, LogsEachRequestAsJsonWithoutTokensOrQueries) {

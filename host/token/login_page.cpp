@@ -1,7 +1,5 @@
 #include "host/token/login_page.h"
 
-#include <httplib.h>
-
 #include "host/app_info.h"
 
 namespace fenwa {
@@ -198,19 +196,22 @@ std::string login_page_policy(std::string_view musickit_script_url) {
   return "script-src " + sources + "; object-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 }
 
-void add_login_routes(httplib::Server& server, std::function<std::string()> developer_token,
-                      std::string musickit_script_url) {
-  server.Get(kLoginPath, [developer_token = std::move(developer_token), musickit_script_url](
-                             const httplib::Request& request, httplib::Response& response) {
+bool serve_login_routes(const HttpRequest& request, HttpResponse& response, const std::function<std::string()>& developer_token,
+                        std::string_view musickit_script_url) {
+  if (request.method != "GET" && request.method != "HEAD") return false;
+  if (request.path == kLoginPath) {
     response.set_header("Cache-Control", "no-store");
     response.set_header("Content-Security-Policy", login_page_policy(musickit_script_url));
     response.set_header("Referrer-Policy", "no-referrer");
-    response.set_content(login_page_html(login_language(request.get_param_value("lang")), developer_token(), musickit_script_url),
+    response.set_content(login_page_html(login_language(request.parameter("lang")), developer_token(), musickit_script_url),
                          "text/html; charset=utf-8");
-  });
-  server.Get(kLoginScriptPath, [](const httplib::Request&, httplib::Response& response) {
+    return true;
+  }
+  if (request.path == kLoginScriptPath) {
     response.set_content(std::string(login_page_script()), "text/javascript; charset=utf-8");
-  });
+    return true;
+  }
+  return false;
 }
 
 }  // namespace fenwa

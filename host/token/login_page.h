@@ -9,9 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace httplib {
-class Server;
-}
+#include "host/token/http_server.h"
 
 namespace fenwa {
 
@@ -32,9 +30,10 @@ std::string_view login_page_script();
 // The Content-Security-Policy of the page: scripts from itself and the MusicKit script's origin only.
 std::string login_page_policy(std::string_view musickit_script_url);
 
-// Serves the page at kLoginPath (with its headers) and its script at
-// kLoginScriptPath on `server`; `developer_token` is asked at each request.
-void add_login_routes(httplib::Server& server, std::function<std::string()> developer_token,
-                      std::string musickit_script_url);
+// Answers a GET of kLoginPath with the page (and its headers) and of
+// kLoginScriptPath with its script, asking `developer_token` for the page;
+// false for any other request.
+bool serve_login_routes(const HttpRequest& request, HttpResponse& response, const std::function<std::string()>& developer_token,
+                        std::string_view musickit_script_url);
 
 }  // namespace fenwa

@@ -3,7 +3,6 @@
 // 127.0.0.1 at a free port for the length of one sign-in. It answers only the
 // page and its script (to requests addressed to 127.0.0.1 at its port), and
 // stops on stop(), on the next start() or when its lifetime has passed.
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -11,15 +10,14 @@
 #include <string>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
+#include "host/token/http_server.h"
 
 namespace fenwa {
 
 class LoginServer {
  public:
-  explicit LoginServer(std::chrono::milliseconds lifetime = std::chrono::minutes(10));
+  explicit LoginServer(std::chrono::milliseconds lifetime = std::chrono::minutes(10),
+                       ConnectionLimits limits = {.total = 64, .per_address = 64, .deadline = std::chrono::seconds(10)});
   ~LoginServer();
   LoginServer(const LoginServer&) = delete;
   LoginServer& operator=(const LoginServer&) = delete;
@@ -33,12 +31,12 @@ class LoginServer {
 
  private:
   std::chrono::milliseconds lifetime_;
+  ConnectionLimits limits_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
-  std::atomic<bool> listener_ended_ = false;
-  std::unique_ptr<httplib::Server> server_;
-  std::thread listener_;
+  std::string host_;  // "127.0.0.1:<port>", the only Host answered
+  std::unique_ptr<HttpServer> server_;
   std::thread timer_;
 };
 

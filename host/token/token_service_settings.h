@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/token/http_server.h"
 #include "host/token/login_page.h"
 
 namespace fenwa {
@@ -29,7 +30,8 @@ struct TokenServiceSettings {
   std::string musickit_script_url = kMusicKitScriptUrl;  // FENWA_TS_MUSICKIT_SCRIPT_URL
   std::int64_t validity_seconds = 15'777'000;  // FENWA_TS_VALIDITY_S
   std::vector<std::string> origins;            // FENWA_TS_ORIGINS, comma-separated
-  unsigned rate_limit_per_minute = 120;        // FENWA_TS_RATE_LIMIT (0: off)
+  unsigned rate_limit_per_minute = 120;        // FENWA_TS_RATE_LIMIT (0: off), connections and requests
+  ConnectionLimits connections;                // fixed (the tests shorten them)
 
   // `environment` answers a variable's value or nullopt. The config file is
   // `config_file` when given, else FENWA_TS_CONFIG when set; the environment
