@@ -61,8 +61,7 @@ node -e 'const { env } = JSON.parse(require("fs").readFileSync(process.argv[1], 
 } >"$work/fenwa-demo"
 chmod +x "$work/fenwa-demo"
 mkdir -p "$applications"
-sed -e "s#@FENWA_BINARY@#$work/fenwa-demo#" -e 's#^Name=Fenwa$#Name=Fenwa (offline demo)#' packaging/linux/com.quelmint.fenwa.desktop.in \
-  >"$applications/fenwa-demo.desktop"
+desktop_entry "$work/fenwa-demo" | sed 's#^Name=Fenwa$#Name=Fenwa (offline demo)#' >"$applications/fenwa-demo.desktop"
 command -v xdg-mime >/dev/null && xdg-mime default fenwa-demo.desktop x-scheme-handler/fenwa || true
 
 running_copies() {  # is any process running this build's fenwa?

@@ -19,7 +19,7 @@ cmake --build build -j2
 # Fenwa (the new copy then ends the running one).
 applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 mkdir -p "$applications"
-sed "s#@FENWA_BINARY@#\"$root/$binary\"#" packaging/linux/com.quelmint.fenwa.desktop.in >"$applications/com.quelmint.fenwa.desktop"
+desktop_entry "\"$root/$binary\"" >"$applications/com.quelmint.fenwa.desktop"
 command -v update-desktop-database >/dev/null && update-desktop-database "$applications" || true
 command -v xdg-mime >/dev/null && xdg-mime default com.quelmint.fenwa.desktop x-scheme-handler/fenwa || true
 

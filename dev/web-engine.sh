@@ -16,3 +16,10 @@ case $engine in
   webkitgtk) binary=build/host/fenwa ;;
   *) echo "unknown web engine '$engine': chromium or webkitgtk" >&2; exit 2 ;;
 esac
+
+# desktop_entry EXEC: the desktop entry for fenwa: links that the start
+# commands write for the user, starting EXEC; the package's second action (the
+# installed WebKitGTK program) is left out, since these entries name one build.
+desktop_entry() {
+  sed -e "s#@FENWA_BINARY@#$1#" -e '/^Actions=/d' -e '/^\[Desktop Action /,$d' "$(dirname "${BASH_SOURCE[0]}")/../packaging/linux/com.quelmint.fenwa.desktop.in"
+}
