@@ -428,14 +428,23 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
       60000,
     );
     services = await startFakeServices({ port, tokenService: true });
-    // The page may have reloaded itself meanwhile; either way the song is back in the bar.
+    // The page may have reloaded itself meanwhile, or still do so; either way the song is back in
+    // the bar and plays again. A press of Play made just before such a reload is lost, so Play is
+    // pressed again until the music plays.
     await page.waitForText(TITLE, "Room 3", 120000);
-    await page.waitFor("the engine back", `() => typeof MusicKit !== "undefined" && !!MusicKit.getInstance()`, [], 120000);
+    const end = Date.now() + 120000;
+    for (;;) {
+      const playing = await page.eval(`() => typeof MusicKit !== "undefined" && !!MusicKit.getInstance()?.isPlaying`).catch(() => false);
+      if (playing) break;
+      assert.ok(Date.now() < end, "the music plays again once the services are back");
+      await page.eval(`(bar) => { $named(bar, "Play")?.click(); }`, BAR).catch(() => {});
+      await new Promise((resolve) => setTimeout(resolve, 5000));
+    }
+    assert.equal(await page.eval(`(t) => $(t).textContent.trim()`, TITLE), "Room 3");
   });
 
   test("signing out stops the music: the engine is silent and the media controls say Stopped", async () => {
-    await page.click(BAR, "Play");
-    await page.waitFor("the music to play", `() => MusicKit.getInstance().isPlaying`, [], 60000);
+    await page.waitFor("the music to play", `() => MusicKit.getInstance().isPlaying`, [], 30000);
     await page.click("[data-testid=app-header]", "Preferences");
     await page.click("body", "Sign Out");
     await page.waitFor("the sign-in screen", `() => $named("body", "Enter Token Manually")`);
