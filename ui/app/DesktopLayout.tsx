@@ -349,6 +349,9 @@ export function DesktopLayout() {
                 onCyclePlaybackMode={mk.cyclePlaybackMode}
                 onToggleLyrics={() => dispatch({ type: "lyrics", open: !nav.lyricsOpen })}
                 onToggleQueue={() => setQueueOpen((open) => !open)}
+                onSleep={() => {
+                  if (mk.isPlaying) void mk.pause();
+                }}
               />
             </div>
           </div>

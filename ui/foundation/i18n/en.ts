@@ -141,6 +141,13 @@ export const en: TranslationTable = {
     albumsFailed: "The albums could not be loaded",
     notFoundPrefix: "No artist page was found for ",
   },
+  sleepTimer: {
+    title: "Sleep Timer",
+    minutes: "Minutes",
+    endOfSong: "End of Current Song",
+    off: "Turn Off Timer",
+    stopped: "Sleep timer ended: playback stopped",
+  },
   lyrics: {
     loading: "Loading time-synced lyrics...",
     noLyrics: "No Lyrics Available",
@@ -148,6 +155,8 @@ export const en: TranslationTable = {
     clickToClose: "Click to close lyrics",
     selectTrack: "Select a track to play",
     backToCurrent: "Back to the current line",
+    showTranslation: "Show Translation",
+    hideTranslation: "Hide Translation",
   },
   auth: {
     title: "Sign in to Apple Music",

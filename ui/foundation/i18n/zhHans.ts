@@ -139,6 +139,13 @@ export const zhHans = {
     albumsFailed: "无法加载专辑",
     notFoundPrefix: "未找到歌手页面：",
   },
+  sleepTimer: {
+    title: "睡眠定时",
+    minutes: "分钟",
+    endOfSong: "本曲播完时",
+    off: "关闭定时",
+    stopped: "睡眠定时已到，播放已停止",
+  },
   lyrics: {
     loading: "正在匹配并加载同步歌词...",
     noLyrics: "暂无同步歌词",
@@ -146,6 +153,8 @@ export const zhHans = {
     clickToClose: "点击收起歌词",
     selectTrack: "请从曲库选择歌曲",
     backToCurrent: "回到当前歌词",
+    showTranslation: "显示翻译",
+    hideTranslation: "隐藏翻译",
   },
   auth: {
     title: "登录 Apple 账号",

@@ -21,6 +21,7 @@ import { ArtistLink } from "../../foundation/components/ArtistLink";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
 import { ProgressRow } from "./ProgressRow";
+import { SleepTimerButton } from "./SleepTimerButton";
 import { sliderKeyTarget, VOLUME_KEY_STEPS } from "./sliderKeys";
 
 const WHEEL_VOLUME_STEP = 0.05;
@@ -50,6 +51,8 @@ export interface PlayerBarProps {
   onCyclePlaybackMode: () => void;
   onToggleLyrics: () => void;
   onToggleQueue?: () => void;
+  /** Stops the music when the sleep timer runs out; the timer's button shows only when given. */
+  onSleep?: () => void;
 }
 
 const iconButton =
@@ -209,7 +212,7 @@ export function PlayerBar(props: PlayerBarProps) {
         <ProgressRow clock={clock} total={total} canSeek={hasTrack} onSeek={props.onSeek} />
       </div>
 
-      {/* Right: like, block, lyrics, queue, volume */}
+      {/* Right: like, block, sleep timer, lyrics, queue, volume */}
       <div className="flex w-1/4 min-w-[180px] items-center justify-end gap-1">
         {onToggleLike && (
           <button
@@ -235,6 +238,7 @@ export function PlayerBar(props: PlayerBarProps) {
             <Ban className="size-4" />
           </button>
         )}
+        {props.onSleep && <SleepTimerButton clock={clock} total={total} onStop={props.onSleep} className={iconButton} />}
         <PanelToggle label={t.player.immersiveLyrics} open={isLyricsOpen} onToggle={props.onToggleLyrics}>
           <MicVocal className="size-4" />
         </PanelToggle>
