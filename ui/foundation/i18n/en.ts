@@ -43,6 +43,11 @@ export const en: TranslationTable = {
     playQueue: "Playing Next",
     mute: "Mute",
     unmute: "Unmute",
+    sleepTimer: "Sleep Timer",
+    sleepMinutes: "Minutes",
+    sleepEndOfSong: "End of Current Song",
+    sleepOff: "Turn Off Timer",
+    sleepStopped: "Sleep timer ended: playback stopped",
   },
   queue: {
     title: "Playing Next",
@@ -140,13 +145,6 @@ export const en: TranslationTable = {
     albums: "Albums",
     albumsFailed: "The albums could not be loaded",
     notFoundPrefix: "No artist page was found for ",
-  },
-  sleepTimer: {
-    title: "Sleep Timer",
-    minutes: "Minutes",
-    endOfSong: "End of Current Song",
-    off: "Turn Off Timer",
-    stopped: "Sleep timer ended: playback stopped",
   },
   lyrics: {
     loading: "Loading time-synced lyrics...",

@@ -41,6 +41,11 @@ export const zhHans = {
     playQueue: "播放队列",
     mute: "静音",
     unmute: "恢复音量",
+    sleepTimer: "睡眠定时",
+    sleepMinutes: "分钟",
+    sleepEndOfSong: "本曲播完时",
+    sleepOff: "关闭定时",
+    sleepStopped: "睡眠定时已到，播放已停止",
   },
   queue: {
     title: "播放队列",
@@ -138,13 +143,6 @@ export const zhHans = {
     albums: "专辑",
     albumsFailed: "无法加载专辑",
     notFoundPrefix: "未找到歌手页面：",
-  },
-  sleepTimer: {
-    title: "睡眠定时",
-    minutes: "分钟",
-    endOfSong: "本曲播完时",
-    off: "关闭定时",
-    stopped: "睡眠定时已到，播放已停止",
   },
   lyrics: {
     loading: "正在匹配并加载同步歌词...",

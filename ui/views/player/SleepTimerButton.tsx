@@ -37,10 +37,9 @@ const isChosen = (timer: SleepTimer, choice: SleepChoice) =>
 /** The player bar's sleep timer: a menu of when to stop, and the time left while one runs. */
 export function SleepTimerButton({ clock, total, onStop, className }: SleepTimerButtonProps) {
   const { t } = useLocale();
-  const texts = t.sleepTimer;
   const { timer, start, cancel } = useSleepTimer(clock, total, () => {
     onStop();
-    toast.info(texts.stopped);
+    toast.info(t.player.sleepStopped);
   });
   const [open, setOpen] = useState(false);
   const rootRef = useRef<HTMLDivElement>(null);
@@ -82,11 +81,11 @@ export function SleepTimerButton({ clock, total, onStop, className }: SleepTimer
   };
 
   const choices: Array<{ choice: SleepChoice; label: string }> = [
-    ...SLEEP_MINUTES.map((minutes) => ({ choice: { kind: "minutes", minutes } as SleepChoice, label: `${minutes} ${texts.minutes}` })),
-    { choice: { kind: "song" }, label: texts.endOfSong },
+    ...SLEEP_MINUTES.map((minutes) => ({ choice: { kind: "minutes", minutes } as SleepChoice, label: `${minutes} ${t.player.sleepMinutes}` })),
+    { choice: { kind: "song" }, label: t.player.sleepEndOfSong },
   ];
   const left = timer === null ? null : timer.kind === "minutes" ? <MinutesLeft endsAt={timer.endsAt} /> : <SongLeft clock={clock} total={total} />;
-  const title = timer === null ? texts.title : `${texts.title} · ${timer.kind === "song" ? texts.endOfSong : `${timer.minutes} ${texts.minutes}`}`;
+  const title = timer === null ? t.player.sleepTimer : `${t.player.sleepTimer} · ${timer.kind === "song" ? t.player.sleepEndOfSong : `${timer.minutes} ${t.player.sleepMinutes}`}`;
 
   return (
     <div ref={rootRef} className="relative">
@@ -95,7 +94,7 @@ export function SleepTimerButton({ clock, total, onStop, className }: SleepTimer
         type="button"
         className={`${className} ${timer ? "w-auto! gap-1 px-2 text-brand hover:text-brand" : ""}`}
         title={title}
-        aria-label={texts.title}
+        aria-label={t.player.sleepTimer}
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={() => setOpen(!open)}
@@ -111,11 +110,11 @@ export function SleepTimerButton({ clock, total, onStop, className }: SleepTimer
         <div
           ref={menuRef}
           role="menu"
-          aria-label={texts.title}
+          aria-label={t.player.sleepTimer}
           onKeyDown={menuKeys}
           className="absolute right-0 bottom-12 z-50 w-48 rounded-2xl border border-divider bg-modal p-1.5 text-sm text-fg shadow-[0_16px_40px_-16px_rgba(0,0,0,0.5)]"
         >
-          <p className="px-3 pt-1.5 pb-1 text-xs font-medium text-fg-muted">{texts.title}</p>
+          <p className="px-3 pt-1.5 pb-1 text-xs font-medium text-fg-muted">{t.player.sleepTimer}</p>
           {choices.map(({ choice, label }) => {
             const checked = isChosen(timer, choice);
             return (
@@ -142,7 +141,7 @@ export function SleepTimerButton({ clock, total, onStop, className }: SleepTimer
               }}
               className="mt-1 flex w-full items-center rounded-xl border-t border-divider px-3 py-2 text-left text-fg-secondary outline-none hover:bg-row-hover focus-visible:bg-row-hover"
             >
-              {texts.off}
+              {t.player.sleepOff}
             </button>
           )}
         </div>
