@@ -20,8 +20,9 @@ namespace fenwa::fuzz {
 // Commands that reach outside the process (network, other programs, the
 // process's own end): only their arguments are checked.
 inline const std::set<std::string, std::less<>> kReachOutside = {
-    "open_sound_settings",           "fetch_qq_lyrics",           "check_for_updates",       "apply_update",
-    "scrobble_connect_listenbrainz", "scrobble_lastfm_authorise", "scrobble_lastfm_complete"};
+    "open_sound_settings",           "fetch_qq_lyrics",           "fetch_lyrics_translation", "check_for_updates",
+    "apply_update",                  "scrobble_connect_listenbrainz", "scrobble_lastfm_authorise",
+    "scrobble_lastfm_complete"};
 
 struct World {
   HeadlessShell shell;

@@ -1,4 +1,5 @@
-// fetch_qq_lyrics end to end against an in-process fake of the lyrics service.
+// fetch_qq_lyrics and fetch_lyrics_translation end to end against an
+// in-process fake of the lyrics service.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -40,6 +41,9 @@ nlohmann::json desktop_item(const char* mid, const char* title, int interval, co
   return {{"mid", mid}, {"title", title}, {"interval", interval}, {"singer", Items{{{"name", singer}}}}};
 }
 std::string lyric(const char* text) { return nlohmann::json{{"lyric", text}}.dump(); }
+std::string lyric(const char* text, nlohmann::json trans) {
+  return nlohmann::json{{"lyric", text}, {"trans", std::move(trans)}}.dump();
+}
 
 std::string read_file(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -95,18 +99,22 @@ struct LyricsCommand : ::testing::Test {
   fs::path cache_folder() const { return data_home / "com.quelmint.fenwa" / "lyrics"; }
 
   // The service starts with the first call, once the test has set its answers.
-  Answer fetch(const Json& args) {
+  Answer fetch(const Json& args, const char* command = "fetch_qq_lyrics") {
     if (!started) {
       service.start();
       app.settings.lyrics_base = service.origin();
       app.settings.lyrics_api_base = service.origin();
       started = true;
     }
-    return table.call("fetch_qq_lyrics", args, CallContext{app, ""});
+    return table.call(command, args, CallContext{app, ""});
   }
   Answer fetch(const char* title = "Song", const char* artist = "Artist", Json duration = 200,
                const char* track_id = "1") {
     return fetch(Json{{"trackId", track_id}, {"title", title}, {"artist", artist}, {"duration", duration}});
+  }
+  Answer fetch_translation(const char* track_id) {
+    return fetch(Json{{"trackId", track_id}, {"title", "Song"}, {"artist", "Artist"}, {"duration", 200}},
+                 "fetch_lyrics_translation");
   }
 
   std::vector<std::string> paths() const {
@@ -228,19 +236,23 @@ TEST_F(LyricsCommand, TheLastAttemptsFailuresAnswerTheirTexts) {
 }
 
 TEST_F(LyricsCommand, ChecksArgumentsBeforeAnyWork) {
-  const std::pair<Json, std::string> cases[] = {
-      {{{"trackId", "  "}, {"title", ""}, {"artist", "A"}}, "曲目唯一标识不能为空"},
-      {{{"trackId", "1"}, {"title", " \n"}, {"artist", "A"}}, "歌曲名不能为空"},
-      {{{"track_id", "1"}, {"title", "Song"}, {"artist", "A"}},
-       "invalid args `trackId` for command `fetch_qq_lyrics`: command fetch_qq_lyrics missing required key trackId"},
-      {{{"trackId", "1"}, {"title", "Song"}},
-       "invalid args `artist` for command `fetch_qq_lyrics`: command fetch_qq_lyrics missing required key artist"},
-      {{{"trackId", 1}, {"title", "Song"}, {"artist", "A"}},
-       "invalid args `trackId` for command `fetch_qq_lyrics`: invalid type: integer `1`, expected a string"},
-      {{{"trackId", "1"}, {"title", "Song"}, {"artist", "A"}, {"duration", "200"}},
-       "invalid args `duration` for command `fetch_qq_lyrics`: invalid type: string \"200\", expected a number"},
-  };
-  for (const auto& [args, error] : cases) EXPECT_EQ(fetch(args).error(), error) << args.dump();
+  for (const std::string command : {"fetch_qq_lyrics", "fetch_lyrics_translation"}) {
+    SCOPED_TRACE(command);
+    const std::string of = " for command `" + command + "`: ";
+    const std::pair<Json, std::string> cases[] = {
+        {{{"trackId", "  "}, {"title", ""}, {"artist", "A"}}, "曲目唯一标识不能为空"},
+        {{{"trackId", "1"}, {"title", " \n"}, {"artist", "A"}}, "歌曲名不能为空"},
+        {{{"track_id", "1"}, {"title", "Song"}, {"artist", "A"}},
+         "invalid args `trackId`" + of + "command " + command + " missing required key trackId"},
+        {{{"trackId", "1"}, {"title", "Song"}},
+         "invalid args `artist`" + of + "command " + command + " missing required key artist"},
+        {{{"trackId", 1}, {"title", "Song"}, {"artist", "A"}},
+         "invalid args `trackId`" + of + "invalid type: integer `1`, expected a string"},
+        {{{"trackId", "1"}, {"title", "Song"}, {"artist", "A"}, {"duration", "200"}},
+         "invalid args `duration`" + of + "invalid type: string \"200\", expected a number"},
+    };
+    for (const auto& [args, error] : cases) EXPECT_EQ(fetch(args, command.c_str()).error(), error) << args.dump();
+  }
   EXPECT_TRUE(service.requests().empty());
   EXPECT_FALSE(fs::exists(cache_folder()));
 }
@@ -323,6 +335,98 @@ TEST_F(LyricsCommand, AnUnwritableCacheStillAnswers) {
   EXPECT_EQ(fetch().value, "[00:01.00]Uncached");
   EXPECT_EQ(fetch().value, "[00:01.00]Uncached");
   EXPECT_EQ(paths().size(), 4u);  // both answers came from the service
+}
+
+TEST_F(LyricsCommand, TheTranslationIsTheChosenLyricsOwnOrNull) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> answers;  // the lyric answers of the candidates, in trial order
+    Json translation;                  // the answer
+  };
+  const Case cases[] = {
+      {"decoded like the lyric", {lyric("[00:01.00]Hi", " [00:01.00]Salut&#32;&amp;#46; \n")}, "[00:01.00]Salut ."},
+      {"no trans member", {lyric("[00:01.00]Hi")}, nullptr},
+      {"a blank one", {lyric("[00:01.00]Hi", " \n ")}, nullptr},
+      {"not a string", {lyric("[00:01.00]Hi", 7)}, nullptr},
+      {"one beside a blank lyric goes with it", {lyric(" ", "[00:01.00]Orphan"), lyric("[00:01.00]Hi", "[00:01.00]Kept")},
+       "[00:01.00]Kept"},
+      {"the chosen lyric's none, though a later candidate has one",
+       {lyric("[00:01.00]Hi"), lyric("[00:01.00]Hi", "[00:01.00]Other")}, nullptr},
+  };
+  int track = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = "t" + std::to_string(++track);
+    Items items;
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      const std::string mid = id + "-" + std::to_string(i);
+      lyric_answers[mid] = c.answers[i];
+      items.push_back(quick_item(mid.c_str(), "Song"));
+    }
+    quick_answers["Song Artist"] = quick_list(items);
+    const std::size_t before = service.requests().size();
+    Answer answer = fetch_translation(id.c_str());
+    ASSERT_TRUE(answer.ok) << answer.error();
+    EXPECT_EQ(answer.value, c.translation);
+    EXPECT_EQ(fs::exists(cache_folder() / lyrics::cache_file_name(id, lyrics::CachedText::Translation)),
+              !c.translation.is_null());
+    EXPECT_FALSE(fs::exists(cache_folder() / lyrics::cache_file_name(id)));  // the lyric's file is its own command's
+    // A translation found is served from its file; "none" is asked again.
+    const std::size_t lookup = service.requests().size() - before;
+    EXPECT_EQ(fetch_translation(id.c_str()).value, c.translation);
+    EXPECT_EQ(service.requests().size() - before - lookup, c.translation.is_null() ? lookup : 0u);
+  }
+}
+
+TEST_F(LyricsCommand, TranslationsHaveTheirOwnFilesUnderTheLyricCachesRules) {
+  quick_answers["Song Artist"] = quick_list({quick_item("m", "Song")});
+  lyric_answers["m"] = lyric("[00:01.00]Fresh", "[00:01.00]Frais");
+  const std::string outside = (data_home / "outside.txt").string();
+  write_file(outside, "root:x:0:0:not a translation");
+  const auto translation_file = [&](const std::string& id) {
+    return cache_folder() / lyrics::cache_file_name(id, lyrics::CachedText::Translation);
+  };
+  struct Case {
+    const char* what;
+    std::string track_id;
+    std::function<void(const fs::path& file)> make;  // at the song's translation file
+    bool from_cache;
+  };
+  const Case cases[] = {
+      {"a stored translation", "kept", [](const fs::path& file) { write_file(file, "[00:01.00]Kept"); }, true},
+      {"a blank file", "blank", [](const fs::path& file) { write_file(file, " \n\t"); }, false},
+      {"not UTF-8", "bad", [](const fs::path& file) { write_file(file, "\xff\xfe bad"); }, false},
+      {"larger than a lyric answer", "big",
+       [](const fs::path& file) { write_file(file, "[00:01.00]" + std::string(1u << 20, 'a')); }, false},
+      {"a FIFO", "fifo", [](const fs::path& file) { ::mkfifo(file.c_str(), 0600); }, false},
+      {"a link", "link", [&](const fs::path& file) { fs::create_symlink(outside, file); }, false},
+      {"only the song's lyric file", "lyric-only",
+       [](const fs::path& file) { write_file(file.parent_path() / lyrics::cache_file_name("lyric-only"), "[00:01.00]L"); },
+       false},
+      {"a file under the lyric's earlier name", "i.AbC",
+       [](const fs::path& file) { write_file(file.parent_path() / "i.AbC.lrc", "[00:01.00]Earlier"); }, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    fs::create_directories(cache_folder());
+    test.make(translation_file(test.track_id));
+    const std::size_t requests_before = service.requests().size();
+    Answer answer = fetch_translation(test.track_id.c_str());
+    ASSERT_TRUE(answer.ok) << answer.error();
+    EXPECT_EQ(answer.value, test.from_cache ? "[00:01.00]Kept" : "[00:01.00]Frais");
+    EXPECT_EQ(service.requests().size() == requests_before, test.from_cache);
+    if (!test.from_cache) {
+      EXPECT_EQ(read_file(translation_file(test.track_id)), "[00:01.00]Frais");
+    }
+  }
+  EXPECT_EQ(read_file(outside), "root:x:0:0:not a translation");  // the link was replaced, not written through
+
+  // Each command keeps to its own file: a stored translation is never answered as the lyric.
+  Answer lyric_answer = fetch("Song", "Artist", 200, "kept");
+  EXPECT_EQ(lyric_answer.value, "[00:01.00]Fresh");
+  service.stop();
+  EXPECT_EQ(fetch("Song", "Artist", 200, "kept").value, "[00:01.00]Fresh");
+  EXPECT_EQ(fetch_translation("kept").value, "[00:01.00]Kept");
 }
 
 }  // namespace

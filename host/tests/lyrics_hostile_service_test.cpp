@@ -1,7 +1,8 @@
-// fetch_qq_lyrics against a hostile lyrics service: endless answers, a lyric
-// far larger than any song's, and searches with thousands of candidates. Each
-// case must end with an answer, a bounded number of requests and bounded
-// memory; the peak resident size is printed for each (informational).
+// fetch_qq_lyrics and fetch_lyrics_translation against a hostile lyrics
+// service: endless answers, a lyric or a translation far larger than any
+// song's, and searches with thousands of candidates. Each case must end with
+// an answer, a bounded number of requests and bounded memory; the peak
+// resident size is printed for each (informational).
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -96,6 +97,20 @@ TEST(LyricsHostileService, EveryLookupEndsBoundedWithAClearFailure) {
          });
        },
        "所选候选曲目暂无可用同步歌词", 4},
+      {"a 20 MB translation beside a short lyric",
+       [](httplib::Server& server) {
+         server.Get(kQuickPath, [](const httplib::Request&, httplib::Response& response) {
+           response.set_content(many_candidates(false, 1, "m"), "application/json");
+         });
+         server.Post(kDesktopPath, [](const httplib::Request&, httplib::Response& response) {
+           response.set_content(many_candidates(true, 1, "m"), "application/json");
+         });
+         server.Get(kLyricPath, [](const httplib::Request&, httplib::Response& response) {
+           response.set_content(R"({"lyric":"[00:01.00]a","trans":"[00:01.00])" + std::string(20u << 20, 'a') + "\"}",
+                                "application/json");
+         });
+       },
+       "所选候选曲目暂无可用同步歌词", 4},
       {"3,000 candidates in every search",
        [](httplib::Server& server) {
          server.Get(kQuickPath, [](const httplib::Request& request, httplib::Response& response) {
@@ -134,36 +149,38 @@ TEST(LyricsHostileService, EveryLookupEndsBoundedWithAClearFailure) {
        },
        "QQ 音乐搜索请求失败: a redirect to another scheme, host or port was refused", 3},
   };
-  for (const HostileCase& test : cases) {
-    SCOPED_TRACE(test.what);
-    char pattern[] = "/tmp/fenwa-hostile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    setenv("XDG_DATA_HOME", pattern, 1);
-    FakeHttpServer service;
-    test.routes(service.routes());
-    service.start();
-    HeadlessShell shell;
-    Runtime runtime{1, 1};
-    AppState app{Settings{}, &shell, &runtime};
-    app.settings.lyrics_base = service.origin();
-    app.settings.lyrics_api_base = service.origin();
-    CommandTable table;
-    add_lyrics_commands(table);
+  for (const char* command : {"fetch_qq_lyrics", "fetch_lyrics_translation"}) {
+    for (const HostileCase& test : cases) {
+      SCOPED_TRACE(std::string(command) + ": " + test.what);
+      char pattern[] = "/tmp/fenwa-hostile-XXXXXX";
+      ASSERT_NE(mkdtemp(pattern), nullptr);
+      setenv("XDG_DATA_HOME", pattern, 1);
+      FakeHttpServer service;
+      test.routes(service.routes());
+      service.start();
+      HeadlessShell shell;
+      Runtime runtime{1, 1};
+      AppState app{Settings{}, &shell, &runtime};
+      app.settings.lyrics_base = service.origin();
+      app.settings.lyrics_api_base = service.origin();
+      CommandTable table;
+      add_lyrics_commands(table);
 
-    const auto started = std::chrono::steady_clock::now();
-    const Answer answer = table.call(
-        "fetch_qq_lyrics", Json{{"trackId", "1"}, {"title", "Song"}, {"artist", "Artist"}, {"duration", 200}},
-        CallContext{app, ""});
-    const auto seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_EQ(answer.error(), test.error);
-    EXPECT_LE(service.requests().size(), test.most_requests);
-    EXPECT_FALSE(fs::exists(fs::path(pattern) / "com.quelmint.fenwa" / "lyrics" / "1.lrc"));  // nothing cached
-    std::printf("[ hostile  ] %s: %zu requests, %.1f s, peak RSS %ld MB\n", test.what, service.requests().size(),
-                seconds, peak_rss_mb());
-    service.stop();
-    unsetenv("XDG_DATA_HOME");
-    fs::remove_all(pattern);
+      const auto started = std::chrono::steady_clock::now();
+      const Answer answer = table.call(
+          command, Json{{"trackId", "1"}, {"title", "Song"}, {"artist", "Artist"}, {"duration", 200}},
+          CallContext{app, ""});
+      const auto seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      EXPECT_EQ(answer.error(), test.error);
+      EXPECT_LE(service.requests().size(), test.most_requests);
+      EXPECT_FALSE(fs::exists(fs::path(pattern) / "com.quelmint.fenwa" / "lyrics"));  // nothing cached
+      std::printf("[ hostile  ] %s, %s: %zu requests, %.1f s, peak RSS %ld MB\n", command, test.what,
+                  service.requests().size(), seconds, peak_rss_mb());
+      service.stop();
+      unsetenv("XDG_DATA_HOME");
+      fs::remove_all(pattern);
+    }
   }
 }
 

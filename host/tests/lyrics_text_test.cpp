@@ -51,6 +51,10 @@ TEST(LyricsCache, FileNamesAreDistinctForDistinctIdsAndFitTheFileSystem) {
   EXPECT_EQ(name.rfind(std::string(150, 'x') + "~", 0), 0u);
   EXPECT_NE(cache_file_name(long_id + "y"), name);
   EXPECT_EQ(earlier_cache_file_name(long_id), std::nullopt);  // never written before: too long
+
+  // A translation's name is its lyric's with ".trans" for ".lrc", shortened or not.
+  EXPECT_EQ(cache_file_name("a/b", CachedText::Translation), "a%2Fb.trans");
+  EXPECT_EQ(cache_file_name(long_id, CachedText::Translation), name.substr(0, name.size() - 4) + ".trans");
 }
 
 TEST(LyricsText, TrimsUnicodeWhiteSpaceAndLowercasesAllScripts) {

@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t kMaxNameBytes = 255;  // common to the usual file systems
 constexpr std::size_t kKeptEncodingBytes = 150;
 constexpr std::string_view kSuffix = ".lrc";
+constexpr std::string_view kTranslationSuffix = ".trans";
 
 bool kept_as_is(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
@@ -21,7 +22,8 @@ bool kept_as_is(unsigned char c) {
 
 }  // namespace
 
-std::string cache_file_name(std::string_view track_id) {
+std::string cache_file_name(std::string_view track_id, CachedText text) {
+  const std::string_view suffix = text == CachedText::Lyric ? kSuffix : kTranslationSuffix;
   static constexpr char kHex[] = "0123456789ABCDEF";
   const std::string_view id = trim(track_id);
   std::string name;
@@ -37,12 +39,12 @@ std::string cache_file_name(std::string_view track_id) {
     }
     if (name.size() <= kKeptEncodingBytes) whole_escapes = name.size();
   }
-  if (name.size() + kSuffix.size() > kMaxNameBytes) {
+  if (name.size() + suffix.size() > kMaxNameBytes) {
     name.resize(whole_escapes);
     name += '~';
     name += sha256_hex(id);
   }
-  return name + std::string(kSuffix);
+  return name + std::string(suffix);
 }
 
 std::optional<std::string> earlier_cache_file_name(std::string_view track_id) {
@@ -52,10 +54,10 @@ std::optional<std::string> earlier_cache_file_name(std::string_view track_id) {
   return std::string(id) + std::string(kSuffix);
 }
 
-LyricCache::LyricCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+LyricCache::LyricCache(std::filesystem::path folder, CachedText text) : folder_(std::move(folder)), text_(text) {}
 
 std::filesystem::path LyricCache::file_for(std::string_view track_id) const {
-  return folder_ / cache_file_name(track_id);
+  return folder_ / cache_file_name(track_id, text_);
 }
 
 std::optional<std::string> LyricCache::read(std::string_view track_id) const {
@@ -64,6 +66,7 @@ std::optional<std::string> LyricCache::read(std::string_view track_id) const {
     return text;
   };
   if (auto text = usable(read_regular_file(file_for(track_id), kLyricAnswerLimit))) return text;
+  if (text_ != CachedText::Lyric) return std::nullopt;
   if (auto earlier = earlier_cache_file_name(track_id)) {
     return usable(read_regular_file(folder_ / *earlier, kLyricAnswerLimit));
   }

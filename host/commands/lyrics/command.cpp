@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/commands/http_client.h"
 #include "host/commands/lyrics/cache.h"
@@ -42,19 +43,18 @@ LyricsRequest checked_request(const Json& args) {
   return request;
 }
 
-lyrics::LyricCache open_cache() {
+lyrics::LyricCache open_cache(lyrics::CachedText text) {
   std::filesystem::path data;
   try {
     data = paths::local_data_dir();
   } catch (const std::exception& error) {
     throw CommandError(std::string("获取应用数据目录失败: ") + error.what());
   }
-  return lyrics::LyricCache(data / "lyrics");
+  return lyrics::LyricCache(data / "lyrics", text);
 }
 
-// Blocking: the lookup on the service and the cache write.
-std::string look_up_and_keep(const Settings& settings, const LyricsRequest& request,
-                             const lyrics::LyricCache& cache) {
+// Blocking: the lookup on the service.
+lyrics::FoundLyric look_up(const Settings& settings, const LyricsRequest& request) {
   std::optional<HttpClient> client;
   try {
     HttpClient::Options options{lyrics::kUserAgent};
@@ -64,26 +64,38 @@ std::string look_up_and_keep(const Settings& settings, const LyricsRequest& requ
   } catch (const HttpError& error) {
     throw CommandError(std::string("初始化网络客户端失败: ") + error.what());
   }
-  const std::string lyric = lyrics::look_up_lyrics(*client, settings, lyrics::build_profile(request.title, request.artist),
-                                                   request.duration);
-  cache.write(request.track_id, lyric);
-  return lyric;
+  return lyrics::look_up_lyrics(*client, settings, lyrics::build_profile(request.title, request.artist),
+                                request.duration);
+}
+
+std::vector<Param> song_params() {
+  return {{"trackId", arg::string()}, {"title", arg::string()}, {"artist", arg::string()}, {"duration", number(), true}};
 }
 
 }  // namespace
 
 void add_lyrics_commands(CommandTable& table) {
-  table.add({"fetch_qq_lyrics",
-             Runs::Async,
-             {{"trackId", arg::string()}, {"title", arg::string()}, {"artist", arg::string()},
-              {"duration", number(), true}},
-             [](const Json& args, CallContext& context) -> Json {
+  // A cached text is served as it was stored: it was decoded before it was
+  // written, and decoding it again could change it. So is a translation.
+  table.add({"fetch_qq_lyrics", Runs::Async, song_params(), [](const Json& args, CallContext& context) -> Json {
                const LyricsRequest request = checked_request(args);
-               const lyrics::LyricCache cache = open_cache();
-               // A cached text is served as it was stored: it was decoded before
-               // it was written, and decoding it again could change it.
+               const lyrics::LyricCache cache = open_cache(lyrics::CachedText::Lyric);
                if (auto stored = cache.read(request.track_id)) return *stored;
-               return look_up_and_keep(context.app.settings, request, cache);
+               std::string lyric = look_up(context.app.settings, request).lyric;
+               cache.write(request.track_id, lyric);
+               return lyric;
+             }});
+  // The translation of the lyric the lookup finds (the same candidate's), or
+  // null when that lyric has none. Only a translation is cached: a song
+  // without one is asked again.
+  table.add({"fetch_lyrics_translation", Runs::Async, song_params(), [](const Json& args, CallContext& context) -> Json {
+               const LyricsRequest request = checked_request(args);
+               const lyrics::LyricCache cache = open_cache(lyrics::CachedText::Translation);
+               if (auto stored = cache.read(request.track_id)) return *stored;
+               std::optional<std::string> translation = look_up(context.app.settings, request).translation;
+               if (!translation) return nullptr;
+               cache.write(request.track_id, *translation);
+               return *translation;
              }});
 }
 

@@ -23,9 +23,19 @@ std::optional<Json> read_answer(const std::string& body) {
   }
 }
 
-// The candidate's decoded lyric, or nothing when the request fails, the body
+// A string member's text trimmed and decoded; nothing when it is missing, not
+// a string or blank.
+std::optional<std::string> decoded_member(const Json& answer, const char* name) {
+  auto member = answer.find(name);
+  if (member == answer.end() || !member->is_string()) return std::nullopt;
+  const std::string_view text = trim(member->get_ref<const std::string&>());
+  if (text.empty()) return std::nullopt;
+  return decode_entities(text);
+}
+
+// The candidate's decoded texts, or nothing when the request fails, the body
 // is not JSON or the `lyric` text is blank.
-std::optional<std::string> usable_lyric(HttpClient& client, const Settings& settings,
+std::optional<FoundLyric> usable_lyric(HttpClient& client, const Settings& settings,
                                         const LyricCandidate& candidate) {
   HttpResponse response;
   try {
@@ -34,16 +44,14 @@ std::optional<std::string> usable_lyric(HttpClient& client, const Settings& sett
     return std::nullopt;
   }
   const std::optional<Json> answer = read_answer(response.body);
-  if (!answer) return std::nullopt;
-  auto lyric = answer->is_object() ? answer->find("lyric") : answer->end();
-  if (lyric == answer->end() || !lyric->is_string()) return std::nullopt;
-  const std::string_view text = trim(lyric->get_ref<const std::string&>());
-  if (text.empty()) return std::nullopt;
-  return decode_entities(text);
+  if (!answer || !answer->is_object()) return std::nullopt;
+  std::optional<std::string> lyric = decoded_member(*answer, "lyric");
+  if (!lyric) return std::nullopt;
+  return FoundLyric{std::move(*lyric), decoded_member(*answer, "trans")};
 }
 
 // The first usable lyric among the attempt's first kCandidatesPerAttempt candidates.
-std::optional<std::string> first_usable(HttpClient& client, const Settings& settings,
+std::optional<FoundLyric> first_usable(HttpClient& client, const Settings& settings,
                                         const std::vector<LyricCandidate>& candidates, Tried& tried) {
   std::size_t asked = 0;
   for (const LyricCandidate& candidate : candidates) {
@@ -56,7 +64,7 @@ std::optional<std::string> first_usable(HttpClient& client, const Settings& sett
 }
 
 // Attempts 1 and 2: any failure only moves the lookup on.
-std::optional<std::string> quick_attempt(HttpClient& client, const Settings& settings,
+std::optional<FoundLyric> quick_attempt(HttpClient& client, const Settings& settings,
                                          const LyricMatchProfile& profile, std::string_view text, Tried& tried) {
   HttpResponse response;
   try {
@@ -74,7 +82,7 @@ std::optional<std::string> quick_attempt(HttpClient& client, const Settings& set
 }
 
 // Attempt 3, the last: its failures end the lookup.
-std::string desktop_attempt(HttpClient& client, const Settings& settings, const LyricMatchProfile& profile,
+FoundLyric desktop_attempt(HttpClient& client, const Settings& settings, const LyricMatchProfile& profile,
                             RequestDuration duration, Tried& tried) {
   HttpResponse response;
   try {
@@ -100,8 +108,8 @@ std::string desktop_attempt(HttpClient& client, const Settings& settings, const 
 
 }  // namespace
 
-std::string look_up_lyrics(HttpClient& client, const Settings& settings, const LyricMatchProfile& profile,
-                           RequestDuration duration) {
+FoundLyric look_up_lyrics(HttpClient& client, const Settings& settings, const LyricMatchProfile& profile,
+                          RequestDuration duration) {
   Tried tried;
   if (auto lyric = quick_attempt(client, settings, profile, profile.search_text, tried)) return *lyric;
   if (auto lyric = quick_attempt(client, settings, profile, profile.clean_title, tried)) return *lyric;

@@ -3,6 +3,7 @@
 // the lyric request for each accepted candidate until one has usable lyrics.
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "host/commands/http_client.h"
@@ -20,10 +21,18 @@ inline constexpr std::size_t kCandidatesPerAttempt = 10;
 inline constexpr std::chrono::seconds kLookupTimeLimit{10};
 inline constexpr std::chrono::seconds kConnectTimeLimit{4};
 
-// The decoded lyric text of the first usable candidate; a candidate already
-// tried by an earlier attempt is not asked again. The quick searches fail silently; the desktop search's failures throw CommandError with the
-// texts the UI receives.
-std::string look_up_lyrics(HttpClient& client, const Settings& settings, const LyricMatchProfile& profile,
-                           RequestDuration duration);
+// What the lyric request of one candidate answered, both texts trimmed and
+// decoded: the lyric (never empty) and its translation, the `trans` text in
+// the same time tags, when the service has one that is not blank.
+struct FoundLyric {
+  std::string lyric;
+  std::optional<std::string> translation;
+};
+
+// The first usable candidate's texts; a candidate already tried by an earlier
+// attempt is not asked again. The quick searches fail silently; the desktop
+// search's failures throw CommandError with the texts the UI receives.
+FoundLyric look_up_lyrics(HttpClient& client, const Settings& settings, const LyricMatchProfile& profile,
+                          RequestDuration duration);
 
 }  // namespace fenwa::lyrics
