@@ -7,7 +7,7 @@ import { after, before, describe, test } from "node:test";
 import { existsSync } from "node:fs";
 import path from "node:path";
 
-import { lyricsFor } from "../dev/fake-services/fixtures/lyrics.mjs";
+import { lyricsFor, translationFor } from "../dev/fake-services/fixtures/lyrics.mjs";
 import { startFakeServices } from "../dev/fake-services/server.mjs";
 import { invoke, run, temporaryHome } from "./fenwa.mjs";
 
@@ -82,6 +82,13 @@ describe("fetch_qq_lyrics against the fake lyrics service", () => {
     } finally {
       services.reset();
     }
+  });
+
+  test("fetch_lyrics_translation answers the found lyric's translation, or null", async () => {
+    const song = { trackId: "1000000002", title: "Salt and Glass", artist: "Mira Solen", duration: 16 };
+    assert.deepEqual(await call("fetch_lyrics_translation", song), { ok: true, value: translationFor("1000000002") });
+    const untranslated = { trackId: "1000000003", title: "Lantern Street", artist: "Mira Solen", duration: null };
+    assert.deepEqual(await call("fetch_lyrics_translation", untranslated), { ok: true, value: null });
   });
 
   test("answers from its cache once the service is gone, and names a song the service lacks", async () => {

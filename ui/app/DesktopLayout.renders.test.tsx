@@ -92,6 +92,9 @@ describe("a playback-time report", { timeout: 60_000 }, () => {
     await playing();
     fireEvent.keyDown(window, { key: "l" });
     await screen.findByText("first", undefined, { timeout: 15_000 });
+    // The translation is asked for once the lyrics show; its answer (none here) renders the view once.
+    await vi.waitFor(() => expect(host.callsTo("fetch_lyrics_translation")).toHaveLength(1));
+    await act(async () => {});
 
     // 1.0 to 3.25 s: "first" stays current. 3.0 to 5.25 s: "second" becomes current once.
     expect(rendersOver(tenReports(1))).toEqual({ ProgressRow: 3 });

@@ -1,4 +1,4 @@
-/** Typed accessors for the theme, headroom, debug-mode, volume and audio quality preferences. */
+/** Typed accessors for the theme, headroom, debug-mode, volume, audio quality and lyrics translation preferences. */
 import { PreferenceKeys } from "./preferenceKeys";
 import { preferenceStore } from "./preferenceStore";
 
@@ -45,6 +45,15 @@ export const AppPreferences = {
 
   setAudioQuality(quality: AudioQuality): Promise<void> {
     return preferenceStore.set(PreferenceKeys.audioQuality, quality === "standard" ? "standard" : "high");
+  },
+
+  /** Whether the lyrics view shows a translation under each line where the song has one; on unless turned off. */
+  isLyricsTranslationShown(): boolean {
+    return preferenceStore.get<unknown>(PreferenceKeys.lyricsTranslation, true) !== false;
+  },
+
+  setLyricsTranslationShown(shown: boolean): Promise<void> {
+    return preferenceStore.set(PreferenceKeys.lyricsTranslation, shown);
   },
 
   isDebugMode(): boolean {

@@ -9,14 +9,18 @@ export interface LyricsRequest {
   duration: number | null;
 }
 
+function lyricsArgs({ trackId, title, artist, duration }: LyricsRequest) {
+  return { trackId: trackId.trim(), title: title.trim(), artist: artist.trim(), duration };
+}
+
 /** The song's lyrics as LRC text; rejects with the host's text when none are found. */
-export function fetchLyrics({ trackId, title, artist, duration }: LyricsRequest): Promise<string> {
-  return invoke<string>("fetch_qq_lyrics", {
-    trackId: trackId.trim(),
-    title: title.trim(),
-    artist: artist.trim(),
-    duration,
-  });
+export function fetchLyrics(request: LyricsRequest): Promise<string> {
+  return invoke<string>("fetch_qq_lyrics", lyricsArgs(request));
+}
+
+/** The translation of the song's lyrics as LRC text in the same time tags, or null when they have none. */
+export function fetchLyricsTranslation(request: LyricsRequest): Promise<string | null> {
+  return invoke<string | null>("fetch_lyrics_translation", lyricsArgs(request));
 }
 
 /** The newer version's text, or null (or empty) when this version is current. */

@@ -6,6 +6,7 @@ export const PreferenceKeys = {
   playbackVolume: "app_playback_volume",
   audioQuality: "app_audio_quality",
   debugModeEnabled: "app_debug_mode_enabled",
+  lyricsTranslation: "app_lyrics_translation",
   developerToken: "developerToken",
   musicUserToken: "musicUserToken",
   userStorefront: "userStorefront",

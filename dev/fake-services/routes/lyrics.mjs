@@ -1,11 +1,12 @@
 // The lyrics service: quick search, the desktop search on the unified request
 // endpoint, and the lyric request, in the shapes the host reads. A search
 // finds every fixture song whose name the query contains; before each match it
-// lists a live recording of it, which a careful client passes over. Lyrics come
-// entity-encoded, as the service sends them with nobase64=1.
+// lists a live recording of it, which a careful client passes over. Lyrics and
+// their translations (`trans`, for some songs) come entity-encoded, as the
+// service sends them with nobase64=1.
 
 import { songs } from "../fixtures/catalog.mjs";
-import { lyricsFor } from "../fixtures/lyrics.mjs";
+import { lyricsFor, translationFor } from "../fixtures/lyrics.mjs";
 import { sendJson } from "../lib/respond.mjs";
 
 const LIVE_PREFIX = "live";
@@ -55,11 +56,13 @@ export function serviceEncoded(text) {
 
 const LIVE_LYRIC = "[00:00.00]（现场版）\n[00:03.20]Live at the harbour hall";
 
+/** The lyric and its translation ("" for none) of a candidate, or null for a song the service lacks. */
 function lyricOf(songMid) {
   const live = songMid.startsWith(LIVE_PREFIX);
   const id = live ? songMid.slice(LIVE_PREFIX.length) : songMid;
   const text = id.startsWith("fk") ? lyricsFor(id.slice(2)) : null;
-  return text && live ? LIVE_LYRIC : text;
+  if (!text) return null;
+  return live ? { lyric: LIVE_LYRIC, trans: "" } : { lyric: text, trans: translationFor(id.slice(2)) ?? "" };
 }
 
 export const routes = [
@@ -97,10 +100,10 @@ export const routes = [
     method: "GET",
     path: "/lyric/fcgi-bin/fcg_query_lyric_new.fcg",
     handle(req, res, ctx) {
-      const text = lyricOf(ctx.query.get("songmid") ?? "");
-      if (!text) return sendJson(res, 200, { retcode: -1901, code: -1901, subcode: -1901 });
-      const lyric = ctx.query.get("nobase64") === "1" ? serviceEncoded(text) : Buffer.from(text).toString("base64");
-      sendJson(res, 200, { retcode: 0, code: 0, subcode: 0, lyric, trans: "" });
+      const found = lyricOf(ctx.query.get("songmid") ?? "");
+      if (!found) return sendJson(res, 200, { retcode: -1901, code: -1901, subcode: -1901 });
+      const encode = (text) => (ctx.query.get("nobase64") === "1" ? serviceEncoded(text) : Buffer.from(text).toString("base64"));
+      sendJson(res, 200, { retcode: 0, code: 0, subcode: 0, lyric: encode(found.lyric), trans: found.trans && encode(found.trans) });
     },
   },
 ];

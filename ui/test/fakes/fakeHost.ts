@@ -37,6 +37,8 @@ export class FakeHost {
   readonly calls: FakeCall[] = [];
   /** Lyrics by trimmed track id, answered by fetch_qq_lyrics. */
   readonly lyrics = new Map<string, string>();
+  /** Their translations by trimmed track id, answered by fetch_lyrics_translation (null for a song with lyrics but none). */
+  readonly translations = new Map<string, string>();
   readonly openedUrls: string[] = [];
   readonly window = { visible: false, minimized: false, maximized: false, closed: false, drags: 0 };
   taskbar: { isPlaying: boolean; hasTrack: boolean } | null = null;
@@ -146,23 +148,25 @@ export class FakeHost {
 
   private otherCommands(): Record<string, FakeCommand> {
     const none = (run: () => Json): FakeCommand => ({ params: [], run });
-    return {
-      fetch_qq_lyrics: {
-        params: [
-          { key: "trackId", check: arg.string() },
-          { key: "title", check: arg.string() },
-          { key: "artist", check: arg.string() },
-          { key: "duration", check: arg.number(), optional: true },
-        ],
-        run: ({ trackId, title }) => {
-          const id = (trackId as string).trim();
-          if (!id) throw new CommandError("曲目唯一标识不能为空");
-          if (!(title as string).trim()) throw new CommandError("歌曲名不能为空");
-          const lrc = this.lyrics.get(id);
-          if (lrc === undefined) throw new CommandError("所选候选曲目暂无可用同步歌词");
-          return lrc;
-        },
+    // The lyrics lookup's checks and its failure for a song the service lacks.
+    const lyricsCommand = (answer: (id: string) => Json): FakeCommand => ({
+      params: [
+        { key: "trackId", check: arg.string() },
+        { key: "title", check: arg.string() },
+        { key: "artist", check: arg.string() },
+        { key: "duration", check: arg.number(), optional: true },
+      ],
+      run: ({ trackId, title }) => {
+        const id = (trackId as string).trim();
+        if (!id) throw new CommandError("曲目唯一标识不能为空");
+        if (!(title as string).trim()) throw new CommandError("歌曲名不能为空");
+        if (!this.lyrics.has(id)) throw new CommandError("所选候选曲目暂无可用同步歌词");
+        return answer(id);
       },
+    });
+    return {
+      fetch_qq_lyrics: lyricsCommand((id) => this.lyrics.get(id)!),
+      fetch_lyrics_translation: lyricsCommand((id) => this.translations.get(id) ?? null),
       check_for_updates: none(() => this.availableUpdate),
       apply_update: none(() => {
         this.updateApplied = true;

@@ -4,6 +4,8 @@ import { manualClock } from "../../test/fakes/manualClock";
 import type { Track } from "../../shared/trackTypes";
 import { installFakeHost, type FakeHost } from "../../test/fakes/fakeHost";
 import { useLanguage } from "../../test/fakes/language";
+import { PreferenceKeys } from "../../foundation/preferenceKeys";
+import { preferenceStore } from "../../foundation/preferenceStore";
 import { clearLyricsCache, fetchLyrics, lyricsCacheKey } from "./fetchLyrics";
 import { LyricsView } from "./LyricsView";
 
@@ -21,6 +23,7 @@ function layOutCurrentLineAt500() {
 let host: FakeHost;
 beforeEach(async () => {
   host = installFakeHost();
+  await preferenceStore.load();
   await useLanguage("zh-Hans");
   Element.prototype.scrollIntoView = vi.fn();
 });
@@ -185,5 +188,46 @@ describe("LyricsView", () => {
     expect(container).toBeEmptyDOMElement();
     rerender(<LyricsView {...props} isOpen />);
     await waitFor(() => expect(host.callsTo("fetch_qq_lyrics")).toHaveLength(2));
+  });
+
+  it("shows each translated line under its own line, and remembers the toggle", async () => {
+    host.lyrics.set("1", "[00:01.00]first\n[00:05.00]second\n[00:09.00]third");
+    host.translations.set("1", "[00:09.00]第三\n[00:01.00]第一");
+    const props = { isOpen: true, onClose: vi.fn(), currentTrack: song("1", "One"), clock: manualClock(6), onSeek: vi.fn() };
+    const { unmount } = render(<LyricsView {...props} />);
+    expect(await screen.findByText("第一")).toBeInTheDocument();
+    expect(screen.getByText("第一").closest("button")).toBe(screen.getByText("first").closest("button"));
+    expect(screen.getByText("第三").closest("button")).toBe(screen.getByText("third").closest("button"));
+    expect(screen.getByText("second").closest("button")!.querySelector("[data-translation]")).toBeNull();
+    expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current");
+
+    fireEvent.click(screen.getByRole("button", { name: "隐藏翻译", pressed: true }));
+    expect(screen.queryByText("第一")).toBeNull();
+    expect(screen.getByText("second").closest("button")).toHaveAttribute("data-current");
+    await waitFor(() => expect(host.shellStore.fileContent("app_store.json")[PreferenceKeys.lyricsTranslation]).toBe(false));
+
+    // Opened again, the view keeps the choice and asks the host for nothing more.
+    unmount();
+    render(<LyricsView {...props} />);
+    expect(await screen.findByRole("button", { name: "显示翻译", pressed: false })).toBeInTheDocument();
+    expect(screen.queryByText("第一")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "显示翻译" }));
+    expect(screen.getByText("第一")).toBeInTheDocument();
+    expect(host.callsTo("fetch_qq_lyrics")).toHaveLength(1);
+    expect(host.callsTo("fetch_lyrics_translation")).toEqual([{ trackId: "1", title: "One", artist: "Mira Solen", duration: 200 }]);
+  });
+
+  it("offers no translation for a song without one, and asks for none without lyrics", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    host.lyrics.set("1", "[00:01.00]only words");
+    const props = { isOpen: true, onClose: vi.fn(), clock: manualClock(0), onSeek: vi.fn() };
+    const { rerender } = render(<LyricsView {...props} currentTrack={song("1", "Plain")} />);
+    await screen.findByText("only words");
+    await waitFor(() => expect(host.callsTo("fetch_lyrics_translation")).toHaveLength(1));
+    expect(screen.queryByRole("button", { name: "隐藏翻译" })).toBeNull();
+
+    rerender(<LyricsView {...props} currentTrack={song("9", "Unknown")} />);
+    await screen.findByText("暂无同步歌词");
+    expect(host.callsTo("fetch_lyrics_translation")).toHaveLength(1);
   });
 });

@@ -1,14 +1,16 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { Loader2, Music2, Play, Undo2 } from "lucide-react";
+import { Languages, Loader2, Music2, Play, Undo2 } from "lucide-react";
 import { usePlaybackTime, type PlaybackClock } from "../../engine/playbackClock";
 import type { Track } from "../../shared/trackTypes";
 import { steppedTurn } from "../../foundation/components/beat";
+import { AppPreferences } from "../../foundation/appPreferences";
 import { GlowArtwork } from "../../foundation/components/GlowArtwork";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { formatTime } from "../common/formatTime";
-import { cachedLyrics, fetchLyrics } from "./fetchLyrics";
+import { cachedLyrics, cachedTranslation, fetchLyrics, fetchTranslation } from "./fetchLyrics";
 import { emphasisOf, transformOf } from "./lineEmphasis";
 import { currentLineIndex, type LyricLine } from "./lrc";
+import { withTranslations, type ShownLine } from "./translation";
 import { useCentredLine } from "./useCentredLine";
 
 export interface LyricsViewProps {
@@ -24,6 +26,8 @@ export interface LyricsViewProps {
 const BROWSE_HOLD_MS = 6000;
 
 const FADE_MASK = "linear-gradient(to bottom, transparent 0%, #000 22%, #000 78%, transparent 100%)";
+
+const NO_LINES: LyricLine[] = [];
 
 interface Loaded {
   track: Track | null;
@@ -63,8 +67,42 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
 
   // Lines belong to the track object they were loaded for, or come from the cache;
   // a new track object shows none until its own arrive.
-  const lines = useMemo(() => cached ?? (wanted && loaded.track === wanted ? loaded.lines : []), [cached, wanted, loaded]);
+  const lyricLines = useMemo(() => cached ?? (wanted && loaded.track === wanted ? loaded.lines : []), [cached, wanted, loaded]);
   const loading = wanted !== null && !cached && loaded.track !== wanted;
+
+  // The translation is asked for once the song has lyrics, and shown under them while the toggle is on.
+  const [showTranslation, setShowTranslation] = useState(AppPreferences.isLyricsTranslationShown);
+  const [translated, setTranslated] = useState<Loaded>({ track: null, lines: [] });
+  const hasLyrics = lyricLines.length > 0;
+  const cachedTranslated = useMemo(() => (wanted ? cachedTranslation(wanted.id, wanted.duration) : undefined), [wanted]);
+  useEffect(() => {
+    if (!wanted || !hasLyrics || cachedTranslated) return;
+    let stale = false;
+    fetchTranslation(wanted.id, wanted.title, wanted.artist, wanted.duration)
+      .then((lines) => {
+        if (!stale) setTranslated({ track: wanted, lines });
+      })
+      .catch((error: unknown) => console.warn("[Lyrics translation load error]", error));
+    return () => {
+      stale = true;
+    };
+  }, [wanted, hasLyrics, cachedTranslated]);
+  const translationLines = useMemo(
+    () => cachedTranslated ?? (wanted && translated.track === wanted ? translated.lines : NO_LINES),
+    [cachedTranslated, wanted, translated],
+  );
+  const hasTranslation = hasLyrics && translationLines.length > 0;
+  const lines = useMemo<ShownLine[]>(
+    () => (showTranslation && hasTranslation ? withTranslations(lyricLines, translationLines) : lyricLines),
+    [showTranslation, hasTranslation, lyricLines, translationLines],
+  );
+  const toggleTranslation = () => {
+    setShowTranslation(!showTranslation);
+    AppPreferences.setLyricsTranslationShown(!showTranslation).catch((error: unknown) =>
+      console.warn("[Lyrics translation preference]", error),
+    );
+  };
+
   const current = usePlaybackTime(clock, (seconds) => currentLineIndex(lines, seconds));
 
   // A wheel or touch scroll lets the user read ahead or back: the view holds
@@ -145,7 +183,14 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
                       className="group flex w-full origin-left items-center gap-3 rounded-xl px-3 py-3 text-left text-2xl leading-snug font-bold text-fg hover:opacity-85! xl:text-3xl"
                       style={{ opacity: emphasis.opacity, transform: transformOf(emphasis) }}
                     >
-                      <span className="min-w-0 flex-1">{line.text}</span>
+                      <span className="min-w-0 flex-1">
+                        <span className="block">{line.text}</span>
+                        {line.translation && (
+                          <span data-translation className="mt-1 block text-base font-medium text-fg-secondary xl:text-lg">
+                            {line.translation}
+                          </span>
+                        )}
+                      </span>
                       <span className="flex shrink-0 items-center gap-1 font-mono text-xs font-normal whitespace-nowrap text-fg-muted opacity-0 transition-opacity group-hover:opacity-100">
                         <Play className="size-3" />
                         {formatTime(line.time)}
@@ -157,6 +202,21 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
             </ol>
           )}
         </div>
+        {hasTranslation && (
+          <button
+            type="button"
+            onClick={toggleTranslation}
+            aria-pressed={showTranslation}
+            title={showTranslation ? t.lyrics.hideTranslation : t.lyrics.showTranslation}
+            aria-label={showTranslation ? t.lyrics.hideTranslation : t.lyrics.showTranslation}
+            className={`glass-pill absolute top-2 right-2 flex items-center gap-2 rounded-full px-3 py-1.5 text-sm font-medium ${
+              showTranslation ? "text-brand" : "text-fg-secondary"
+            }`}
+          >
+            <Languages className="size-4" />
+            {showTranslation ? t.lyrics.hideTranslation : t.lyrics.showTranslation}
+          </button>
+        )}
         {browsing && lines.length > 0 && (
           <button
             type="button"
