@@ -58,6 +58,17 @@ long peak_rss_mb() {
   return usage.ru_maxrss / 1024;
 }
 
+// Both searches find one candidate; `lyric` answers its lyric request.
+void one_candidate(httplib::Server& server, httplib::Server::Handler lyric) {
+  server.Get(kQuickPath, [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(many_candidates(false, 1, "m"), "application/json");
+  });
+  server.Post(kDesktopPath, [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(many_candidates(true, 1, "m"), "application/json");
+  });
+  server.Get(kLyricPath, std::move(lyric));
+}
+
 struct HostileCase {
   const char* what;
   std::function<void(httplib::Server&)> routes;
@@ -75,37 +86,19 @@ TEST(LyricsHostileService, EveryLookupEndsBoundedWithAClearFailure) {
        "QQ 音乐搜索请求失败: the answer is larger than 2 MB", 3},
       {"an endless lyric answer",
        [](httplib::Server& server) {
-         server.Get(kQuickPath, [](const httplib::Request&, httplib::Response& response) {
-           response.set_content(many_candidates(false, 1, "m"), "application/json");
-         });
-         server.Post(kDesktopPath, [](const httplib::Request&, httplib::Response& response) {
-           response.set_content(many_candidates(true, 1, "m"), "application/json");
-         });
-         server.Get(kLyricPath, [](const httplib::Request&, httplib::Response& response) { endless(response); });
+         one_candidate(server, [](const httplib::Request&, httplib::Response& response) { endless(response); });
        },
        "所选候选曲目暂无可用同步歌词", 4},  // the one candidate is asked once
       {"a 20 MB lyric",
        [](httplib::Server& server) {
-         server.Get(kQuickPath, [](const httplib::Request&, httplib::Response& response) {
-           response.set_content(many_candidates(false, 1, "m"), "application/json");
-         });
-         server.Post(kDesktopPath, [](const httplib::Request&, httplib::Response& response) {
-           response.set_content(many_candidates(true, 1, "m"), "application/json");
-         });
-         server.Get(kLyricPath, [](const httplib::Request&, httplib::Response& response) {
+         one_candidate(server, [](const httplib::Request&, httplib::Response& response) {
            response.set_content(R"({"lyric":"[00:01.00])" + std::string(20u << 20, 'a') + "\"}", "application/json");
          });
        },
        "所选候选曲目暂无可用同步歌词", 4},
       {"a 20 MB translation beside a short lyric",
        [](httplib::Server& server) {
-         server.Get(kQuickPath, [](const httplib::Request&, httplib::Response& response) {
-           response.set_content(many_candidates(false, 1, "m"), "application/json");
-         });
-         server.Post(kDesktopPath, [](const httplib::Request&, httplib::Response& response) {
-           response.set_content(many_candidates(true, 1, "m"), "application/json");
-         });
-         server.Get(kLyricPath, [](const httplib::Request&, httplib::Response& response) {
+         one_candidate(server, [](const httplib::Request&, httplib::Response& response) {
            response.set_content(R"({"lyric":"[00:01.00]a","trans":"[00:01.00])" + std::string(20u << 20, 'a') + "\"}",
                                 "application/json");
          });

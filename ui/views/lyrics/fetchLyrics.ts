@@ -1,4 +1,4 @@
-import { fetchLyrics as fetchQqLyrics, fetchLyricsTranslation } from "../../foundation/hostCommands";
+import { fetchLyrics as fetchQqLyrics, fetchLyricsTranslation, type LyricsRequest } from "../../foundation/hostCommands";
 import { parseLrc, type LyricLine } from "./lrc";
 
 // Found lyrics for the page's lifetime, by track id and whole-second duration.
@@ -19,25 +19,32 @@ export function cachedLyrics(trackId: string, duration: number | null | undefine
   return cache.get(lyricsCacheKey(trackId, duration));
 }
 
-/**
- * The track's timed lyrics: from the cache, else from the host's lyrics lookup.
- * A track without an id or a title has none; empty results are not cached.
- */
-export async function fetchLyrics(
-  trackId: string,
-  title: string,
-  artist: string,
-  duration?: number | null,
+type HostLookup = (request: LyricsRequest) => Promise<string | null>;
+
+/** Timed lines from `store`, else from the host; no lines are kept only with `keepNone`. */
+async function lookUp(
+  store: Map<string, LyricLine[]>,
+  ask: HostLookup,
+  keepNone: boolean,
+  [trackId, title, artist, duration]: [string, string, string, (number | null)?],
 ): Promise<LyricLine[]> {
   const id = trackId.trim();
   const name = title.trim();
   if (!id || !name) return [];
-  const cached = cachedLyrics(id, duration);
+  const key = lyricsCacheKey(id, duration);
+  const cached = store.get(key);
   if (cached) return cached;
-  const text = await fetchQqLyrics({ trackId: id, title: name, artist: artist.trim(), duration: wholeSeconds(duration) });
-  const lines = parseLrc(text);
-  if (lines.length > 0) cache.set(lyricsCacheKey(id, duration), lines);
+  const lines = parseLrc(await ask({ trackId: id, title: name, artist: artist.trim(), duration: wholeSeconds(duration) }));
+  if (keepNone || lines.length > 0) store.set(key, lines);
   return lines;
+}
+
+/**
+ * The track's timed lyrics: from the cache, else from the host's lyrics lookup.
+ * A track without an id or a title has none; empty results are not cached.
+ */
+export function fetchLyrics(trackId: string, title: string, artist: string, duration?: number | null): Promise<LyricLine[]> {
+  return lookUp(cache, fetchQqLyrics, false, [trackId, title, artist, duration]);
 }
 
 /** The translation of the track's lyrics where it was asked for before (no lines: there is none); undefined otherwise. */
@@ -50,21 +57,8 @@ export function cachedTranslation(trackId: string, duration: number | null | und
  * have none: from the cache, else from the host. Both answers are kept for
  * the page's lifetime; a failure is not.
  */
-export async function fetchTranslation(
-  trackId: string,
-  title: string,
-  artist: string,
-  duration?: number | null,
-): Promise<LyricLine[]> {
-  const id = trackId.trim();
-  const name = title.trim();
-  if (!id || !name) return [];
-  const cached = cachedTranslation(id, duration);
-  if (cached) return cached;
-  const text = await fetchLyricsTranslation({ trackId: id, title: name, artist: artist.trim(), duration: wholeSeconds(duration) });
-  const lines = parseLrc(text);
-  translations.set(lyricsCacheKey(id, duration), lines);
-  return lines;
+export function fetchTranslation(trackId: string, title: string, artist: string, duration?: number | null): Promise<LyricLine[]> {
+  return lookUp(translations, fetchLyricsTranslation, true, [trackId, title, artist, duration]);
 }
 
 /** Forgets every cached entry (a page reload does the same). */
