@@ -36,7 +36,7 @@ std::optional<std::string> decoded_member(const Json& answer, const char* name) 
 // The candidate's decoded texts, or nothing when the request fails, the body
 // is not JSON or the `lyric` text is blank.
 std::optional<FoundLyric> usable_lyric(HttpClient& client, const Settings& settings,
-                                        const LyricCandidate& candidate) {
+                                       const LyricCandidate& candidate) {
   HttpResponse response;
   try {
     response = lyric_request(client, settings, candidate.song_id);
@@ -52,7 +52,7 @@ std::optional<FoundLyric> usable_lyric(HttpClient& client, const Settings& setti
 
 // The first usable lyric among the attempt's first kCandidatesPerAttempt candidates.
 std::optional<FoundLyric> first_usable(HttpClient& client, const Settings& settings,
-                                        const std::vector<LyricCandidate>& candidates, Tried& tried) {
+                                       const std::vector<LyricCandidate>& candidates, Tried& tried) {
   std::size_t asked = 0;
   for (const LyricCandidate& candidate : candidates) {
     if (asked == kCandidatesPerAttempt) break;
@@ -65,7 +65,7 @@ std::optional<FoundLyric> first_usable(HttpClient& client, const Settings& setti
 
 // Attempts 1 and 2: any failure only moves the lookup on.
 std::optional<FoundLyric> quick_attempt(HttpClient& client, const Settings& settings,
-                                         const LyricMatchProfile& profile, std::string_view text, Tried& tried) {
+                                        const LyricMatchProfile& profile, std::string_view text, Tried& tried) {
   HttpResponse response;
   try {
     response = quick_search(client, settings, text);
@@ -83,7 +83,7 @@ std::optional<FoundLyric> quick_attempt(HttpClient& client, const Settings& sett
 
 // Attempt 3, the last: its failures end the lookup.
 FoundLyric desktop_attempt(HttpClient& client, const Settings& settings, const LyricMatchProfile& profile,
-                            RequestDuration duration, Tried& tried) {
+                           RequestDuration duration, Tried& tried) {
   HttpResponse response;
   try {
     response = desktop_search(client, settings, profile.search_text);
