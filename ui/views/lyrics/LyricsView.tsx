@@ -1,9 +1,10 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { Languages, Loader2, Music2, Play, Undo2 } from "lucide-react";
 import { usePlaybackTime, type PlaybackClock } from "../../engine/playbackClock";
 import type { Track } from "../../shared/trackTypes";
 import { steppedTurn } from "../../foundation/components/beat";
 import { AppPreferences } from "../../foundation/appPreferences";
+import { preferenceStore } from "../../foundation/preferenceStore";
 import { GlowArtwork } from "../../foundation/components/GlowArtwork";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { formatTime } from "../common/formatTime";
@@ -28,6 +29,9 @@ const BROWSE_HOLD_MS = 6000;
 const FADE_MASK = "linear-gradient(to bottom, transparent 0%, #000 22%, #000 78%, transparent 100%)";
 
 const NO_LINES: LyricLine[] = [];
+
+// The translation toggle follows the stored preference, also once the store file has been read.
+const subscribeToPreferences = (listener: () => void) => preferenceStore.subscribe(listener);
 
 interface Loaded {
   track: Track | null;
@@ -71,7 +75,7 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
   const loading = wanted !== null && !cached && loaded.track !== wanted;
 
   // The translation is asked for once the song has lyrics, and shown under them while the toggle is on.
-  const [showTranslation, setShowTranslation] = useState(AppPreferences.isLyricsTranslationShown);
+  const showTranslation = useSyncExternalStore(subscribeToPreferences, AppPreferences.isLyricsTranslationShown);
   const [translated, setTranslated] = useState<Loaded>({ track: null, lines: [] });
   const hasLyrics = lyricLines.length > 0;
   const cachedTranslated = useMemo(() => (wanted ? cachedTranslation(wanted.id, wanted.duration) : undefined), [wanted]);
@@ -96,12 +100,10 @@ export function LyricsView({ isOpen, onClose, currentTrack, clock, onSeek }: Lyr
     () => (showTranslation && hasTranslation ? withTranslations(lyricLines, translationLines) : lyricLines),
     [showTranslation, hasTranslation, lyricLines, translationLines],
   );
-  const toggleTranslation = () => {
-    setShowTranslation(!showTranslation);
+  const toggleTranslation = () =>
     AppPreferences.setLyricsTranslationShown(!showTranslation).catch((error: unknown) =>
       console.warn("[Lyrics translation preference]", error),
     );
-  };
 
   const current = usePlaybackTime(clock, (seconds) => currentLineIndex(lines, seconds));
 
