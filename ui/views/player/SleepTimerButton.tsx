@@ -92,7 +92,7 @@ export function SleepTimerButton({ clock, total, onStop, className }: SleepTimer
       <button
         ref={buttonRef}
         type="button"
-        className={`${className} ${timer ? "w-auto! gap-1 px-2 text-brand hover:text-brand" : ""}`}
+        className={`${className} ${timer ? "w-auto! gap-1 bg-brand-soft px-2 text-brand hover:text-brand" : ""}`}
         title={title}
         aria-label={t.player.sleepTimer}
         aria-haspopup="menu"
