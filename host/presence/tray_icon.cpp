@@ -30,9 +30,7 @@ TrayLanguage environment_language() {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(name);
     if (!value || !*value) continue;
-    const std::string locale = value;
-    if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return TrayLanguage::Chinese;
-    return locale.rfind("zh", 0) == 0 ? TrayLanguage::Chinese : TrayLanguage::English;
+    return std::string(value).rfind("zh", 0) == 0 ? TrayLanguage::Chinese : TrayLanguage::English;
   }
   return TrayLanguage::Chinese;
 }
@@ -95,9 +93,7 @@ void TrayIcon::window_focused() {
 }
 
 bool TrayIcon::hide_on_close() {
-  if (!shown_ || taskbar::quit_requested() || !hooks_.close_to_tray()) return false;
-  set_hidden(true);
-  return true;
+  return shown_ && !taskbar::quit_requested() && hooks_.close_to_tray() && set_hidden(true);
 }
 
 void TrayIcon::activate(int id) {
@@ -111,10 +107,11 @@ void TrayIcon::activate(int id) {
   }
 }
 
-void TrayIcon::set_hidden(bool hidden) {
-  if (!hooks_.show_window(hidden)) return;
+bool TrayIcon::set_hidden(bool hidden) {
+  if (!hooks_.show_window(hidden)) return false;
   view_.window_hidden = hidden;
   refresh();
+  return true;
 }
 
 void TrayIcon::refresh() {

@@ -18,7 +18,8 @@ enum class TrayLanguage { Chinese, English };
 
 // The language of the UI's code `code` ("en", "zh-Hans"); Chinese for any other.
 TrayLanguage tray_language(const std::string& code);
-// The language before the UI says: the environment's locale, as the web view's.
+// The language before the UI says: the environment's locale (LC_ALL, LC_MESSAGES,
+// LANG), Chinese for zh* and where none is set, else English.
 TrayLanguage environment_language();
 
 inline constexpr int kTrayPlayPause = 1;
@@ -57,7 +58,7 @@ class TrayIcon {
 
  private:
   void activate(int id);
-  void set_hidden(bool hidden);
+  bool set_hidden(bool hidden);
   void refresh();
 
   std::unique_ptr<TrayBackend> backend_;

@@ -31,51 +31,21 @@ constexpr const char* kWrongTypesXml = R"xml(<node><interface name="org.kde.Stat
   <property name="IsStatusNotifierHostRegistered" type="s" access="read"/>
 </interface></node>)xml";
 
-bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
+using testing::iterate_until;
 
 void settle() { iterate_until([] { return false; }, std::chrono::milliseconds(150)); }
 
 enum class Watching { Host, NoHost, WrongTypes, Refusing, Silent };
 
 struct FakeWatcher {
-  GDBusConnection* connection = nullptr;
-  GDBusNodeInfo* node = nullptr;
-  guint object = 0;
-  guint name = 0;
-  bool owned = false;
   Watching mode;
   std::vector<std::string> registered;
-  std::vector<GDBusMethodInvocation*> unanswered;
+  testing::BusService service;
 
-  FakeWatcher(const testing::SessionBus& bus, Watching watching) : mode(watching) {
-    connection = bus.connect();
-    node = g_dbus_node_info_new_for_xml(mode == Watching::WrongTypes ? kWrongTypesXml : kWatcherXml, nullptr);
-    static const GDBusInterfaceVTable vtable{&FakeWatcher::on_call, &FakeWatcher::on_property, nullptr, {}};
-    object = g_dbus_connection_register_object(connection, "/StatusNotifierWatcher", node->interfaces[0], &vtable,
-                                               this, nullptr, nullptr);
-    name = g_bus_own_name_on_connection(
-        connection, kWatcher, G_BUS_NAME_OWNER_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, gpointer self) { static_cast<FakeWatcher*>(self)->owned = true; }, nullptr,
-        this, nullptr);
-    EXPECT_TRUE(iterate_until([this] { return owned; }));
-  }
-  ~FakeWatcher() {
-    for (GDBusMethodInvocation* invocation : unanswered) {
-      g_dbus_method_invocation_return_dbus_error(invocation, "org.test.Gone", "gone");
-    }
-    g_bus_unown_name(name);
-    g_dbus_connection_unregister_object(connection, object);
-    g_dbus_node_info_unref(node);
-    g_dbus_connection_close_sync(connection, nullptr, nullptr);
-    g_object_unref(connection);
-  }
+  FakeWatcher(const testing::SessionBus& bus, Watching watching)
+      : mode(watching),
+        service(bus, mode == Watching::WrongTypes ? kWrongTypesXml : kWatcherXml, "/StatusNotifierWatcher", kWatcher,
+                kVtable, this) {}
 
   static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
                       GDBusMethodInvocation* invocation, gpointer data) {
@@ -88,7 +58,7 @@ struct FakeWatcher {
       case Watching::NoHost: g_dbus_method_invocation_return_value(invocation, nullptr); break;
       case Watching::WrongTypes: g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", "ok")); break;
       case Watching::Refusing: g_dbus_method_invocation_return_dbus_error(invocation, "org.test.No", "no"); break;
-      case Watching::Silent: self->unanswered.push_back(invocation); break;
+      case Watching::Silent: self->service.hold(invocation); break;
     }
   }
   static GVariant* on_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
@@ -97,6 +67,7 @@ struct FakeWatcher {
     if (mode == Watching::WrongTypes) return g_variant_new_string("yes");
     return g_variant_new_boolean(mode == Watching::Host);
   }
+  static constexpr GDBusInterfaceVTable kVtable{&FakeWatcher::on_call, &FakeWatcher::on_property, nullptr, {}};
 };
 
 // The main window, remembering whether it is hidden.
