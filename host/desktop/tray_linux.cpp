@@ -190,29 +190,41 @@ class StatusNotifierTray final : public TrayBackend {
                            this);
   }
 
-  // Whether a tray host shows the registered items.
+  // Whether a tray host shows the registered items. One question at a time:
+  // signals arriving meanwhile ask once more after the answer.
   void ask_host_registered() {
+    if (asking_) {
+      ask_again_ = true;
+      return;
+    }
+    asking_ = true;
     g_dbus_connection_call(connection_, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
                            g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
                            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, cancellable_,
                            [](GObject* source, GAsyncResult* result, gpointer self) {
                              GError* error = nullptr;
                              GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-                             if (!reply) {
-                               if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-                                 static_cast<StatusNotifierTray*>(self)->report(false);
-                               }
-                               g_error_free(error);
+                             if (!reply && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+                               g_error_free(error);  // the tray is gone
                                return;
                              }
-                             GVariant* value = nullptr;
-                             g_variant_get(reply, "(v)", &value);
-                             const bool host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) &&
-                                               g_variant_get_boolean(value);
-                             g_variant_unref(value);
-                             g_variant_unref(reply);
+                             bool host = false;
+                             if (reply) {
+                               GVariant* value = nullptr;
+                               g_variant_get(reply, "(v)", &value);
+                               host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+                               g_variant_unref(value);
+                               g_variant_unref(reply);
+                             } else {
+                               g_error_free(error);
+                             }
                              auto* tray = static_cast<StatusNotifierTray*>(self);
+                             tray->asking_ = false;
                              tray->report(tray->registered_ && host);
+                             if (tray->ask_again_) {
+                               tray->ask_again_ = false;
+                               tray->ask_host_registered();
+                             }
                            },
                            this);
   }
@@ -438,6 +450,8 @@ class StatusNotifierTray final : public TrayBackend {
   guint watch_id_ = 0;
   std::vector<guint> subscriptions_;
   bool registered_ = false;  // the watcher took the item
+  bool asking_ = false;      // a question to the watcher is under way
+  bool ask_again_ = false;
   bool shown_ = false;
 };
 

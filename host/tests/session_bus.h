@@ -156,6 +156,7 @@ class BusService {
   BusService(const BusService&) = delete;
   BusService& operator=(const BusService&) = delete;
 
+  GDBusConnection* connection() const { return connection_; }
   // Leaves the call unanswered while the service lives.
   void hold(GDBusMethodInvocation* invocation) { held_.push_back(invocation); }
 

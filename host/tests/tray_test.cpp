@@ -40,6 +40,7 @@ enum class Watching { Host, NoHost, WrongTypes, Refusing, Silent };
 struct FakeWatcher {
   Watching mode;
   std::vector<std::string> registered;
+  int asked = 0;  // questions whether a host is registered
   testing::BusService service;
 
   FakeWatcher(const testing::SessionBus& bus, Watching watching)
@@ -64,6 +65,7 @@ struct FakeWatcher {
   static GVariant* on_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
                                gpointer data) {
     const Watching mode = static_cast<FakeWatcher*>(data)->mode;
+    ++static_cast<FakeWatcher*>(data)->asked;
     if (mode == Watching::WrongTypes) return g_variant_new_string("yes");
     return g_variant_new_boolean(mode == Watching::Host);
   }
@@ -290,6 +292,18 @@ TEST_F(TrayFixture, AWatcherThatGoesAwayBringsTheHiddenWindowBackAndOneThatComes
   ASSERT_TRUE(iterate_until([&] { return tray->shown(); }));
   EXPECT_EQ(watcher->registered.size(), 1u);
   EXPECT_EQ(shown_reports, (std::vector<bool>{true, false, true}));
+
+  // A storm of "a host registered" signals: a few questions, not one each.
+  const int before = watcher->asked;
+  for (int i = 0; i < 2000; ++i) {
+    g_dbus_connection_emit_signal(watcher->service.connection(), nullptr, "/StatusNotifierWatcher", kWatcher,
+                                  "StatusNotifierHostRegistered", nullptr, nullptr);
+  }
+  g_dbus_connection_flush_sync(watcher->service.connection(), nullptr, nullptr);
+  settle();
+  EXPECT_GE(watcher->asked - before, 1);
+  EXPECT_LE(watcher->asked - before, 20);
+  EXPECT_TRUE(tray->shown());
 }
 
 TEST_F(TrayFixture, HostileMenuCallsAreAnsweredWithoutActingOrGrowing) {
