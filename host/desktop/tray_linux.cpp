@@ -7,6 +7,8 @@
 // a batch of menu events acts on a few of them only.
 #include <gio/gio.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -289,11 +291,34 @@ class StatusNotifierTray final : public TrayBackend {
     return g_variant_new("(i@a{sv}av)", id, properties(id, names), &children);
   }
 
-  // A menu event from the tray host: a click on a known, enabled item acts.
-  void event(gint32 id, const gchar* kind) const {
+  // The action of a menu event from the tray host: a click on a known, enabled item; 0 for none.
+  int clicked(gint32 id, const gchar* kind) const {
     const TrayMenuItem* entry = item(id);
-    if (!entry || entry->id == 0 || !entry->enabled || std::string(kind) != "clicked" || !hooks_.activate) return;
-    hooks_.activate(entry->id);
+    if (!entry || entry->id == 0 || !entry->enabled || std::string(kind) != "clicked") return 0;
+    return entry->id;
+  }
+
+  // Acts on the clicked `items` once the answer to their call has left: an
+  // action may change the menu, or end the process (quit) before an answer in the queue.
+  void act_after_answer(std::vector<int> items) const {
+    items.erase(std::remove(items.begin(), items.end(), 0), items.end());
+    if (items.empty() || !hooks_.activate) return;
+    struct Pending {
+      const StatusNotifierTray* tray;
+      std::vector<int> items;
+    };
+    g_dbus_connection_flush(connection_, cancellable_,
+                            [](GObject* source, GAsyncResult* result, gpointer data) {
+                              std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+                              GError* error = nullptr;
+                              if (!g_dbus_connection_flush_finish(G_DBUS_CONNECTION(source), result, &error)) {
+                                const bool gone = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                                g_error_free(error);
+                                if (gone) return;  // the tray is gone
+                              }
+                              for (const int id : pending->items) pending->tray->hooks_.activate(id);
+                            },
+                            new Pending{this, std::move(items)});
   }
 
   void menu_call(const std::string& method, GVariant* parameters, GDBusMethodInvocation* invocation) const {
@@ -349,14 +374,14 @@ class StatusNotifierTray final : public TrayBackend {
         return;
       }
       g_dbus_method_invocation_return_value(invocation, nullptr);
-      event(id, kind);  // after the answer: the action may change the menu
+      act_after_answer({clicked(id, kind)});
     } else if (method == "EventGroup") {
       GVariantIter iter;
       GVariant* events = g_variant_get_child_value(parameters, 0);
       g_variant_iter_init(&iter, events);
       GVariantBuilder errors;
       g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
-      std::vector<std::pair<gint32, std::string>> clicks;
+      std::vector<int> clicks;
       std::size_t error_count = 0;
       gint32 id = 0;
       const gchar* kind = nullptr;
@@ -364,12 +389,12 @@ class StatusNotifierTray final : public TrayBackend {
         if (id != 0 && !item(id)) {
           if (++error_count <= kMaxEventsPerCall) g_variant_builder_add(&errors, "i", id);
         } else if (clicks.size() < kMaxEventsPerCall) {
-          clicks.emplace_back(id, kind);
+          clicks.push_back(clicked(id, kind));
         }
       }
       g_variant_unref(events);
       g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
-      for (const auto& [clicked, what] : clicks) event(clicked, what.c_str());
+      act_after_answer(std::move(clicks));
     } else if (method == "AboutToShow") {
       g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
     } else {  // AboutToShowGroup

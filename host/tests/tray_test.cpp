@@ -177,10 +177,16 @@ struct TrayFixture : ::testing::Test {
     return items;
   }
 
+  // A click on item `id`, and a round trip after it: the click's action, which
+  // waits for its answer to leave, has run by then.
   void click(const std::string& service, int id) {
     if (GVariant* reply = menu_call(service, "Event", g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0))) {
       g_variant_unref(reply);
     }
+    round_trip(service);
+  }
+  void round_trip(const std::string& service) {
+    if (GVariant* reply = menu_call(service, "AboutToShow", g_variant_new("(i)", 0))) g_variant_unref(reply);
   }
 
   std::vector<std::string> actions() const {
@@ -321,6 +327,7 @@ TEST_F(TrayFixture, HostileMenuCallsAreAnsweredWithoutActingOrGrowing) {
   if (GVariant* reply = menu_call(item, "Event", g_variant_new("(isvu)", 1, "hovered", g_variant_new_string("x"), 0))) {
     g_variant_unref(reply);
   }
+  round_trip(item);
   EXPECT_TRUE(actions().empty()) << "only a click acts";
 
   // Every known item once, however many times (and however many unknown ids) are asked.
@@ -345,6 +352,7 @@ TEST_F(TrayFixture, HostileMenuCallsAreAnsweredWithoutActingOrGrowing) {
   }
   reply = menu_call(item, "EventGroup", g_variant_new("(@a(isvu))", g_variant_builder_end(&events)));
   ASSERT_TRUE(reply);
+  round_trip(item);
   GVariant* errors = g_variant_get_child_value(reply, 0);
   EXPECT_LE(g_variant_n_children(errors), 4u);
   g_variant_unref(errors);
