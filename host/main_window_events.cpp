@@ -26,8 +26,13 @@ void restore_geometry(Shell& shell, const std::string& label, WindowSize minimum
   if (config.x && config.y) shell.set_position(label, {*config.x, *config.y});
 }
 
-MainWindowEvents::MainWindowEvents(Shell& shell, std::string label, WindowSize minimum, Schedule schedule)
-    : shell_(shell), label_(std::move(label)), minimum_(minimum), schedule_(std::move(schedule)) {}
+MainWindowEvents::MainWindowEvents(Shell& shell, std::string label, WindowSize minimum, Schedule schedule,
+                                   HideOnClose hide_on_close)
+    : shell_(shell),
+      label_(std::move(label)),
+      minimum_(minimum),
+      schedule_(std::move(schedule)),
+      hide_on_close_(std::move(hide_on_close)) {}
 
 void MainWindowEvents::on_event(WindowEvent event) {
   switch (event) {
@@ -58,6 +63,8 @@ void MainWindowEvents::on_event(WindowEvent event) {
       return;
     }
     case WindowEvent::CloseRequested:
+      if (hide_on_close_ && hide_on_close_()) return;
+      [[fallthrough]];
     case WindowEvent::Destroyed:
       flush();
       std::_Exit(0);

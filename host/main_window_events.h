@@ -18,7 +18,8 @@ void restore_geometry(Shell& shell, const std::string& label, WindowSize minimum
 // memory while minimised, else, while not maximised and not below the minimum,
 // saves the inner size and outer position to config.json, at most once per
 // kWriteInterval: a change within the interval is written when it ends. Close
-// requested or destroyed: writes what is still unwritten, then ends the
+// requested: nothing more when `hide_on_close` hid the window (into the tray),
+// else, and when destroyed, writes what is still unwritten, then ends the
 // process at once with exit code 0. Failures are silent. Main thread only.
 class MainWindowEvents {
  public:
@@ -26,7 +27,11 @@ class MainWindowEvents {
   // Runs the task on the main thread once the delay has passed.
   using Schedule = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
 
-  MainWindowEvents(Shell& shell, std::string label, WindowSize minimum, Schedule schedule);
+  // Hides the window instead of its closing when it answers true.
+  using HideOnClose = std::function<bool()>;
+
+  MainWindowEvents(Shell& shell, std::string label, WindowSize minimum, Schedule schedule,
+                   HideOnClose hide_on_close = {});
 
   void on_event(WindowEvent event);
   // Writes the geometry not written yet, if any.
@@ -43,6 +48,7 @@ class MainWindowEvents {
   const std::string label_;
   const WindowSize minimum_;
   const Schedule schedule_;
+  const HideOnClose hide_on_close_;
   std::optional<std::chrono::steady_clock::time_point> last_write_;
   std::optional<Geometry> unwritten_;
   bool flush_scheduled_ = false;

@@ -50,11 +50,16 @@ std::string run_setup(Application& app, const WindowConfig& main_window) {
     restore_geometry(shell, main_window.label, minimum);
     shell.show(main_window.label);
     Runtime& runtime = *state.runtime;
+    MainWindowEvents::HideOnClose hide_on_close;
+#ifdef FENWA_WITH_DESKTOP_PRESENCE
+    hide_on_close = hide_main_window_to_tray;
+#endif
     auto events = std::make_shared<MainWindowEvents>(
         shell, main_window.label, minimum,
         [&shell, &runtime](std::chrono::milliseconds delay, std::function<void()> task) {
           runtime.spawn_after(delay, [&shell, task = std::move(task)] { shell.post_to_main(task); });
-        });
+        },
+        std::move(hide_on_close));
     shell.on_window_event(main_window.label, [events](WindowEvent event) { events->on_event(event); });
   }
   // The application handle: the media buttons get the seam itself, which

@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<bool> g_playing{false};
 std::atomic<bool> g_has_track{false};
+std::atomic<bool> g_quitting{false};
 
 // The installed buttons; used on the main thread only.
 struct TaskbarState {
@@ -70,6 +71,7 @@ void install_media_buttons(Shell& app, std::unique_ptr<MediaButtonsBackend> back
   s.prepared = false;
   s.buttons_added = false;
   s.song = {};
+  g_quitting.store(false);
   refresh_thumb_buttons(false);
 }
 
@@ -134,8 +136,13 @@ void raise_main_window() {
 }
 
 void quit_application() {
-  if (Shell* app = state().app) app->close("main");
+  Shell* app = state().app;
+  if (!app) return;
+  g_quitting.store(true);
+  app->close("main");
 }
+
+bool quit_requested() { return g_quitting.load(); }
 
 void press_button(int id) {
   const auto action = action_for_button(id);

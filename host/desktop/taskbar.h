@@ -104,8 +104,10 @@ void notify_playback_observers();
 void request_seek(double seconds);
 void request_volume(double volume);
 void raise_main_window();
-// Quit: closes the main window, which ends Fenwa as its own close button does.
+// Quit: closes the main window, which ends Fenwa as its own close button does,
+// also where that button only hides the window (quit_requested answers true).
 void quit_application();
+bool quit_requested();
 
 // A press of button `id` reported by the backend: emits "taskbar-media-action"
 // with the button's payload to the application's web views. Ids other than

@@ -24,6 +24,9 @@ DesktopSettings with_changes(DesktopSettings settings, const Json& changes) {
   if (const auto found = changes.find("chatPresence"); found != changes.end() && found->is_boolean()) {
     settings.chat_presence = found->get<bool>();
   }
+  if (const auto found = changes.find("closeToTray"); found != changes.end() && found->is_boolean()) {
+    settings.close_to_tray = found->get<bool>();
+  }
   if (const auto found = changes.find("chatClientId"); found != changes.end() && found->is_string() &&
       is_client_id(found->get<std::string>())) {
     settings.chat_client_id = found->get<std::string>();
@@ -48,7 +51,8 @@ void write_desktop_settings(const DesktopSettings& settings) {
 Json to_json(const DesktopSettings& settings) {
   return {{"notifications", settings.notifications},
           {"chatPresence", settings.chat_presence},
-          {"chatClientId", settings.chat_client_id}};
+          {"chatClientId", settings.chat_client_id},
+          {"closeToTray", settings.close_to_tray}};
 }
 
 bool is_client_id(const std::string& text) {

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop-presence settings, desktop.json in the roaming config folder:
-// song notifications (on until turned off), and presence in a chat client
-// (off until turned on, with the user's own client identifier).
+// song notifications (on until turned off), presence in a chat client (off
+// until turned on, with the user's own client identifier), and the window's
+// close button hiding it into the tray (off until turned on).
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@ struct DesktopSettings {
   bool notifications = true;
   bool chat_presence = false;
   std::string chat_client_id;  // digits, from the chat service's developer portal; empty: none
+  bool close_to_tray = false;
 };
 
 // The stored settings; the defaults for a missing or damaged file.

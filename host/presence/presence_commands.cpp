@@ -8,6 +8,7 @@
 #include "host/presence/chat_presence.h"
 #include "host/presence/desktop_settings.h"
 #include "host/presence/song_notifier.h"
+#include "host/presence/tray_icon.h"
 
 namespace fenwa {
 namespace {
@@ -19,6 +20,8 @@ struct Presence {
   DesktopSettings settings = read_desktop_settings();
   std::shared_ptr<SongNotifier> notifier;  // main thread
   std::shared_ptr<ChatPresence> chat;      // main thread
+  std::unique_ptr<TrayIcon> tray;          // main thread
+  TrayLanguage language = environment_language();  // main thread
 };
 
 Presence& presence_state() {
@@ -39,16 +42,26 @@ ArgCheck client_id() {
   };
 }
 
+// The settings with whether the tray shows the icon now (without it "close to
+// tray" cannot be turned on).
+Json settings_answer(const DesktopSettings& settings) {
+  Json answer = to_json(settings);
+  const auto& tray = presence_state().tray;
+  answer["trayAvailable"] = tray && tray->shown();
+  return answer;
+}
+
 }  // namespace
 
 void add_presence_commands(CommandTable& table) {
   table.add({"desktop_settings_get", Runs::Main, {}, [](const Json&, CallContext&) -> Json {
-               return to_json(current_settings());
+               return settings_answer(current_settings());
              }});
   table.add({"desktop_settings_set", Runs::Main,
              {{"settings", arg::record({{"notifications", arg::boolean(), true},
                                         {"chatPresence", arg::boolean(), true},
-                                        {"chatClientId", client_id(), true}})}},
+                                        {"chatClientId", client_id(), true},
+                                        {"closeToTray", arg::boolean(), true}})}},
              [](const Json& args, CallContext&) -> Json {
                Presence& p = presence_state();
                std::lock_guard lock(p.mutex);
@@ -60,12 +73,23 @@ void add_presence_commands(CommandTable& table) {
                }
                p.settings = changed;
                if (p.chat) p.chat->refresh();
-               return to_json(changed);
+               return settings_answer(changed);
              }});
   // Whether the main window has the focus, as the page sees it.
   table.add({"update_window_focus", Runs::Main, {{"focused", arg::boolean()}},
              [](const Json& args, CallContext&) -> Json {
-               if (const auto& notifier = presence_state().notifier) notifier->set_focused(args.at("focused").get<bool>());
+               const bool focused = args.at("focused").get<bool>();
+               Presence& p = presence_state();
+               if (p.notifier) p.notifier->set_focused(focused);
+               if (p.tray && focused) p.tray->window_focused();
+               return nullptr;
+             }});
+  // The UI's language, for the tray menu's texts.
+  table.add({"update_ui_language", Runs::Main, {{"language", arg::string()}},
+             [](const Json& args, CallContext&) -> Json {
+               Presence& p = presence_state();
+               p.language = tray_language(args.at("language").get<std::string>());
+               if (p.tray) p.tray->set_language(p.language);
                return nullptr;
              }});
 }
@@ -89,12 +113,25 @@ void install_desktop_presence(AppState& app) {
   chat.wall_now = unix_now_seconds;
   chat.pid = chat_process_id();
   p.chat = ChatPresence::make(std::move(chat));
+  if (shell.has_window("main")) {
+    TrayIcon::Hooks tray;
+    tray.show_window = [&shell](bool hide) { return hide ? shell.hide("main") : shell.show("main"); };
+    tray.close_to_tray = [] { return current_settings().close_to_tray; };
+    tray.shown = [&shell](bool shown) { shell.emit("tray-available", shown); };
+    p.tray = std::make_unique<TrayIcon>(make_platform_tray(), std::move(tray), p.language);
+  }
   std::weak_ptr<SongNotifier> weak_notifier = p.notifier;
   std::weak_ptr<ChatPresence> weak_chat = p.chat;
   taskbar::add_playback_observer([weak_notifier, weak_chat](const taskbar::NowPlaying& song, bool playing) {
     if (auto notifier = weak_notifier.lock()) notifier->on_playback(song, playing);
     if (auto chat = weak_chat.lock()) chat->on_playback(song, playing);
+    if (const auto& tray = presence_state().tray) tray->on_playback(song, playing);
   });
+}
+
+bool hide_main_window_to_tray() {
+  const auto& tray = presence_state().tray;
+  return tray && tray->hide_on_close();
 }
 
 }  // namespace fenwa

@@ -26,6 +26,7 @@ class HeadlessShell : public Shell {
   bool set_size(const std::string&, WindowSize) override { return false; }
   bool set_position(const std::string&, WindowPosition) override { return false; }
   bool show(const std::string&) override { return false; }
+  bool hide(const std::string&) override { return false; }
   bool minimize(const std::string&) override { return false; }
   bool toggle_maximize(const std::string&) override { return false; }
   bool close(const std::string&) override { return false; }

@@ -25,6 +25,8 @@ struct WindowPosition {
 
 struct WindowConfig;  // window_config.h
 
+// CloseRequested: a handler that hides the window keeps it, hidden, instead of
+// its closing.
 enum class WindowEvent { Resized, Moved, CloseRequested, Destroyed };
 
 class Shell {
@@ -51,7 +53,10 @@ class Shell {
   // Window setters; false when the window does not exist.
   virtual bool set_size(const std::string& label, WindowSize size) = 0;
   virtual bool set_position(const std::string& label, WindowPosition position) = 0;
+  // Shows the window, also after hide, and raises it.
   virtual bool show(const std::string& label) = 0;
+  // Hides (unmaps) the window; its web view runs on.
+  virtual bool hide(const std::string& label) = 0;
   virtual bool minimize(const std::string& label) = 0;
   virtual bool toggle_maximize(const std::string& label) = 0;
   virtual bool close(const std::string& label) = 0;

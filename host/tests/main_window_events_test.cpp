@@ -150,5 +150,21 @@ TEST_F(GeometryTest, ADragWritesOncePerIntervalAndTheLastPlaceIsKept) {
   }
 }
 
+TEST_F(GeometryTest, ACloseEndsTheProcessUnlessTheWindowWasHiddenInstead) {
+  WindowShell shell;
+  Delayed delayed;
+  bool hides = true;
+  int asked = 0;
+  MainWindowEvents events(shell, "main", minimum_, delayed.schedule(), [&] {
+    ++asked;
+    return hides;
+  });
+  events.on_event(WindowEvent::CloseRequested);
+  EXPECT_EQ(asked, 1) << "still running after a close that hid the window";
+  hides = false;
+  EXPECT_EXIT(events.on_event(WindowEvent::CloseRequested), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(events.on_event(WindowEvent::Destroyed), ::testing::ExitedWithCode(0), "") << "nothing keeps a destroyed window";
+}
+
 }  // namespace
 }  // namespace fenwa

@@ -22,15 +22,7 @@ constexpr const char* kBusName = "org.mpris.MediaPlayer2.fenwa";
 constexpr const char* kPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kPlayer = "org.mpris.MediaPlayer2.Player";
 
-// Runs the main context until `done` or five seconds have passed.
-bool iterate_until(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
+using testing::iterate_until;
 
 struct MprisFixture : ::testing::Test {
   testing::SessionBus bus;

@@ -26,14 +26,7 @@ constexpr const char* kIntrospection = R"xml(
   </interface>
 </node>)xml";
 
-bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  return true;
-}
+using testing::iterate_until;
 
 struct Notify {
   std::string app;
@@ -48,38 +41,13 @@ struct Notify {
 enum class Answer { Id, WrongType, Error, Never };
 
 struct NotificationServer {
-  GDBusConnection* connection = nullptr;
-  GDBusNodeInfo* node = nullptr;
-  guint object = 0;
-  guint name = 0;
-  bool owned = false;
   Answer answer = Answer::Id;
   guint32 next_id = 41;
   std::vector<Notify> received;
-  std::vector<GDBusMethodInvocation*> unanswered;
+  testing::BusService service;
 
-  explicit NotificationServer(const testing::SessionBus& bus) {
-    connection = bus.connect();
-    node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-    static const GDBusInterfaceVTable vtable{&NotificationServer::on_call, nullptr, nullptr, {}};
-    object = g_dbus_connection_register_object(connection, "/org/freedesktop/Notifications", node->interfaces[0],
-                                               &vtable, this, nullptr, nullptr);
-    name = g_bus_own_name_on_connection(
-        connection, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
-        [](GDBusConnection*, const gchar*, gpointer self) { static_cast<NotificationServer*>(self)->owned = true; },
-        nullptr, this, nullptr);
-    iterate_until([this] { return owned; });
-  }
-  ~NotificationServer() {
-    for (GDBusMethodInvocation* invocation : unanswered) {
-      g_dbus_method_invocation_return_dbus_error(invocation, "org.test.Gone", "gone");
-    }
-    g_bus_unown_name(name);
-    g_dbus_connection_unregister_object(connection, object);
-    g_dbus_node_info_unref(node);
-    g_dbus_connection_close_sync(connection, nullptr, nullptr);
-    g_object_unref(connection);
-  }
+  explicit NotificationServer(const testing::SessionBus& bus)
+      : service(bus, kIntrospection, "/org/freedesktop/Notifications", "org.freedesktop.Notifications", kVtable, this) {}
 
   static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
                       GDBusMethodInvocation* invocation, gpointer data) {
@@ -104,9 +72,10 @@ struct NotificationServer {
       case Answer::Id: g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", self->next_id++)); break;
       case Answer::WrongType: g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", "no")); break;
       case Answer::Error: g_dbus_method_invocation_return_dbus_error(invocation, "org.test.Refused", "refused"); break;
-      case Answer::Never: self->unanswered.push_back(invocation); break;
+      case Answer::Never: self->service.hold(invocation); break;
     }
   }
+  static constexpr GDBusInterfaceVTable kVtable{&NotificationServer::on_call, nullptr, nullptr, {}};
 };
 
 struct SongNotifications : ::testing::Test {

@@ -85,6 +85,13 @@ class SecretServiceTest : public ::testing::Test {
 
   void stop_keyring() {
     if (!keyring_) return;
+    // libsecret's connection is the process's shared session bus, which by
+    // default raises SIGTERM once its bus is gone: at the next turn of the
+    // main context, in whatever test comes later in this process.
+    if (GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+      g_dbus_connection_set_exit_on_close(shared, FALSE);
+      g_object_unref(shared);
+    }
     // SIGTERM: the daemon then removes its control folder.
     g_subprocess_send_signal(keyring_, SIGTERM);
     g_subprocess_wait(keyring_, nullptr, nullptr);

@@ -6,11 +6,14 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fenwa::testing {
 
@@ -113,6 +116,57 @@ class SessionBus {
   GSubprocess* daemon_ = nullptr;
   std::string address_;
   std::optional<ScopedEnv> env_;
+};
+
+// Runs this thread's main context until `done` or `limit` has passed; false then.
+inline bool iterate_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  return true;
+}
+
+// A service of the test's own on `bus`: the first interface of `xml` at
+// `path` under the well-known `name`, its calls handled by `vtable` with
+// `self`. Calls it holds (hold) are answered with an error when it goes.
+class BusService {
+ public:
+  BusService(const SessionBus& bus, const char* xml, const char* path, const char* name,
+             const GDBusInterfaceVTable& vtable, gpointer self)
+      : connection_(bus.connect()), node_(g_dbus_node_info_new_for_xml(xml, nullptr)) {
+    object_ = g_dbus_connection_register_object(connection_, path, node_->interfaces[0], &vtable, self, nullptr, nullptr);
+    name_ = g_bus_own_name_on_connection(
+        connection_, name, G_BUS_NAME_OWNER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, gpointer owned) { *static_cast<bool*>(owned) = true; }, nullptr, &owned_,
+        nullptr);
+    EXPECT_TRUE(iterate_until([this] { return owned_; })) << name;
+  }
+  ~BusService() {
+    for (GDBusMethodInvocation* invocation : held_) {
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.test.Gone", "gone");
+    }
+    g_bus_unown_name(name_);
+    g_dbus_connection_unregister_object(connection_, object_);
+    g_dbus_node_info_unref(node_);
+    g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+    g_object_unref(connection_);
+  }
+  BusService(const BusService&) = delete;
+  BusService& operator=(const BusService&) = delete;
+
+  GDBusConnection* connection() const { return connection_; }
+  // Leaves the call unanswered while the service lives.
+  void hold(GDBusMethodInvocation* invocation) { held_.push_back(invocation); }
+
+ private:
+  GDBusConnection* connection_;
+  GDBusNodeInfo* node_;
+  guint object_ = 0;
+  guint name_ = 0;
+  bool owned_ = false;
+  std::vector<GDBusMethodInvocation*> held_;
 };
 
 }  // namespace fenwa::testing

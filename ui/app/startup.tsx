@@ -2,7 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { startEngine } from "../engine/engine";
 import { AppPreferences } from "../foundation/appPreferences";
-import { installWindowFocusSync } from "../foundation/desktopSettings";
+import { installLanguageSync, installWindowFocusSync } from "../foundation/desktopSettings";
 import { markDrawingMode } from "../foundation/drawingMode";
 import { ToastArea } from "../foundation/components/toast";
 import { toggleDevtools } from "../foundation/hostCommands";
@@ -30,6 +30,7 @@ export function startApplication(container: HTMLElement): void {
   installBrowserGuard(isDebugMode);
   installDevtoolsKey(isDebugMode);
   installWindowFocusSync();
+  installLanguageSync();
   markDrawingMode();
   AppPreferences.applyThemeToDocument();
   // Inside the shell the preference file may hold a newer theme than the local mirror.

@@ -7,6 +7,7 @@ export const HostEvents = {
   deepLink: "deep-link://new-url",
   mediaSeek: "media-seek",
   mediaVolume: "media-volume",
+  trayAvailable: "tray-available",
 } as const;
 
 export type TaskbarMediaAction = "previous" | "toggle-play" | "next";

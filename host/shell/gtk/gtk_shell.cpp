@@ -149,8 +149,11 @@ void GtkShell::create_window(const WindowConfig& config) {
                      return FALSE;
                    }), self);
   g_signal_connect(entry->window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-                     notify(*static_cast<Window*>(data), WindowEvent::CloseRequested);
-                     return FALSE;
+                     auto* window = static_cast<Window*>(data);
+                     const bool was_visible = gtk_widget_get_visible(GTK_WIDGET(window->window));
+                     notify(*window, WindowEvent::CloseRequested);
+                     // A handler that hid the window keeps it.
+                     return was_visible && !gtk_widget_get_visible(GTK_WIDGET(window->window));
                    }), self);
   g_signal_connect(entry->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      notify(*static_cast<Window*>(data), WindowEvent::Destroyed);
@@ -252,6 +255,13 @@ bool GtkShell::show(const std::string& label) {
   Window* window = find(label);
   if (!window) return false;
   gtk_window_present(window->window);
+  return true;
+}
+
+bool GtkShell::hide(const std::string& label) {
+  Window* window = find(label);
+  if (!window) return false;
+  gtk_widget_hide(GTK_WIDGET(window->window));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
@@ -53,6 +54,10 @@ class ShellWindow : public QWidget {
     }
     follow_exposure();
   }
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    follow_exposure();
+  }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == watched_ && event->type() == QEvent::Expose) follow_exposure();
     return QWidget::eventFilter(watched, event);
@@ -73,8 +78,14 @@ class ShellWindow : public QWidget {
     }
   }
   void closeEvent(QCloseEvent* event) override {
+    const bool was_visible = isVisible();
     notify(WindowEvent::CloseRequested);
-    event->accept();
+    // A handler that hid the window keeps it.
+    if (!was_visible || isVisible()) {
+      event->accept();
+    } else {
+      event->ignore();
+    }
   }
 
  private:
@@ -243,6 +254,13 @@ bool QtShell::show(const std::string& label) {
   window->widget->showNormal();
   window->widget->raise();
   window->widget->activateWindow();
+  return true;
+}
+
+bool QtShell::hide(const std::string& label) {
+  Window* window = find(label);
+  if (!window) return false;
+  window->widget->hide();
   return true;
 }
 

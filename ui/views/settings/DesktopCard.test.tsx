@@ -1,20 +1,22 @@
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { installWindowFocusSync } from "../../foundation/desktopSettings";
+import { installLanguageSync, installWindowFocusSync } from "../../foundation/desktopSettings";
 import { installFakeHost, type FakeHost } from "../../test/fakes/fakeHost";
 import { useLanguage } from "../../test/fakes/language";
 import { DesktopCard } from "./DesktopCard";
 
 let host: FakeHost;
-let stored: { notifications: boolean; chatPresence: boolean; chatClientId: string };
+let stored: { notifications: boolean; chatPresence: boolean; chatClientId: string; closeToTray: boolean };
+let trayAvailable: boolean;
 beforeEach(async () => {
   host = installFakeHost();
   await useLanguage("en");
-  stored = { notifications: true, chatPresence: false, chatClientId: "" };
-  host.handle("desktop_settings_get", () => stored);
+  stored = { notifications: true, chatPresence: false, chatClientId: "", closeToTray: false };
+  trayAvailable = true;
+  host.handle("desktop_settings_get", () => ({ ...stored, trayAvailable }));
   host.handle("desktop_settings_set", (args) => {
     stored = { ...stored, ...(args.settings as object) };
-    return stored;
+    return { ...stored, trayAvailable };
   });
 });
 
@@ -35,8 +37,36 @@ describe("DesktopCard", () => {
     fireEvent.change(field, { target: { value: " 12a34 " } });
     expect(field).toHaveValue("1234");
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
-    await waitFor(() => expect(stored).toEqual({ notifications: true, chatPresence: true, chatClientId: "1234" }));
+    await waitFor(() =>
+      expect(stored).toEqual({ notifications: true, chatPresence: true, chatClientId: "1234", closeToTray: false }),
+    );
     expect(screen.getByRole("button", { name: "Save" })).toBeDisabled();
+  });
+
+  it("turns close to tray on while a tray answers, and disables it with the reason while none does", async () => {
+    render(<DesktopCard />);
+    const toggle = await screen.findByRole("switch", { name: "Close to Tray" });
+    expect(toggle).toBeEnabled();
+    fireEvent.click(toggle);
+    await waitFor(() => expect(toggle).toHaveAttribute("aria-checked", "true"));
+    expect(host.callsTo("desktop_settings_set")).toEqual([{ settings: { closeToTray: true } }]);
+
+    act(() => host.emit("tray-available", false));
+    expect(toggle).toBeDisabled();
+    expect(toggle).toHaveAttribute("aria-checked", "false");
+    expect(screen.getByText(/No system tray answers on this desktop/)).toBeInTheDocument();
+    act(() => host.emit("tray-available", true));
+    expect(toggle).toBeEnabled();
+    expect(toggle).toHaveAttribute("aria-checked", "true");
+  });
+
+  it("starts with close to tray disabled where no tray answers", async () => {
+    trayAvailable = false;
+    stored.closeToTray = true;
+    render(<DesktopCard />);
+    const toggle = await screen.findByRole("switch", { name: "Close to Tray" });
+    expect(toggle).toBeDisabled();
+    expect(toggle).toHaveAttribute("aria-checked", "false");
   });
 
   it("says so when the host cannot keep the settings", async () => {
@@ -58,5 +88,19 @@ describe("installWindowFocusSync", () => {
     window.dispatchEvent(new Event("blur"));
     await waitFor(() => expect(host.callsTo("update_window_focus")).toHaveLength(3));
     expect(host.callsTo("update_window_focus")[0]).toEqual({ focused: document.hasFocus() });
+  });
+});
+
+describe("installLanguageSync", () => {
+  it("tells the host the language at once and again only when it changes", async () => {
+    const remove = installLanguageSync();
+    window.dispatchEvent(new Event("languagechange"));
+    await useLanguage("zh-Hans");
+    window.dispatchEvent(new Event("languagechange"));
+    remove();
+    await useLanguage("en");
+    window.dispatchEvent(new Event("languagechange"));
+    await waitFor(() => expect(host.callsTo("update_ui_language")).toHaveLength(2));
+    expect(host.callsTo("update_ui_language")).toEqual([{ language: "en" }, { language: "zh-Hans" }]);
   });
 });

@@ -1,14 +1,20 @@
 import { useEffect, useState } from "react";
 import { BellRing } from "lucide-react";
-import { getDesktopSettings, setDesktopSettings, type DesktopSettings } from "../../foundation/desktopSettings";
+import {
+  getDesktopSettings,
+  onTrayAvailable,
+  setDesktopSettings,
+  type DesktopSettings,
+  type DesktopSettingsAnswer,
+} from "../../foundation/desktopSettings";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Switch } from "../common/Switch";
 
-/** The desktop's side of Fenwa: song notifications and presence in the chat client. */
+/** The desktop's side of Fenwa: song notifications, closing to the tray and presence in the chat client. */
 export function DesktopCard() {
   const { t } = useLocale();
   const texts = t.desktop;
-  const [settings, setSettings] = useState<DesktopSettings | null>(null);
+  const [settings, setSettings] = useState<DesktopSettingsAnswer | null>(null);
   const [failed, setFailed] = useState(false);
   const [clientId, setClientId] = useState<string | null>(null);
 
@@ -21,8 +27,12 @@ export function DesktopCard() {
         if (live) setFailed(true);
       },
     );
+    const unsubscribe = onTrayAvailable((trayAvailable) => {
+      if (live) setSettings((current) => current && { ...current, trayAvailable });
+    }).catch(() => () => {});
     return () => {
       live = false;
+      void unsubscribe.then((remove) => remove());
     };
   }, []);
 
@@ -53,6 +63,22 @@ export function DesktopCard() {
             <p className="mt-1 text-xs leading-relaxed text-fg-muted">{texts.notificationsDesc}</p>
           </div>
           <Switch checked={settings.notifications} onChange={(next) => change({ notifications: next })} label={texts.notifications} />
+        </div>
+      )}
+      {settings && (
+        <div className="mt-4 flex items-center gap-4 border-t border-divider pt-4">
+          <div className="min-w-0 flex-1">
+            <p className="text-sm font-semibold text-fg">{texts.closeToTray}</p>
+            <p className="mt-1 text-xs leading-relaxed text-fg-muted">
+              {settings.trayAvailable ? texts.closeToTrayDesc : texts.closeToTrayUnavailable}
+            </p>
+          </div>
+          <Switch
+            checked={settings.closeToTray && settings.trayAvailable}
+            disabled={!settings.trayAvailable}
+            onChange={(next) => change({ closeToTray: next })}
+            label={texts.closeToTray}
+          />
         </div>
       )}
       {settings && (
