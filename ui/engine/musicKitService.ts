@@ -38,7 +38,7 @@ import {
 } from "./musicKitSetup";
 import type { MusicKitInstance } from "./musicKitTypes";
 import { MusicPlayerController } from "./musicPlayerController";
-import type { PlaybackSessionManager } from "./playbackSession";
+import type { PlaybackSessionManager, QueueAddResult } from "./playbackSession";
 import { browserRecoveryEnvironment, takeRecoverySnapshot, type RecoveryEnvironment } from "./recovery";
 import type { PlaybackMode, Station, Track } from "../shared/trackTypes";
 
@@ -739,6 +739,12 @@ export class MusicKitService {
   }
   removeQueueItem(position: number): Promise<void> {
     return this.player.removeQueueItem(position);
+  }
+  addToQueue(tracks: readonly Track[], where: "next" | "end"): Promise<QueueAddResult> {
+    return this.player.addToQueue(tracks, where);
+  }
+  moveQueueItem(from: number, to: number): Promise<void> {
+    return this.player.moveQueueItem(from, to);
   }
   clearQueue(): Promise<void> {
     this.notify();

@@ -23,6 +23,8 @@ function actionsOf(service: MusicKitService) {
     playStation: (...args: Parameters<MusicKitService["playStation"]>) => service.playStation(...args),
     changeToQueueIndex: (position: number) => service.changeToQueueIndex(position),
     removeQueueItem: (position: number) => service.removeQueueItem(position),
+    addToQueue: (...args: Parameters<MusicKitService["addToQueue"]>) => service.addToQueue(...args),
+    moveQueueItem: (from: number, to: number) => service.moveQueueItem(from, to),
     clearQueue: () => service.clearQueue(),
     skipToNext: () => service.skipToNextItem(),
     skipToPrevious: () => service.skipToPreviousItem(),
