@@ -4,7 +4,8 @@
 
 import { isInsideShell, openUrl } from "../foundation/bridge";
 import { tokenServiceBase } from "../foundation/config";
-import { apiFetchAlbumDetails } from "../data/albums";
+import { apiFetchAlbumDetails, apiFetchSongAlbumId } from "../data/albums";
+import { apiAddTracksToLibraryPlaylist, apiCreateLibraryPlaylist } from "../data/libraryPlaylistEdits";
 import { apiFetchArtistAlbums, apiFetchArtistSongs } from "../data/artists";
 import type { AlbumSummary, ArtistSongsPage, DualFlagships, PlaylistDetails, PlaylistSummary, SearchOptions, SearchResults } from "../data/catalogTypes";
 import { apiGetCachedPlaylistDetails } from "../data/playlistCache";
@@ -622,6 +623,19 @@ export class MusicKitService {
     const developerToken = await this.developerTokenForRequest();
     if (!this.userToken) return [];
     return apiFetchUserPlaylists(developerToken, this.userToken);
+  }
+
+  createPlaylist(name: string, tracks: readonly Track[] = []): Promise<PlaylistSummary> {
+    return apiCreateLibraryPlaylist(this.requireUserTokens(), name, tracks);
+  }
+
+  addToPlaylist(playlistId: string, tracks: readonly Track[]): Promise<void> {
+    return apiAddTracksToLibraryPlaylist(this.requireUserTokens(), playlistId, tracks);
+  }
+
+  /** The catalogue album of a song; null when it has none. */
+  async fetchSongAlbumId(songId: string): Promise<string | null> {
+    return apiFetchSongAlbumId(await this.developerTokenForRequest(), this.storefrontId, songId);
   }
 
   async fetchSongRating(songId: string): Promise<boolean> {

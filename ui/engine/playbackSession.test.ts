@@ -206,7 +206,7 @@ describe("insertNext and append", () => {
     { name: "an empty queue takes the songs", mode: "order", empty: true, act: "end", given: ["x", "y"], kind: "added", upNext: ["y"], inOrder: ["x", "y"] },
   ] as const)("$name", (c) => {
     const { s } = session();
-    s.setBlacklistedIds("blocked" in c ? [...c.blocked] : []);
+    s.setBlacklistedIds("blocked" in c && c.blocked ? [...c.blocked] : []);
     if (!("empty" in c)) {
       s.initialize(tracks("a", "b", "c", "d", "e"), 1, c.mode === "shuffle" ? "shuffle" : "order", "station" in c ? { type: "station", id: "ra.1" } : undefined);
       if (c.mode === "repeat-one") s.setMode("repeat-one");
