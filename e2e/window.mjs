@@ -1,6 +1,7 @@
 // Page helpers for driving the real window through WebKitWebDriver: scripts
 // run in the page with arguments, waiting for a condition, finding controls
-// by their accessible name, typing with real key events, screenshots.
+// by their accessible name, typing with real key events, dragging with the
+// mouse, screenshots.
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
@@ -68,6 +69,19 @@ export class Window {
     const id = Object.values(found)[0];
     await this.session.call("POST", `/element/${id}/clear`, {});
     await this.session.call("POST", `/element/${id}/value`, { text });
+  }
+
+  /** Drags with the mouse from one point of the viewport to another, in small steps. */
+  async drag(from, to) {
+    const moves = [
+      { type: "pointerMove", duration: 0, x: Math.round(from.x), y: Math.round(from.y), origin: "viewport" },
+      { type: "pointerDown", button: 0 },
+      { type: "pointerMove", duration: 100, x: Math.round(from.x), y: Math.round(from.y + 10), origin: "viewport" },
+      { type: "pointerMove", duration: 300, x: Math.round(to.x), y: Math.round(to.y), origin: "viewport" },
+      { type: "pointerUp", button: 0 },
+    ];
+    await this.session.call("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: moves }] });
+    await this.session.call("DELETE", "/actions");
   }
 
   /**
