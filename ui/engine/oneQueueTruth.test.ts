@@ -208,3 +208,23 @@ describe("one queue truth", () => {
     if (start !== "a station") expect(played.filter((id) => session.isBlacklisted(id))).toEqual([]);
   });
 });
+
+describe("adding to an empty queue", () => {
+  it("plays the songs added, blocked ones left out, and Up Next is what the engine plays next", async () => {
+    const result = service.addToQueue(tracks("s1", BLOCKED, "s2"), "end");
+    await vi.runAllTimersAsync();
+    expect((await result).kind).toBe("added");
+    expect(played).toEqual(["s1"]);
+    expectOneTruth();
+    expect(ids(session.getDisplaySlices().upcoming)).toEqual(["s2"]);
+  });
+
+  it("refuses in a station, whose queue stays the engine's", async () => {
+    engine.stations.set("ra.1", ids(SIX));
+    await service.playStation({ id: "ra.1", name: "Station", type: "personal" });
+    await vi.runAllTimersAsync();
+    const before = engine.upcomingIds();
+    expect((await service.addToQueue(tracks("x1"), "next")).kind).toBe("station");
+    expect(engine.upcomingIds()).toEqual(before);
+  });
+});
