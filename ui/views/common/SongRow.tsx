@@ -45,6 +45,8 @@ export function SongRow({ song, likes, blocks, ...row }: SongRowProps) {
   const actions = useSongActions();
   const [menuAt, setMenuAt] = useState<MenuPoint | null>(null);
   const closeMenu = useCallback(() => setMenuAt(null), []);
+  // The menu key may also send a context menu event after its own: the menu opened stays where it is.
+  const openMenu = useCallback((at: MenuPoint) => setMenuAt((open) => open ?? at), []);
   const artworkUrl = song.artworkUrl ?? undefined;
   const isLiked = likes.isSongLiked(song.id);
   const isBlocked = blocks.isSongBlacklisted(song.id, song.catalogId);
@@ -82,7 +84,7 @@ export function SongRow({ song, likes, blocks, ...row }: SongRowProps) {
         onToggleLike={toggleLike}
         isBlocked={isBlocked}
         onToggleBlock={toggleBlock}
-        onOpenMenu={actions ? setMenuAt : undefined}
+        onOpenMenu={actions ? openMenu : undefined}
       />
       {menuAt && <PopupMenu at={menuAt} label={song.title} items={menuItems()} onClose={closeMenu} />}
     </>
