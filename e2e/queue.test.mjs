@@ -10,7 +10,7 @@ import { after, before, describe, test } from "node:test";
 
 import { startFakeServices } from "../dev/fake-services/server.mjs";
 import { startDesktop } from "../host/tests/window/harness.mjs";
-import { playHarbourLights, WindowSlot } from "./window.mjs";
+import { playHarbourLights, searchFor, WindowSlot } from "./window.mjs";
 
 const ARTEFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "test-results");
 const BAR = "[data-testid=player-bar]";
@@ -37,15 +37,6 @@ async function chooseFromSongMenu(title, entry) {
     [SEARCH_ROWS, title],
   );
   await page.click("[role=menu]", entry);
-}
-
-async function searchFor(text) {
-  await page.eval(`() => {
-    const input = $("input[type=search]");
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  }`);
-  await page.type("input[type=search]", `${text}\uE007`);
 }
 
 /** Next in the player bar, then waits for `title` to play, and pauses it. */
@@ -82,7 +73,7 @@ describe("the queue and playlists of one's own", { timeout: 600000 }, () => {
   });
 
   test("Play Next from a song's menu puts it first in Up Next, and Next plays it", async () => {
-    await searchFor("Copper");
+    await searchFor(page, "Copper");
     await chooseFromSongMenu("Copper Wire", "Play Next");
     await page.waitForText("[data-kind=success]", "Playing next: Copper Wire");
     await page.click(BAR, "Playing Next");

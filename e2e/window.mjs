@@ -125,6 +125,19 @@ export class WindowSlot {
 }
 
 /**
+ * Searches for `text` from the header's field, emptied first through the page
+ * (WebKitWebDriver's clear leaves a field that React keeps).
+ */
+export async function searchFor(page, text) {
+  await page.eval(`() => {
+    const input = $("input[type=search]");
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  }`);
+  await page.type("input[type=search]", `${text}\uE007`);
+}
+
+/**
  * Searches the fake catalogue for "Harbour", opens the album "Harbour Lights"
  * and plays it from its first song, waiting until the music runs.
  */
