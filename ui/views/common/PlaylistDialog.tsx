@@ -26,12 +26,15 @@ export function PlaylistDialog({ playlists, startWithNew, onCreate, onAdd, onClo
   const [name, setName] = useState("");
   const [busy, setBusy] = useState(false);
 
+  // Escape is the dialog's alone (taken before the layout's keys, which would close the queue or the lyrics too).
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape" && !busy) onClose();
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      if (!busy) onClose();
     };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
   }, [busy, onClose]);
 
   const run = (work: () => Promise<void>) => {
