@@ -19,7 +19,7 @@ import { PREVIEW_SECONDS, startFakeServices } from "../dev/fake-services/server.
 import { chromium, startDesktop, waitUntil } from "../host/tests/window/harness.mjs";
 import { authorizeOnPage, recordOpenedAddresses } from "./browser.mjs";
 import { invoke } from "./fenwa.mjs";
-import { playHarbourLights, WindowSlot } from "./window.mjs";
+import { playHarbourLights, searchFor, WindowSlot } from "./window.mjs";
 
 const ARTEFACTS = path.join(path.dirname(fileURLToPath(import.meta.url)), "test-results");
 const BAR = "[data-testid=player-bar]";
@@ -69,19 +69,6 @@ async function waitForStore(name, args, check) {
 async function mpris(...method) {
   const { stdout } = await promisify(execFile)("gdbus", ["call", ...MPRIS, "--method", ...method], { env: desktop.env });
   return stdout.trim();
-}
-
-/**
- * Searches for `text` from the header's field, emptied first through the page
- * (WebKitWebDriver's clear leaves a field that React keeps).
- */
-async function searchFor(text) {
-  await page.eval(`() => {
-    const input = $("input[type=search]");
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  }`);
-  await page.type("input[type=search]", `${text}\uE007`);
 }
 
 /** Waits until the media controls' PlaybackStatus is `expected`. */
@@ -400,10 +387,10 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
 
   test("plays the song started while an album's songs are still on their way, not the album", async () => {
     services.holdRequests("/v1/catalog/us/albums/");
-    await searchFor("Harbour");
+    await searchFor(page, "Harbour");
     await page.click("[data-panel=search]", 'Play "Harbour Lights"');
     await waitUntil(async () => services.heldRequests().length > 0, 30000);
-    await searchFor("Room 3");
+    await searchFor(page, "Room 3");
     await page.waitFor(
       "the row of Room 3",
       `() => { const row = [...document.querySelectorAll("[data-panel=search] [data-testid=track-row]")].find((el) => /Room 3(?!\\d)/.test(el.textContent));
@@ -420,7 +407,7 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
     await page.waitFor("Room 3 to play", `() => MusicKit.getInstance().isPlaying`, [], 30000);
     const { port } = services;
     await services.close();
-    await searchFor("Harbour");
+    await searchFor(page, "Harbour");
     await page.waitFor(
       "the lost network shown",
       `() => document.body.textContent.includes("Network connection failed") || document.body.textContent.includes("did not load in time")`,

@@ -1,6 +1,7 @@
 // Page helpers for driving the real window through WebKitWebDriver: scripts
 // run in the page with arguments, waiting for a condition, finding controls
-// by their accessible name, typing with real key events, screenshots.
+// by their accessible name, typing with real key events, dragging with the
+// mouse, screenshots.
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 
@@ -70,6 +71,19 @@ export class Window {
     await this.session.call("POST", `/element/${id}/value`, { text });
   }
 
+  /** Drags with the mouse from one point of the viewport to another, in small steps. */
+  async drag(from, to) {
+    const moves = [
+      { type: "pointerMove", duration: 0, x: Math.round(from.x), y: Math.round(from.y), origin: "viewport" },
+      { type: "pointerDown", button: 0 },
+      { type: "pointerMove", duration: 100, x: Math.round(from.x), y: Math.round(from.y + 10), origin: "viewport" },
+      { type: "pointerMove", duration: 300, x: Math.round(to.x), y: Math.round(to.y), origin: "viewport" },
+      { type: "pointerUp", button: 0 },
+    ];
+    await this.session.call("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: moves }] });
+    await this.session.call("DELETE", "/actions");
+  }
+
   /**
    * Saves a screenshot of the window as PNG at `file`, once the page has drawn
    * two frames since the call: WebKit may hold frames back for a while, and a
@@ -108,6 +122,19 @@ export class WindowSlot {
     if (this.session) await this.session.end();
     this.session = null;
   }
+}
+
+/**
+ * Searches for `text` from the header's field, emptied first through the page
+ * (WebKitWebDriver's clear leaves a field that React keeps).
+ */
+export async function searchFor(page, text) {
+  await page.eval(`() => {
+    const input = $("input[type=search]");
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, "");
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  }`);
+  await page.type("input[type=search]", `${text}\uE007`);
 }
 
 /**

@@ -10,6 +10,7 @@ import { SignInScreen } from "../engine/SignInScreen";
 import { useMusicKit } from "../engine/useMusicKit";
 import { PlayerBar } from "../views/player/PlayerBar";
 import { QueuePanel } from "../views/player/QueuePanel";
+import { SongActionsProvider } from "../views/common/songActions";
 import { SettingsModal } from "../views/settings/SettingsModal";
 import { UpdateNotice } from "../views/settings/UpdateNotice";
 import { rejectionText } from "../views/settings/updateFailure";
@@ -29,6 +30,7 @@ import { loadUserPlaylists, startLibrarySync } from "./librarySync";
 import { initialNavigation, isSubViewActive, navigate, panelTransform, viewOf } from "./navigation";
 import { PinnedSidebar } from "./PinnedSidebar";
 import { useLayoutShortcuts } from "./useLayoutShortcuts";
+import { useSongMenu } from "./useSongMenu";
 import { VIEWS, type ViewName, type ViewProps } from "./viewTable";
 import { WindowControls } from "./WindowControls";
 
@@ -207,6 +209,9 @@ export function DesktopLayout() {
     [searchCatalog, t],
   );
 
+  const selectAlbum = useCallback((id: string, keepArtist?: boolean) => dispatch({ type: "select-album", id, keepArtist }), []);
+  const songMenu = useSongMenu({ mk, t, playlists: userPlaylists, reloadPlaylists: fetchPlaylists, selectAlbum, openArtist });
+
   const statusText = formatStatus(mk.statusDescriptor, t.status);
   const signIn = () => mk.authorizeInApp(language);
   // From the settings: a browser that does not open leaves the address in a toast to copy.
@@ -264,7 +269,9 @@ export function DesktopLayout() {
     selectedPlaylist,
     submittedQuery,
     selectPlaylist,
-    selectAlbum: (id, keepArtist) => dispatch({ type: "select-album", id, keepArtist }),
+    selectAlbum,
+    playlists: userPlaylists,
+    openNewPlaylist: songMenu.openNewPlaylist,
     selectArtist: (artist) => dispatch({ type: "select-artist", artist }),
     closeDetail: () => dispatch({ type: "close-detail" }),
     closeArtist: () => dispatch({ type: "close-artist" }),
@@ -273,6 +280,7 @@ export function DesktopLayout() {
 
   return (
     <SongListsProvider value={songLists}>
+      <SongActionsProvider value={songMenu.actions}>
       <ArtistNavigationProvider value={openArtist}>
         {/* Its own stacking context (isolate): the backdrop, drawn below everything else, then lies above this background. */}
         <div className="relative isolate flex h-screen w-screen flex-col overflow-hidden bg-app text-fg">
@@ -317,6 +325,7 @@ export function DesktopLayout() {
               slices={playbackSession.getDisplaySlices()}
               onChangeToIndex={mk.changeToQueueIndex}
               onRemoveItem={mk.removeQueueItem}
+              onMoveItem={mk.moveQueueItem}
               onClearQueue={mk.clearQueue}
             />
           </div>
@@ -382,8 +391,10 @@ export function DesktopLayout() {
             onOwnKeyChanged={isInsideShell() ? mk.reloadDeveloperToken : undefined}
             playback={mk.playbackCapability}
           />
+          {songMenu.dialog}
         </div>
       </ArtistNavigationProvider>
+      </SongActionsProvider>
     </SongListsProvider>
   );
 }

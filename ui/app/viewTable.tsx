@@ -26,6 +26,10 @@ export interface ViewProps {
   isActive: boolean;
   pinnedIds: string[];
   fetchPlaylists: () => Promise<PlaylistSummary[]>;
+  /** The user's playlists as last loaded. */
+  playlists: PlaylistSummary[];
+  /** New Playlist… */
+  openNewPlaylist: () => void;
   togglePin: (id: string) => void;
   /** The user's playlist the navigation selected, if it is in the loaded list. */
   selectedPlaylist: PlaylistSummary | undefined;
@@ -82,8 +86,15 @@ export const VIEWS = [
     order: 1,
     icon: LibraryBig,
     label: "playlists",
-    render: ({ pinnedIds, fetchPlaylists, togglePin, selectPlaylist }) => (
-      <PlaylistsView pinnedIds={pinnedIds} fetchPlaylists={fetchPlaylists} onTogglePin={togglePin} onSelectPlaylist={selectPlaylist} />
+    render: ({ pinnedIds, playlists, fetchPlaylists, togglePin, selectPlaylist, openNewPlaylist }) => (
+      <PlaylistsView
+        playlists={playlists}
+        pinnedIds={pinnedIds}
+        fetchPlaylists={fetchPlaylists}
+        onTogglePin={togglePin}
+        onSelectPlaylist={selectPlaylist}
+        onNewPlaylist={openNewPlaylist}
+      />
     ),
   },
   {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { apiFetchAlbumDetails } from "./albums";
+import { apiFetchAlbumDetails, apiFetchSongAlbumId } from "./albums";
 import { DEV, setUpWebApiHarness } from "../test/fakes/webApiHarness";
 
 const api = setUpWebApiHarness();
@@ -60,5 +60,13 @@ describe("apiFetchAlbumDetails", () => {
   it("fails with the id when the answer holds no album", async () => {
     api.fetch.mockResolvedValueOnce(Response.json({ data: [] }));
     await expect(apiFetchAlbumDetails(DEV, "us", "42")).rejects.toThrow("专辑不存在: 42");
+  });
+});
+
+describe("apiFetchSongAlbumId", () => {
+  it("names a song's album, and fails for a song the catalogue does not know", async () => {
+    expect(await apiFetchSongAlbumId(DEV, "us", "1000000006")).toBe("1500000002");
+    expect(api.requests()).toEqual(["GET /v1/catalog/us/songs/1000000006/albums"]);
+    await expect(apiFetchSongAlbumId(DEV, "us", "999")).rejects.toThrow("HTTP 404");
   });
 });

@@ -1,4 +1,4 @@
-/** An album's details and songs (not written to the local store). */
+/** An album's details and songs (not written to the local store), and the album of a song. */
 import type { PlaylistDetails } from "./catalogTypes";
 import { artworkOf, catalogSongWithId, textOrDash } from "./resourceMapping";
 import { apiGetJson, apiUrl, segment, type ApiResource } from "./webApi";
@@ -40,4 +40,13 @@ export async function apiFetchAlbumDetails(developerToken: string, storefront: s
     totalTrackCount: album.attributes?.trackCount ?? tracks.length,
     tracks,
   };
+}
+
+/** The album a catalogue song belongs to (its "albums" relationship); null when the service names none. */
+export async function apiFetchSongAlbumId(developerToken: string, storefront: string, songId: string): Promise<string | null> {
+  const id = songId.trim();
+  if (!id) return null;
+  const url = apiUrl(`/catalog/${segment(storefront)}/songs/${segment(id)}/albums`);
+  const answer = await apiGetJson<{ data?: ApiResource[] }>(url, { developerToken }, "获取歌曲所在专辑失败: ");
+  return answer.data?.[0]?.id ?? null;
 }

@@ -10,7 +10,7 @@ export function isFavoritePlaylistResource(canEdit: boolean, hasCatalog: boolean
   return !canEdit && hasCatalog && typeof globalId === "string" && globalId.startsWith("pl.u-");
 }
 
-function playlistSummaryOf(resource: ApiResource): PlaylistSummary {
+export function playlistSummaryOf(resource: ApiResource): PlaylistSummary {
   const attributes = resource.attributes;
   const canEdit = attributes?.canEdit === true;
   const hasCatalog = attributes?.hasCatalog === true;

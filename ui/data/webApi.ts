@@ -92,7 +92,7 @@ export function resolveNextUrl(next: string): string {
 }
 
 export interface ApiRequestInit {
-  method?: "GET" | "PUT" | "DELETE";
+  method?: "GET" | "POST" | "PUT" | "DELETE";
   body?: unknown;
 }
 

@@ -4,7 +4,8 @@
 
 import { isInsideShell, openUrl } from "../foundation/bridge";
 import { tokenServiceBase } from "../foundation/config";
-import { apiFetchAlbumDetails } from "../data/albums";
+import { apiFetchAlbumDetails, apiFetchSongAlbumId } from "../data/albums";
+import { apiAddTracksToLibraryPlaylist, apiCreateLibraryPlaylist } from "../data/libraryPlaylistEdits";
 import { apiFetchArtistAlbums, apiFetchArtistSongs } from "../data/artists";
 import type { AlbumSummary, ArtistSongsPage, DualFlagships, PlaylistDetails, PlaylistSummary, SearchOptions, SearchResults } from "../data/catalogTypes";
 import { apiGetCachedPlaylistDetails } from "../data/playlistCache";
@@ -38,7 +39,7 @@ import {
 } from "./musicKitSetup";
 import type { MusicKitInstance } from "./musicKitTypes";
 import { MusicPlayerController } from "./musicPlayerController";
-import type { PlaybackSessionManager } from "./playbackSession";
+import type { PlaybackSessionManager, QueueAddResult } from "./playbackSession";
 import { browserRecoveryEnvironment, takeRecoverySnapshot, type RecoveryEnvironment } from "./recovery";
 import type { PlaybackMode, Station, Track } from "../shared/trackTypes";
 
@@ -624,6 +625,19 @@ export class MusicKitService {
     return apiFetchUserPlaylists(developerToken, this.userToken);
   }
 
+  createPlaylist(name: string, tracks: readonly Track[] = []): Promise<PlaylistSummary> {
+    return apiCreateLibraryPlaylist(this.requireUserTokens(), name, tracks);
+  }
+
+  addToPlaylist(playlistId: string, tracks: readonly Track[]): Promise<void> {
+    return apiAddTracksToLibraryPlaylist(this.requireUserTokens(), playlistId, tracks);
+  }
+
+  /** The catalogue album of a song; null when it has none. */
+  async fetchSongAlbumId(songId: string): Promise<string | null> {
+    return apiFetchSongAlbumId(await this.developerTokenForRequest(), this.storefrontId, songId);
+  }
+
   async fetchSongRating(songId: string): Promise<boolean> {
     const { developerToken, userToken } = this.requireUserTokens();
     return apiFetchSongRating(developerToken, userToken, songId);
@@ -739,6 +753,12 @@ export class MusicKitService {
   }
   removeQueueItem(position: number): Promise<void> {
     return this.player.removeQueueItem(position);
+  }
+  addToQueue(tracks: readonly Track[], where: "next" | "end"): Promise<QueueAddResult> {
+    return this.player.addToQueue(tracks, where);
+  }
+  moveQueueItem(from: number, to: number): Promise<void> {
+    return this.player.moveQueueItem(from, to);
   }
   clearQueue(): Promise<void> {
     this.notify();

@@ -7,7 +7,7 @@
 // song) picks its target in the session and finds that song in the engine's
 // queue by id, never by position; when the engine does not hold it, the
 // engine is given the session's queue from there. Every edit of the order
-// (mode, block, remove) rebuilds the engine's upcoming items to the session's
+// (mode, block, remove, insert, move) rebuilds the engine's upcoming items to the session's
 // upcoming list, so a song that ends leads to the session's next song too.
 
 import type { StatusDescriptor } from "../foundation/i18n/formatStatus";
@@ -23,7 +23,7 @@ import {
   startStation,
 } from "./engineQueue";
 import type { MusicKitInstance } from "./musicKitTypes";
-import { blockIdentity, type PlaybackSessionManager } from "./playbackSession";
+import { blockIdentity, type PlaybackSessionManager, type QueueAddResult } from "./playbackSession";
 import { firstAudioElement, isAudioElementDead, PlayerEvents } from "./playerEvents";
 import {
   browserRecoveryEnvironment,
@@ -375,6 +375,28 @@ export class MusicPlayerController {
     this.session.removeTrack(position);
     this.notifyStateChange();
     await this.alignEngineQueue("[MusicKit removeQueueItem]");
+  }
+
+  /**
+   * Play Next (`next`) or Add to Queue (`end`): the session takes the songs
+   * and the engine's upcoming items are rebuilt to match. Into an empty queue
+   * the songs start playing.
+   */
+  async addToQueue(tracks: readonly Track[], where: "next" | "end"): Promise<QueueAddResult> {
+    const wasEmpty = this.session.getCurrentTrack() === null;
+    const result = where === "next" ? this.session.insertNext(tracks) : this.session.append(tracks);
+    if (result.kind !== "added" || result.tracks.length === 0) return result;
+    this.notifyStateChange();
+    if (wasEmpty) await this.playQueue(catalogIdsOf(this.session.queueTracks), this.storefrontId, 0);
+    else await this.alignEngineQueue("[MusicKit addToQueue]");
+    return result;
+  }
+
+  /** A drag or Alt+arrow in the queue panel: session positions of two upcoming songs. */
+  async moveQueueItem(from: number, to: number): Promise<void> {
+    if (!this.session.moveTrack(from, to)) return;
+    this.notifyStateChange();
+    await this.alignEngineQueue("[MusicKit moveQueueItem]");
   }
 
   /**

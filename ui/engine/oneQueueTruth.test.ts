@@ -8,7 +8,7 @@ import { MusicKitService } from "./musicKitService";
 import { PLAYBACK_SESSION_KEY, PlaybackSessionManager } from "./playbackSession";
 import type { RecoveryEnvironment } from "./recovery";
 import { FakeMusicKit, installMusicKitGlobal } from "../test/fakes/fakeMusicKit";
-import { ids, memoryStore, seededRandom, tracks } from "../test/fakes/fixtures";
+import { ids, memoryStore, seededRandom, track, tracks } from "../test/fakes/fixtures";
 import type { Track } from "../shared/trackTypes";
 
 const SIX = tracks("s1", "s2", "s3", "s4", "s5", "s6");
@@ -98,6 +98,12 @@ interface Edit {
   notInStations?: boolean;
 }
 
+/** An edit whose engine requests wait on the engine's timers. */
+async function settled(edit: Promise<unknown>): Promise<void> {
+  await vi.runAllTimersAsync();
+  await edit;
+}
+
 const thirdOrLast = (b: Before) => Math.min(2, b.upcoming.length - 1);
 const nextOf = (b: Before) => (b.upcoming[0] ?? b.queue[0]).id;
 
@@ -123,6 +129,26 @@ const edits: Record<string, Edit> = {
   "blocking the next song": { run: (s, b) => s.handleTrackBlacklisted(b.upcoming[0].id) },
   "blocking the playing song": { run: (s, b) => s.handleTrackBlacklisted(b.current.id), expect: nextOf, notInStations: true },
   "removing the second Up Next row": { run: (s, b) => s.removeQueueItem(b.index + 2), notInStations: true },
+  "play next of a new song, then next": {
+    run: async (s) => {
+      await settled(s.addToQueue([track("x1")], "next"));
+      await s.skipToNextItem();
+    },
+    expect: () => "x1",
+    notInStations: true,
+  },
+  "add to queue of a new song and a blocked one": {
+    run: (s) => settled(s.addToQueue([track("x2"), track(BLOCKED)], "end")),
+    notInStations: true,
+  },
+  "moving the last Up Next row to the first, then next": {
+    run: async (s, b) => {
+      await settled(s.moveQueueItem(b.index + b.upcoming.length, b.index + 1));
+      await s.skipToNextItem();
+    },
+    expect: (b) => b.upcoming.at(-1)!.id,
+    notInStations: true,
+  },
   "clearing the queue": { run: () => service.clearQueue(), expect: () => null, notInStations: true },
 };
 
@@ -180,5 +206,25 @@ describe("one queue truth", () => {
     expect(service.getSnapshot().currentTrack?.id ?? null).toBe(wanted);
     expectOneTruth();
     if (start !== "a station") expect(played.filter((id) => session.isBlacklisted(id))).toEqual([]);
+  });
+});
+
+describe("adding to an empty queue", () => {
+  it("plays the songs added, blocked ones left out, and Up Next is what the engine plays next", async () => {
+    const result = service.addToQueue(tracks("s1", BLOCKED, "s2"), "end");
+    await vi.runAllTimersAsync();
+    expect((await result).kind).toBe("added");
+    expect(played).toEqual(["s1"]);
+    expectOneTruth();
+    expect(ids(session.getDisplaySlices().upcoming)).toEqual(["s2"]);
+  });
+
+  it("refuses in a station, whose queue stays the engine's", async () => {
+    engine.stations.set("ra.1", ids(SIX));
+    await service.playStation({ id: "ra.1", name: "Station", type: "personal" });
+    await vi.runAllTimersAsync();
+    const before = engine.upcomingIds();
+    expect((await service.addToQueue(tracks("x1"), "next")).kind).toBe("station");
+    expect(engine.upcomingIds()).toEqual(before);
   });
 });

@@ -189,6 +189,73 @@ describe("edits and blocking", () => {
   });
 });
 
+describe("insertNext and append", () => {
+  // The queue a..e with b playing; "inOrder" is the queue once the mode is set to order.
+  it.each([
+    { name: "play next in order", mode: "order", act: "next", given: ["x", "y"], kind: "added", upNext: ["x", "y", "c"], inOrder: ["a", "b", "x", "y", "c", "d", "e"] },
+    { name: "add to queue in order", mode: "order", act: "end", given: ["x"], kind: "added", upNext: ["c", "d", "e", "x"], inOrder: ["a", "b", "c", "d", "e", "x"] },
+    { name: "an upcoming song moves instead of being listed twice", mode: "order", act: "next", given: ["d"], kind: "added", upNext: ["d", "c", "e"], inOrder: ["a", "b", "d", "c", "e"] },
+    { name: "a played song comes again, its place in the history kept", mode: "order", act: "next", given: ["a"], kind: "added", upNext: ["a", "c"], inOrder: ["a", "b", "a", "c", "d", "e"] },
+    { name: "the playing song is not added", mode: "order", act: "end", given: ["b"], kind: "added", upNext: ["c", "d", "e"], inOrder: ["a", "b", "c", "d", "e"] },
+    { name: "blocked songs are left out", mode: "order", act: "next", given: ["z", "x", "z"], blocked: ["z"], kind: "added", upNext: ["x", "c"], inOrder: ["a", "b", "x", "c", "d", "e"] },
+    { name: "only blocked songs: nothing changes", mode: "order", act: "end", given: ["z"], blocked: ["z"], kind: "blocked", upNext: ["c", "d", "e"], inOrder: ["a", "b", "c", "d", "e"] },
+    { name: "play next while shuffled, kept after the playing song in order", mode: "shuffle", act: "next", given: ["x"], kind: "added", upNext: ["x"], inOrder: ["a", "b", "x", "c", "d", "e"] },
+    { name: "add to queue while shuffled", mode: "shuffle", act: "end", given: ["x"], kind: "added", upNext: [], last: "x", inOrder: ["a", "b", "c", "d", "e", "x"] },
+    { name: "play next under repeat-one plays once repeat-one is left", mode: "repeat-one", act: "next", given: ["x"], kind: "added", upNext: ["b"], inOrder: ["a", "b", "x", "c", "d", "e"] },
+    { name: "a station refuses", mode: "order", station: true, act: "next", given: ["x"], kind: "station", upNext: ["c", "d", "e"], inOrder: ["a", "b", "c", "d", "e"] },
+    { name: "an empty queue takes the songs", mode: "order", empty: true, act: "end", given: ["x", "y"], kind: "added", upNext: ["y"], inOrder: ["x", "y"] },
+  ] as const)("$name", (c) => {
+    const { s } = session();
+    s.setBlacklistedIds("blocked" in c && c.blocked ? [...c.blocked] : []);
+    if (!("empty" in c)) {
+      s.initialize(tracks("a", "b", "c", "d", "e"), 1, c.mode === "shuffle" ? "shuffle" : "order", "station" in c ? { type: "station", id: "ra.1" } : undefined);
+      if (c.mode === "repeat-one") s.setMode("repeat-one");
+    }
+    const given = tracks(...c.given);
+    const result = c.act === "next" ? s.insertNext(given) : s.append(given);
+    expect(result.kind).toBe(c.kind);
+    const upcoming = ids(s.getDisplaySlices().upcoming);
+    expect(upcoming.slice(0, c.upNext.length)).toEqual(c.upNext);
+    if ("last" in c) expect(upcoming.at(-1)).toBe(c.last);
+    s.setMode("order");
+    expect(ids(s.queueTracks)).toEqual(c.inOrder);
+  });
+
+  it("is written to the store", async () => {
+    const { s, store } = session();
+    s.initialize(tracks("a", "b"), 0);
+    s.insertNext(tracks("x"));
+    await vi.runAllTimersAsync();
+    expect(ids(JSON.parse(store.data.get(PLAYBACK_SESSION_KEY)!).queueTracks)).toEqual(["a", "x", "b"]);
+  });
+});
+
+describe("moveTrack", () => {
+  it.each([
+    { name: "down", from: 2, to: 4, moved: true, queue: ["a", "b", "d", "e", "c"] },
+    { name: "up", from: 4, to: 2, moved: true, queue: ["a", "b", "e", "c", "d"] },
+    { name: "onto the playing song", from: 3, to: 1, moved: false, queue: ["a", "b", "c", "d", "e"] },
+    { name: "a played song", from: 0, to: 3, moved: false, queue: ["a", "b", "c", "d", "e"] },
+    { name: "past the end", from: 2, to: 5, moved: false, queue: ["a", "b", "c", "d", "e"] },
+  ])("$name", ({ from, to, moved, queue }) => {
+    const { s } = session();
+    s.initialize(tracks("a", "b", "c", "d", "e"), 1);
+    expect(s.moveTrack(from, to)).toBe(moved);
+    expect(ids(s.queueTracks)).toEqual(queue);
+    expect(ids(s.sourceTracks)).toEqual(queue);
+  });
+
+  it("while shuffled keeps the new neighbour in the started list", () => {
+    const { s } = session();
+    s.initialize(tracks("a", "b", "c", "d", "e"), 1, "shuffle");
+    const [, second, , , last] = ids(s.queueTracks);
+    s.moveTrack(4, 1);
+    expect(ids(s.queueTracks).slice(0, 3)).toEqual(["b", last, second]);
+    s.setMode("order");
+    expect(ids(s.queueTracks).indexOf(last)).toBe(ids(s.queueTracks).indexOf("b") + 1);
+  });
+});
+
 describe("persistence", () => {
   it("writes once for ten changes within 400 ms", async () => {
     const { s, store } = session();

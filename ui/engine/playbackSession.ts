@@ -43,6 +43,13 @@ export interface NextResult {
   hasNext: boolean;
 }
 
+/**
+ * What an insertion into the queue did: the songs added (blocked ones and the
+ * playing one left out), or a refusal: a station's songs come from the
+ * service, and nothing is left when every song given is blocked.
+ */
+export type QueueAddResult = { kind: "added"; tracks: Track[] } | { kind: "station" } | { kind: "blocked" };
+
 export interface PreviousResult {
   action: "seek-zero" | "prev";
   track: Track | null;
@@ -277,6 +284,82 @@ export class PlaybackSessionManager {
     this.currentIndex = 0;
     this.persistDebounced();
     return { action: "seek-zero", track: this.queueTracks[0] };
+  }
+
+  /** Puts the songs right after the playing one, in the order given. */
+  insertNext(tracks: readonly Track[]): QueueAddResult {
+    return this.insert(tracks, "next");
+  }
+
+  /** Puts the songs at the end of the queue, in the order given. */
+  append(tracks: readonly Track[]): QueueAddResult {
+    return this.insert(tracks, "end");
+  }
+
+  /**
+   * A song given that is already upcoming moves to its new place rather than
+   * being listed twice. The list the user started (`sourceTracks`) takes the
+   * songs at the same place, so that a change of mode keeps them. On an empty
+   * queue the songs become the queue, the first one current.
+   */
+  private insert(given: readonly Track[], where: "next" | "end"): QueueAddResult {
+    if (this.isStation) return { kind: "station" };
+    const current = this.getCurrentTrack();
+    const seen = new Set<string>();
+    const allowed = this.filterBlacklisted([...given]);
+    if (allowed.length === 0) return { kind: "blocked" };
+    const added = allowed.filter((t) => {
+      if (t.id === current?.id || seen.has(t.id)) return false;
+      seen.add(t.id);
+      return true;
+    });
+    if (added.length === 0) return { kind: "added", tracks: [] };
+    this.followsEngine = false;
+    if (!current) {
+      this.context = { type: "custom" };
+      this.queueTracks = [...added];
+      this.sourceTracks = [...added];
+      this.currentIndex = 0;
+      this.persistDebounced();
+      return { kind: "added", tracks: added };
+    }
+    const index = clamp(this.currentIndex, 0, this.queueTracks.length - 1);
+    // Played songs stay where they were in the queue; in the started list every copy moves.
+    const queue = this.queueTracks.filter((t, i) => i <= index || !seen.has(t.id));
+    this.queueTracks =
+      where === "next" ? [...queue.slice(0, index + 1), ...added, ...queue.slice(index + 1)] : [...queue, ...added];
+    this.currentIndex = index;
+    const source = this.sourceTracks.filter((t) => !seen.has(t.id));
+    const sourceIndex = source.findIndex((t) => t.id === current.id);
+    this.sourceTracks =
+      where === "next" && sourceIndex >= 0
+        ? [...source.slice(0, sourceIndex + 1), ...added, ...source.slice(sourceIndex + 1)]
+        : [...source, ...added];
+    this.persistDebounced();
+    return { kind: "added", tracks: added };
+  }
+
+  /**
+   * Moves the upcoming song at queue position `from` to position `to` (both
+   * after the playing one). In the list the user started it moves to just
+   * after the song it now follows, so the order survives a change of mode.
+   */
+  moveTrack(from: number, to: number): boolean {
+    const n = this.queueTracks.length;
+    const first = this.currentIndex + 1;
+    const valid = (i: number) => Number.isInteger(i) && i >= first && i < n;
+    if (this.isStation || !valid(from) || !valid(to) || from === to) return false;
+    this.followsEngine = false;
+    const [moved] = this.queueTracks.splice(from, 1);
+    this.queueTracks.splice(to, 0, moved);
+    const sourceFrom = this.sourceTracks.findIndex((t) => t.id === moved.id);
+    if (sourceFrom >= 0) {
+      this.sourceTracks.splice(sourceFrom, 1);
+      const before = this.queueTracks[to - 1];
+      this.sourceTracks.splice(this.sourceTracks.findIndex((t) => t.id === before.id) + 1, 0, moved);
+    }
+    this.persistDebounced();
+    return true;
   }
 
   removeTrack(position: number): void {

@@ -1,5 +1,5 @@
 // The catalogue part of the fake Apple Music web API: search and
-// suggestions, albums, artists' top songs and albums, playlists with their tracks, and
+// suggestions, albums (also a song's album), artists' top songs and albums, playlists with their tracks, and
 // the personal station. Answers follow the web API's JSON shapes (data,
 // attributes, relationships, next, meta.total); every route needs the
 // developer token.
@@ -86,6 +86,17 @@ export const routes = [
     handle(req, res, ctx) {
       if (!requireDeveloperToken(req, res, ctx)) return;
       const album = findAlbum(ctx.params.id);
+      if (!album) return sendError(res, 404, "Resource Not Found");
+      sendJson(res, 200, { data: [albumResource(album, ctx.origin, songsOfAlbum(album))] });
+    },
+  },
+  {
+    method: "GET",
+    path: "/v1/catalog/:storefront/songs/:id/albums",
+    handle(req, res, ctx) {
+      if (!requireDeveloperToken(req, res, ctx)) return;
+      const song = findSong(ctx.params.id);
+      const album = song && findAlbum(song.albumId);
       if (!album) return sendError(res, 404, "Resource Not Found");
       sendJson(res, 200, { data: [albumResource(album, ctx.origin, songsOfAlbum(album))] });
     },

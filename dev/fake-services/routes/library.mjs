@@ -2,7 +2,8 @@
 // their songs, recommendations and song ratings. Every route needs both
 // tokens. Ratings live in the server's state (cleared by `reset`); the
 // favourites playlist holds the loved songs of the moment, and its
-// lastModifiedDate moves on with every change of a love rating.
+// lastModifiedDate moves on with every change of a love rating. Playlists
+// created and songs added to them are kept in the state too.
 
 import { findPlaylist, findSong, findStation } from "../fixtures/catalog.mjs";
 import {
@@ -40,11 +41,23 @@ function favoritesModified(ctx) {
   return new Date(FAVORITES_FIRST_MODIFIED + ctx.state.favoriteChanges * 60_000).toISOString().replace(".000Z", "Z");
 }
 
+/** The user's playlist edits: playlists created, and songs added to the fixture ones by id. */
+function edits(ctx) {
+  ctx.state.playlistEdits ??= { created: [], added: new Map(), modified: new Map() };
+  return ctx.state.playlistEdits;
+}
+
 /** Every library playlist of the account, the favourites one last. */
 function allPlaylists(ctx) {
   const lovedIds = [...ratings(ctx)].filter(([, value]) => value === 1).map(([id]) => id);
+  const { created, added, modified } = edits(ctx);
+  const edited = (playlist) =>
+    added.has(playlist.id)
+      ? { ...playlist, entries: [...playlist.entries, ...added.get(playlist.id)], lastModifiedDate: modified.get(playlist.id) }
+      : playlist;
   return [
-    ...libraryPlaylists,
+    ...libraryPlaylists.map(edited),
+    ...created.map(edited),
     {
       ...favoritesPlaylist,
       canEdit: false,
@@ -118,6 +131,34 @@ function setRating(ctx, id, value) {
   if (wasLoved !== (value === 1)) ctx.state.favoriteChanges += 1;
 }
 
+/**
+ * The songs of a create or add body ({"data": [{"id", "type"}]}) as playlist
+ * entries (catalogue ids, or uploaded songs' ids); null when any is unknown.
+ */
+function entriesOf(items) {
+  if (!Array.isArray(items) || items.length === 0) return null;
+  const entries = items.map((item) => {
+    if (item?.type === "songs" && findSong(item.id)) return item.id;
+    if (item?.type !== "library-songs" || typeof item.id !== "string") return null;
+    if (uploadedSongs.some((song) => song.id === item.id)) return item.id;
+    const catalogId = item.id.startsWith("i.L") ? item.id.slice(3) : "";
+    return findSong(catalogId) ? catalogId : null;
+  });
+  return entries.includes(null) ? null : entries;
+}
+
+async function readJsonBody(ctx) {
+  try {
+    return JSON.parse(await ctx.readBody());
+  } catch {
+    return null;
+  }
+}
+
+function nowStamp() {
+  return new Date().toISOString().replace(/\.\d{3}Z$/, "Z");
+}
+
 export const routes = [
   {
     method: "GET",
@@ -131,6 +172,48 @@ export const routes = [
         data: page.items.map((playlist) => libraryPlaylistResource(playlist, ctx.origin)),
         meta: { total: all.length },
       });
+    },
+  },
+  {
+    method: "POST",
+    path: "/v1/me/library/playlists",
+    async handle(req, res, ctx) {
+      if (!requireUserToken(req, res, ctx)) return;
+      const body = await readJsonBody(ctx);
+      const name = body?.attributes?.name;
+      if (typeof name !== "string" || name.trim() === "") return sendError(res, 400, "A playlist needs a name");
+      const tracks = body?.relationships?.tracks?.data;
+      const entries = tracks === undefined ? [] : entriesOf(tracks);
+      if (entries === null) return sendError(res, 400, "Unknown track");
+      const { created } = edits(ctx);
+      const playlist = {
+        id: `p.fenwa-new-${created.length + 1}`,
+        name: name.trim(),
+        description: typeof body.attributes.description === "string" ? body.attributes.description : undefined,
+        canEdit: true,
+        hasCatalog: false,
+        lastModifiedDate: nowStamp(),
+        entries,
+      };
+      created.push(playlist);
+      sendJson(res, 201, { data: [libraryPlaylistResource(playlist, ctx.origin)] });
+    },
+  },
+  {
+    method: "POST",
+    path: "/v1/me/library/playlists/:id/tracks",
+    async handle(req, res, ctx) {
+      if (!requireUserToken(req, res, ctx)) return;
+      const playlist = findLibraryPlaylist(ctx);
+      if (!playlist) return sendError(res, 404, "Resource Not Found");
+      if (!playlist.canEdit) return sendError(res, 403, "Forbidden");
+      const entries = entriesOf((await readJsonBody(ctx))?.data);
+      if (entries === null) return sendError(res, 400, "Unknown track");
+      const { added, modified } = edits(ctx);
+      added.set(playlist.id, [...(added.get(playlist.id) ?? []), ...entries]);
+      modified.set(playlist.id, nowStamp());
+      res.writeHead(204);
+      res.end();
     },
   },
   {

@@ -91,8 +91,37 @@ export class ChromiumSession {
     return result.result.value;
   }
 
+  /**
+   * WebDriver's pointer actions as the mouse input of the page: moves to a
+   * point of the viewport (a move with a duration in steps of 20 ms), presses
+   * and releases of the left button, pauses.
+   */
+  async pointerActions(sources) {
+    let x = 0;
+    let y = 0;
+    let buttons = 0;
+    const mouse = (type, extra = {}) => this.send("Input.dispatchMouseEvent", { type, x, y, buttons, ...extra });
+    for (const step of sources.flatMap((source) => (source.type === "pointer" ? source.actions : []))) {
+      if (step.type === "pointerMove") {
+        const steps = Math.max(1, Math.round((step.duration ?? 0) / 20));
+        const [fromX, fromY] = [x, y];
+        for (let i = 1; i <= steps; i += 1) {
+          x = fromX + ((step.x - fromX) * i) / steps;
+          y = fromY + ((step.y - fromY) * i) / steps;
+          await mouse("mouseMoved", buttons ? { button: "left" } : {});
+          if (steps > 1) await new Promise((resolve) => setTimeout(resolve, 20));
+        }
+      } else if (step.type === "pointerDown" || step.type === "pointerUp") {
+        buttons = step.type === "pointerDown" ? 1 : 0;
+        await mouse(step.type === "pointerDown" ? "mousePressed" : "mouseReleased", { button: "left", clickCount: 1 });
+      } else if (step.type === "pause") {
+        await new Promise((resolve) => setTimeout(resolve, step.duration ?? 0));
+      }
+    }
+  }
+
   // The WebDriver routes e2e/window.mjs calls: an async script, typing into
-  // one element (focused, emptied, then the text as input), a screenshot.
+  // one element (focused, emptied, then the text as input), pointer actions, a screenshot.
   async call(method, route, body) {
     const typing = /^\/element\/([^/]+)\/(clear|value)$/.exec(route);
     if (method === "POST" && route === "/execute/async") {
@@ -117,6 +146,8 @@ export class ChromiumSession {
       }
       return null;
     }
+    if (method === "POST" && route === "/actions") return this.pointerActions(body.actions);
+    if (method === "DELETE" && route === "/actions") return null;
     if (method === "GET" && route === "/screenshot") return (await this.send("Page.captureScreenshot", { format: "png" })).data;
     throw new Error(`${method} ${route}: not a route of the Chromium session`);
   }

@@ -1,5 +1,5 @@
-import { Ban, Heart, Music, Play } from "lucide-react";
-import type { CSSProperties, MouseEvent, ReactNode } from "react";
+import { Ban, Ellipsis, Heart, Music, Play } from "lucide-react";
+import type { CSSProperties, KeyboardEvent, MouseEvent, ReactNode } from "react";
 import { classNames } from "../classNames";
 import { useLocale } from "../i18n/useLocale";
 import { ArtistLink } from "./ArtistLink";
@@ -25,6 +25,12 @@ export interface TrackRowProps {
   onToggleBlock?: () => void;
   onClick: () => void;
   onDoubleClick?: () => void;
+  /**
+   * Opens the row's menu at a point of the window: a right-click, the "⋯"
+   * button, or the menu key and Shift+F10 on the focused row. Without it the
+   * row has no menu and takes no focus.
+   */
+  onOpenMenu?: (at: { x: number; y: number }) => void;
   /** Position style and row index handed in by virtual lists. */
   style?: CSSProperties;
   rowIndex?: number;
@@ -74,11 +80,24 @@ export function TrackRow({
   onToggleBlock,
   onClick,
   onDoubleClick,
+  onOpenMenu,
   style,
   rowIndex,
 }: TrackRowProps) {
   const { t } = useLocale();
   const artwork = resolveArtworkUrl(artworkUrl, ARTWORK_SIZE);
+  const belowOf = (element: Element) => {
+    const box = element.getBoundingClientRect();
+    return { x: box.left, y: box.bottom };
+  };
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey)) {
+      event.preventDefault();
+      onOpenMenu?.(belowOf(event.target as Element));
+    } else if (event.key === "Enter" && event.target === event.currentTarget && !isBlocked) {
+      onClick();
+    }
+  };
 
   return (
     <div
@@ -87,10 +106,20 @@ export function TrackRow({
       data-blocked={isBlocked || undefined}
       data-index={rowIndex}
       style={style}
+      tabIndex={onOpenMenu ? 0 : undefined}
+      onKeyDown={onOpenMenu ? onKeyDown : undefined}
+      onContextMenu={
+        onOpenMenu &&
+        ((event) => {
+          event.preventDefault();
+          // A context menu event from the keyboard has no pointer position: the row's corner then.
+          onOpenMenu(event.button === 2 || event.clientX > 0 || event.clientY > 0 ? { x: event.clientX, y: event.clientY } : belowOf(event.currentTarget));
+        })
+      }
       onClick={isBlocked ? undefined : onClick}
       onDoubleClick={isBlocked || !onDoubleClick ? undefined : onDoubleClick}
       className={classNames(
-        "group flex h-14 cursor-default items-center gap-3 rounded-xl px-3 select-none",
+        "group flex h-14 cursor-default items-center gap-3 rounded-xl px-3 outline-none select-none focus-visible:ring-2 focus-visible:ring-brand/60",
         isCurrent ? "bg-row-active" : "hover:bg-row-hover",
         isBlocked && "opacity-40 saturate-50",
       )}
@@ -136,6 +165,23 @@ export function TrackRow({
         <RowToggle label={isBlocked ? t.common.unblock : t.common.block} active={isBlocked} onToggle={onToggleBlock}>
           <Ban className="size-4" aria-hidden="true" />
         </RowToggle>
+      )}
+
+      {onOpenMenu && (
+        <button
+          type="button"
+          title={t.songMenu.more}
+          aria-label={t.songMenu.more}
+          aria-haspopup="menu"
+          onClick={(event) => {
+            event.stopPropagation();
+            onOpenMenu(belowOf(event.currentTarget));
+          }}
+          onDoubleClick={(event) => event.stopPropagation()}
+          className="shrink-0 rounded-full p-1.5 text-fg-muted opacity-0 group-focus-within:opacity-100 group-hover:opacity-100 hover:text-brand focus-visible:opacity-100"
+        >
+          <Ellipsis className="size-4" aria-hidden="true" />
+        </button>
       )}
 
       {rightText !== undefined && (

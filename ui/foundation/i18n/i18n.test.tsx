@@ -17,7 +17,7 @@ describe("translation tables", () => {
     const shape = (table: Record<string, Record<string, string>>) =>
       Object.fromEntries(Object.entries(table).map(([section, texts]) => [section, Object.keys(texts).sort()]));
     expect(shape(en)).toEqual(shape(zhHans));
-    expect(Object.keys(zhHans)).toHaveLength(18);
+    expect(Object.keys(zhHans)).toHaveLength(20);
     const blankEnglish = Object.entries(en).flatMap(([section, texts]) =>
       Object.entries(texts)
         .filter(([, text]) => text === "")

@@ -1,6 +1,6 @@
 import { useEffect, useEffectEvent, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { Music2, Play, Shuffle } from "lucide-react";
+import { ListEnd, ListStart, Music2, Play, Shuffle } from "lucide-react";
 import type { PlaylistDetails } from "../../data/catalogTypes";
 import type { Track } from "../../shared/trackTypes";
 import { useSongBlacklist, useSongLike } from "../../data/songLists";
@@ -9,6 +9,7 @@ import { useLocale } from "../../foundation/i18n/useLocale";
 import { countText } from "../common/countText";
 import { EmptyState, ViewScroll } from "../common/layout";
 import { SongRow, type SongLikes } from "../common/SongRow";
+import { useSongActions } from "../common/songActions";
 import { Spinner } from "../common/Spinner";
 import { formatTime } from "../common/formatTime";
 import { DetailArtwork, DetailHeader } from "./DetailHeader";
@@ -54,6 +55,7 @@ const secondaryButton =
 export function PlaylistDetailView(props: PlaylistDetailViewProps) {
   const { playlistId, isLibrary = false, isAlbum = false, isFavorites = false, currentTrackId, isPlaying } = props;
   const { t } = useLocale();
+  const songActions = useSongActions();
   const like = useSongLike();
   const blocks = useSongBlacklist();
   const key = `${playlistId}|${isLibrary}`;
@@ -198,6 +200,18 @@ export function PlaylistDetailView(props: PlaylistDetailViewProps) {
             <Shuffle className="size-4" />
             {t.common.shufflePlay}
           </button>
+          {songActions && (
+            <>
+              <button type="button" className={secondaryButton} disabled={tracks.length === 0} onClick={() => songActions.playNext(tracks)}>
+                <ListStart className="size-4" />
+                {t.songMenu.playNext}
+              </button>
+              <button type="button" className={secondaryButton} disabled={tracks.length === 0} onClick={() => songActions.addToQueue(tracks)}>
+                <ListEnd className="size-4" />
+                {t.songMenu.addToQueue}
+              </button>
+            </>
+          )}
         </div>
       </DetailHeader>
 

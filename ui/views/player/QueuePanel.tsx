@@ -1,5 +1,6 @@
 import { ListMusic, Play, Radio, Repeat1, X } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
+import { dropTarget, useRowDrag } from "./useRowDrag";
 import type { PlaybackMode, Track } from "../../shared/trackTypes";
 import type { QueueDisplaySlices } from "../../engine/types";
 import { Equalizer } from "../../foundation/components/Equalizer";
@@ -19,7 +20,30 @@ export interface QueuePanelProps {
   slices: QueueDisplaySlices;
   onChangeToIndex: (position: number) => void;
   onRemoveItem?: (position: number) => void;
+  /** Moves an upcoming song (session positions): a drag, or Alt+Up/Down on its row. */
+  onMoveItem?: (from: number, to: number) => void;
   onClearQueue?: () => void;
+}
+
+/** The drop indicator: a line in the gap a dragged row would drop into. */
+function DropLine({ at }: { at: "top" | "bottom" }) {
+  return (
+    <span
+      data-testid="queue-drop-line"
+      aria-hidden="true"
+      className={`pointer-events-none absolute inset-x-2 z-10 h-0.5 rounded-full bg-brand ${at === "top" ? "-top-px" : "-bottom-px"}`}
+    />
+  );
+}
+
+/** Keys that stay with a song while it moves (a song listed twice counts its copies). */
+function rowKeys(tracks: readonly Track[]): string[] {
+  const seen = new Map<string, number>();
+  return tracks.map((track) => {
+    const n = (seen.get(track.id) ?? 0) + 1;
+    seen.set(track.id, n);
+    return `${track.id}#${n}`;
+  });
 }
 
 function Section({ label, children }: { label: React.ReactNode; children: React.ReactNode }) {
@@ -42,15 +66,27 @@ function Box({ icon, text }: { icon?: React.ReactNode; text: string }) {
   );
 }
 
-/** What plays now and next; a click jumps there, the remove button takes a song out. */
+/**
+ * What plays now and next; a click jumps there, the remove button takes a
+ * song out, and a drag or Alt+Up/Down moves an upcoming song.
+ */
 export function QueuePanel(props: QueuePanelProps) {
   const { isOpen, currentTrack, isPlaying, isStation = false, playbackMode = "order", slices } = props;
   const { t } = useLocale();
   // After a removal the next row slides under the pointer: its remove button waits until the pointer leaves it.
   const [quietPosition, setQuietPosition] = useState<number | null>(null);
+  const { upcoming, totalCount, currentIndex } = slices;
+  const drag = useRowDrag((from, to) => props.onMoveItem?.(currentIndex + 1 + from, currentIndex + 1 + to));
+  // A row moved with the keyboard keeps the focus at its new place.
+  const list = useRef<HTMLUListElement>(null);
+  const focusAfterMove = useRef<number | null>(null);
+  useEffect(() => {
+    if (focusAfterMove.current === null) return;
+    list.current?.querySelector<HTMLElement>(`[data-queue-position="${focusAfterMove.current}"]`)?.focus();
+    focusAfterMove.current = null;
+  }, [slices]);
   if (!isOpen) return null;
 
-  const { upcoming, totalCount, currentIndex } = slices;
   const modeName =
     playbackMode === "shuffle"
       ? t.player.modeShuffle
@@ -67,6 +103,10 @@ export function QueuePanel(props: QueuePanelProps) {
   const repeatingOne = playbackMode === "repeat-one" && currentTrack !== null;
   const canClear = !isStation && playbackMode !== "repeat-one" && upcoming.length > 0 && props.onClearQueue;
   const canRemove = !isStation && props.onRemoveItem;
+  const canMove = !isStation && props.onMoveItem !== undefined && upcoming.length > 1;
+  const keys = rowKeys(upcoming);
+  const dragging = drag.dragging;
+  const dropGap = dragging && dropTarget(dragging.from, dragging.gap) !== null ? dragging.gap : null;
 
   return (
     <aside
@@ -147,20 +187,39 @@ export function QueuePanel(props: QueuePanelProps) {
               <span className="font-mono text-xs text-fg-muted tabular-nums">{formatTime(currentTrack.duration)}</span>
             </div>
           ) : upcoming.length > 0 ? (
-            <ul data-testid="queue-upcoming" className="space-y-0.5">
+            <ul ref={list} data-testid="queue-upcoming" className="space-y-0.5">
               {upcoming.map((track, i) => {
                 const position = currentIndex + 1 + i;
                 const removable = canRemove && quietPosition !== position;
                 return (
-                  <li key={`${track.id}-${position}`} onPointerLeave={() => setQuietPosition(null)}>
+                  <li
+                    key={keys[i]}
+                    data-drag-row
+                    data-dragging={drag.dragging?.from === i || undefined}
+                    onPointerLeave={() => setQuietPosition(null)}
+                    {...(canMove ? drag.rowHandlers(i) : {})}
+                    className={`relative ${drag.dragging?.from === i ? "opacity-50" : ""}`}
+                  >
+                    {dropGap === i && <DropLine at="top" />}
+                    {dropGap === upcoming.length && i === upcoming.length - 1 && <DropLine at="bottom" />}
                     <div
                       role="button"
                       tabIndex={0}
+                      data-queue-position={position}
+                      aria-keyshortcuts={canMove ? "Alt+ArrowUp Alt+ArrowDown" : undefined}
                       onClick={() => props.onChangeToIndex(position)}
                       onKeyDown={(e) => {
                         if (e.key === "Enter") props.onChangeToIndex(position);
+                        const step = e.altKey && canMove ? { ArrowUp: -1, ArrowDown: 1 }[e.key] : undefined;
+                        if (step === undefined) return;
+                        e.preventDefault();
+                        if (i + step < 0 || i + step >= upcoming.length) return;
+                        focusAfterMove.current = position + step;
+                        props.onMoveItem?.(position, position + step);
                       }}
-                      className="group flex cursor-pointer items-center gap-3 rounded-xl px-3 py-2 transition hover:bg-row-hover"
+                      className={`group flex items-center gap-3 rounded-xl px-3 py-2 transition hover:bg-row-hover ${
+                        drag.dragging ? "cursor-grabbing" : "cursor-pointer"
+                      }`}
                     >
                       <div className="relative size-9 shrink-0 overflow-hidden rounded-md">
                         <Artwork url={track.artworkUrl} size={36} className="size-9" />

@@ -1,5 +1,5 @@
 import { useEffect, useEffectEvent, useState } from "react";
-import { Heart, ListMusic, Pin, RefreshCw } from "lucide-react";
+import { Heart, ListMusic, Pin, Plus, RefreshCw } from "lucide-react";
 import type { PlaylistSummary } from "../../data/catalogTypes";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
@@ -7,23 +7,24 @@ import { countText } from "../common/countText";
 import { cardGrid, EmptyState, ViewScroll, ViewTitle } from "../common/layout";
 
 export interface PlaylistsViewProps {
+  /** The user's playlists as the layout last loaded them. */
+  playlists: PlaylistSummary[];
   pinnedIds: string[];
   fetchPlaylists: () => Promise<PlaylistSummary[]>;
   onTogglePin: (playlistId: string) => void;
   onSelectPlaylist: (playlistId: string, isLibrary: boolean) => void;
+  onNewPlaylist: () => void;
 }
 
-/** The user's library playlists, with the favourites mark, pins and a refresh from the service. */
-export function PlaylistsView({ pinnedIds, fetchPlaylists, onTogglePin, onSelectPlaylist }: PlaylistsViewProps) {
+/** The user's library playlists, with the favourites mark, pins, a refresh from the service and New Playlist…. */
+export function PlaylistsView({ playlists, pinnedIds, fetchPlaylists, onTogglePin, onSelectPlaylist, onNewPlaylist }: PlaylistsViewProps) {
   const { t } = useLocale();
-  const [playlists, setPlaylists] = useState<PlaylistSummary[]>([]);
   const [attempt, setAttempt] = useState(0);
   const [settledAttempt, setSettledAttempt] = useState(-1);
   const loading = settledAttempt !== attempt;
 
   const load = useEffectEvent((forAttempt: number) => {
     fetchPlaylists()
-      .then((list) => setPlaylists(list))
       .catch((error: unknown) => console.error("[PlaylistsView sync error]", error))
       .finally(() => setSettledAttempt(forAttempt));
   });
@@ -37,6 +38,15 @@ export function PlaylistsView({ pinnedIds, fetchPlaylists, onTogglePin, onSelect
         title={t.playlists.title}
         subtitle={countText(t.playlists.totalCountPrefix, playlists.length, t.playlists.totalCountSuffix)}
         aside={
+          <div className="flex items-center gap-2">
+          <button
+            type="button"
+            onClick={onNewPlaylist}
+            className="glass-pill inline-flex items-center gap-2 rounded-full border border-divider px-4 py-2 text-sm font-semibold text-fg transition hover:border-brand-border"
+          >
+            <Plus className="size-4" />
+            {t.playlistEdit.newPlaylist}
+          </button>
           <button
             type="button"
             disabled={loading}
@@ -46,6 +56,7 @@ export function PlaylistsView({ pinnedIds, fetchPlaylists, onTogglePin, onSelect
             <RefreshCw className={`size-4 ${loading ? "animate-spin" : ""}`} />
             {t.playlists.refreshCloud}
           </button>
+          </div>
         }
       />
 
