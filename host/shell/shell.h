@@ -36,6 +36,9 @@ class Shell {
   // Runs `task` on the main thread's event loop, after whatever runs now.
   // Safe to call from any thread.
   virtual void post_to_main(std::function<void()> task) = 0;
+  // Creates a window with its web view loading the configured entry page.
+  // Main thread only; a label that exists already is left as it is.
+  virtual void create_window(const WindowConfig& config) = 0;
   // Whether the window labelled `label` exists.
   virtual bool has_window(const std::string& label) const = 0;
   // Opens or closes the developer tools of the web view `caller` (a web view
@@ -51,7 +54,10 @@ class Shell {
   // Window setters; false when the window does not exist.
   virtual bool set_size(const std::string& label, WindowSize size) = 0;
   virtual bool set_position(const std::string& label, WindowPosition position) = 0;
+  // Shows the window and raises it above the others.
   virtual bool show(const std::string& label) = 0;
+  // Hides (unmaps) the window; show brings it back.
+  virtual bool hide(const std::string& label) = 0;
   virtual bool minimize(const std::string& label) = 0;
   virtual bool toggle_maximize(const std::string& label) = 0;
   virtual bool close(const std::string& label) = 0;
@@ -64,12 +70,9 @@ class Shell {
   virtual void message(const std::string& text) = 0;
 };
 
-// The shell of a window backend: it also creates the windows and runs the
-// main thread's event loop.
+// The shell of a window backend: it also runs the main thread's event loop.
 class PlatformShell : public Shell {
  public:
-  // Creates a window with its web view loading the configured entry page.
-  virtual void create_window(const WindowConfig& config) = 0;
   // Runs the event loop until the process ends.
   [[noreturn]] virtual void run() = 0;
 };

@@ -18,6 +18,7 @@ import { AmbientBackdrop } from "../foundation/components/AmbientBackdrop";
 import { ArtistNavigationProvider } from "../foundation/components/ArtistLink";
 import { toast } from "../foundation/components/toast";
 import { applyUpdate, takeHostNotices } from "../foundation/hostCommands";
+import { openMiniPlayer } from "../foundation/miniPlayer";
 import { onUpdateAvailable } from "../foundation/hostEvents";
 import { formatStatus } from "../foundation/i18n/formatStatus";
 import { useLocale } from "../foundation/i18n/useLocale";
@@ -156,6 +157,10 @@ export function DesktopLayout() {
     else if (current) mk.resume();
   };
 
+  const showMiniPlayer = isInsideShell()
+    ? () => openMiniPlayer().catch((e: unknown) => console.error("[openMiniPlayer error]", e))
+    : undefined;
+
   useLayoutShortcuts({
     lyricsOpen: nav.lyricsOpen,
     queueOpen,
@@ -174,6 +179,7 @@ export function DesktopLayout() {
     },
     skipNext: () => mk.skipToNext(),
     skipPrevious: () => mk.skipToPrevious(),
+    openMiniPlayer: showMiniPlayer,
     changeVolumeBy: (step) => {
       const volume = Math.round(Math.min(1, Math.max(0, mk.volume + step)) * 100) / 100;
       mk.setVolume(volume);
@@ -349,6 +355,7 @@ export function DesktopLayout() {
                 onCyclePlaybackMode={mk.cyclePlaybackMode}
                 onToggleLyrics={() => dispatch({ type: "lyrics", open: !nav.lyricsOpen })}
                 onToggleQueue={() => setQueueOpen((open) => !open)}
+                onOpenMiniPlayer={showMiniPlayer}
               />
             </div>
           </div>

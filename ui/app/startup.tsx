@@ -6,7 +6,9 @@ import { installWindowFocusSync } from "../foundation/desktopSettings";
 import { markDrawingMode } from "../foundation/drawingMode";
 import { ToastArea } from "../foundation/components/toast";
 import { toggleDevtools } from "../foundation/hostCommands";
+import { isMiniPlayerPage } from "../foundation/miniPlayer";
 import { preferenceStore } from "../foundation/preferenceStore";
+import { MiniPlayerView } from "../views/mini/MiniPlayerView";
 import { installBrowserGuard } from "./browserGuard";
 import { DesktopLayout } from "./DesktopLayout";
 import { startLibrarySync } from "./librarySync";
@@ -21,8 +23,28 @@ export function installDevtoolsKey(isDebugMode: () => boolean): () => void {
   return () => window.removeEventListener("keydown", onKeyDown, true);
 }
 
+/**
+ * The mini player window's page: the preferences (theme, language) and its
+ * view; no engine, the main window's page plays.
+ */
+function startMiniPlayer(container: HTMLElement): void {
+  void preferenceStore.load();
+  const isDebugMode = () => AppPreferences.isDebugMode();
+  installBrowserGuard(isDebugMode);
+  installDevtoolsKey(isDebugMode);
+  markDrawingMode();
+  AppPreferences.applyThemeToDocument();
+  void preferenceStore.whenReady().then(() => AppPreferences.applyThemeToDocument());
+  createRoot(container).render(
+    <StrictMode>
+      <MiniPlayerView />
+    </StrictMode>,
+  );
+}
+
 /** The UI's start-up, in order, then the first render into the container. */
 export function startApplication(container: HTMLElement): void {
+  if (isMiniPlayerPage()) return startMiniPlayer(container);
   void preferenceStore.load();
   startEngine();
   startLibrarySync();

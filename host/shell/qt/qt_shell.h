@@ -40,6 +40,7 @@ class QtShell : public PlatformShell {
   bool set_size(const std::string& label, WindowSize size) override;
   bool set_position(const std::string& label, WindowPosition position) override;
   bool show(const std::string& label) override;
+  bool hide(const std::string& label) override;
   bool minimize(const std::string& label) override;
   bool toggle_maximize(const std::string& label) override;
   bool close(const std::string& label) override;

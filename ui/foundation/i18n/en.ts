@@ -41,8 +41,13 @@ export const en: TranslationTable = {
     noNextTrack: "No next track",
     immersiveLyrics: "Lyrics",
     playQueue: "Playing Next",
+    miniPlayer: "Mini Player",
     mute: "Mute",
     unmute: "Unmute",
+  },
+  miniPlayer: {
+    close: "Close Mini Player",
+    returnHint: "Double-click to return to the main window",
   },
   queue: {
     title: "Playing Next",

@@ -5,6 +5,7 @@ import {
   Heart,
   ListMusic,
   MicVocal,
+  PictureInPicture2,
   Pause,
   Play,
   Repeat,
@@ -50,6 +51,8 @@ export interface PlayerBarProps {
   onCyclePlaybackMode: () => void;
   onToggleLyrics: () => void;
   onToggleQueue?: () => void;
+  /** Opens the mini player window (inside the shell only). */
+  onOpenMiniPlayer?: () => void;
 }
 
 const iconButton =
@@ -242,6 +245,11 @@ export function PlayerBar(props: PlayerBarProps) {
           <PanelToggle label={t.player.playQueue} open={isQueueOpen} onToggle={props.onToggleQueue}>
             <ListMusic className="size-4" />
           </PanelToggle>
+        )}
+        {props.onOpenMiniPlayer && (
+          <button type="button" className={iconButton} title={t.player.miniPlayer} aria-label={t.player.miniPlayer} onClick={props.onOpenMiniPlayer}>
+            <PictureInPicture2 className="size-4" />
+          </button>
         )}
         <button
           type="button"
