@@ -82,7 +82,7 @@ export function useMusicKit(): MusicKitState & MusicKitActions {
     const readNowPlaying = () => ({ ...service.getSnapshot(), playbackTime: service.playbackTime });
     const syncNowPlaying = createNowPlayingSync(readNowPlaying);
     const syncMiniPlayer = createNowPlayingSync(readNowPlaying, undefined, (report, isPlaying) =>
-      publishMiniPlayerState({ ...report, isPlaying }),
+      publishMiniPlayerState({ ...report, isPlaying, at: Date.now() }),
     );
     const sync = () => {
       syncTaskbar();

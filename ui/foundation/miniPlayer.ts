@@ -15,8 +15,8 @@ export const MiniPlayerEvents = {
   action: "mini-player-action",
 } as const;
 
-/** What the mini player shows: the media controls' report and whether it plays. */
-export type MiniPlayerState = NowPlayingReport & { isPlaying: boolean };
+/** What the mini player shows: the media controls' report, whether it plays, and when it was published (ms, wall clock). */
+export type MiniPlayerState = NowPlayingReport & { isPlaying: boolean; at: number };
 
 /** Whether this page is the mini player window's view. */
 export function isMiniPlayerPage(search: string = window.location.search): boolean {

@@ -12,7 +12,7 @@ import { connectX11 } from "./x11.mjs";
 const TITLE = "Fenwa Mini Player";
 const tide = {
   trackId: "1000000001", title: "Morning Tide", artist: "Mira Solen", album: "", artworkUrl: "",
-  duration: 180, position: 12, canGoNext: true, canGoPrevious: true, volume: 1, isPlaying: true,
+  duration: 180, position: 12, canGoNext: true, canGoPrevious: true, volume: 1, isPlaying: true, at: Date.now(),
 };
 
 let desktop;

@@ -41,13 +41,11 @@ export const en: TranslationTable = {
     noNextTrack: "No next track",
     immersiveLyrics: "Lyrics",
     playQueue: "Playing Next",
+    closeMiniPlayer: "Close Mini Player",
+    miniPlayerReturnHint: "Double-click to return to the main window",
     miniPlayer: "Mini Player",
     mute: "Mute",
     unmute: "Unmute",
-  },
-  miniPlayer: {
-    close: "Close Mini Player",
-    returnHint: "Double-click to return to the main window",
   },
   queue: {
     title: "Playing Next",

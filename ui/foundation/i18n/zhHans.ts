@@ -39,13 +39,11 @@ export const zhHans = {
     noNextTrack: "无下一曲",
     immersiveLyrics: "沉浸式歌词",
     playQueue: "播放队列",
+    closeMiniPlayer: "关闭迷你播放器",
+    miniPlayerReturnHint: "双击返回主窗口",
     miniPlayer: "迷你播放器",
     mute: "静音",
     unmute: "恢复音量",
-  },
-  miniPlayer: {
-    close: "关闭迷你播放器",
-    returnHint: "双击返回主窗口",
   },
   queue: {
     title: "播放队列",

@@ -31,7 +31,7 @@ async function mainPage() {
     skipToNextItem: vi.fn(),
     skipToPreviousItem: vi.fn(),
   };
-  const sync = createNowPlayingSync(() => player, () => 0, (report, isPlaying) => publishMiniPlayerState({ ...report, isPlaying }));
+  const sync = createNowPlayingSync(() => player, () => 0, (report, isPlaying) => publishMiniPlayerState({ ...report, isPlaying, at: Date.now() }));
   await listenMiniPlayerActions(player);
   return { player, sync };
 }
@@ -94,6 +94,21 @@ describe("the mini player", () => {
     expect(late.getAllByTestId("mini-player-title")[1]?.textContent).toBe("Low Water");
   });
 
+  it("opened later, runs the position on from when the state was published", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    try {
+      vi.setSystemTime(1_700_000_000_000);
+      const { sync } = await mainPage();
+      sync(); // 12 s into 180, playing
+      vi.setSystemTime(1_700_000_000_000 + 78_000);
+      render(<MiniPlayerView />);
+      await flush();
+      expect(screen.getByTestId("mini-player-progress").style.width).toBe("50%");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("a double-click outside the buttons returns to the main window; the close button only hides it", async () => {
     host.miniPlayer.shown = true;
     render(<MiniPlayerView />);
@@ -119,19 +134,20 @@ describe("the mini player's state", () => {
   const base = { trackId: "1", title: "t", artist: "a", album: "", artworkUrl: "", canGoNext: true, canGoPrevious: false, volume: 1 };
 
   it.each([
-    ["runs on while playing", { isPlaying: true, position: 10, duration: 180 }, 2500, 12.5],
+    ["runs on from its publication while playing", { isPlaying: true, position: 10, duration: 180 }, 2500, 12.5],
     ["holds while paused", { isPlaying: false, position: 10, duration: 180 }, 2500, 10],
     ["stops at the song's end", { isPlaying: true, position: 179, duration: 180 }, 5000, 180],
     ["runs on without a known length", { isPlaying: true, position: 10, duration: 0 }, 1000, 11],
-    ["counts from its arrival for an earlier clock reading", { isPlaying: true, position: 10, duration: 180 }, -400, 10],
+    ["holds at the published position for a clock reading before its publication", { isPlaying: true, position: 10, duration: 180 }, -400, 10],
   ])("%s", (_, fields, elapsed, expected) => {
-    expect(positionAt({ state: { ...base, ...fields }, at: 1000 }, 1000 + elapsed)).toBeCloseTo(expected);
+    expect(positionAt({ ...base, ...fields, at: 1_700_000_000_000 }, 1_700_000_000_000 + elapsed)).toBeCloseTo(expected);
   });
 
   it.each([
-    ["a missing flag", { ...base, position: 1, duration: 2 }],
-    ["a position that is not a number", { ...base, isPlaying: true, position: "1", duration: 2 }],
-    ["an endless length", { ...base, isPlaying: true, position: 1, duration: Infinity }],
+    ["a missing flag", { ...base, position: 1, duration: 2, at: 0 }],
+    ["a position that is not a number", { ...base, isPlaying: true, position: "1", duration: 2, at: 0 }],
+    ["an endless length", { ...base, isPlaying: true, position: 1, duration: Infinity, at: 0 }],
+    ["no publication time", { ...base, isPlaying: true, position: 1, duration: 2 }],
     ["no object", "Morning Tide"],
   ])("refuses %s", (_, payload) => {
     expect(readMiniPlayerState(payload)).toBeNull();

@@ -11,7 +11,8 @@ import {
 } from "../../foundation/miniPlayer";
 import type { TaskbarMediaAction } from "../../foundation/hostEvents";
 import { Artwork } from "../common/Artwork";
-import { progressAt, readMiniPlayerState, type ReceivedState } from "./miniPlayerModel";
+import type { MiniPlayerState } from "../../foundation/miniPlayer";
+import { progressAt, readMiniPlayerState } from "./miniPlayerModel";
 
 /** How often the progress bar moves while the music plays. */
 const PROGRESS_STEP_MS = 500;
@@ -21,15 +22,15 @@ const DRAG_THRESHOLD = 4;
 const CONTROLS = "button";
 const warn = (what: string) => (error: unknown) => console.warn(`[MiniPlayer] ${what}:`, error);
 
-/** The latest state the main page published, kept with the time it came. */
-function usePublishedState(): ReceivedState | null {
-  const [received, setReceived] = useState<ReceivedState | null>(null);
+/** The latest state the main page published. */
+function usePublishedState(): MiniPlayerState | null {
+  const [received, setReceived] = useState<MiniPlayerState | null>(null);
   useEffect(() => {
     let live = true;
     let heard = false;
     const take = (payload: unknown) => {
       const state = readMiniPlayerState(payload);
-      if (live && state) setReceived({ state, at: performance.now() });
+      if (live && state) setReceived(state);
     };
     const stop = onMiniPlayerState((payload) => {
       heard = true;
@@ -47,16 +48,16 @@ function usePublishedState(): ReceivedState | null {
 }
 
 /** The progress, 0 to 1, moving on its own while the music plays. */
-function useProgress(received: ReceivedState | null): number {
-  // A state newer than the last tick counts from its own arrival (positionAt).
-  const [now, setNow] = useState(() => performance.now());
-  const playing = received?.state.isPlaying ?? false;
+function useProgress(state: MiniPlayerState | null): number {
+  // A state published after the last tick counts from its publication (positionAt).
+  const [now, setNow] = useState(() => Date.now());
+  const playing = state?.isPlaying ?? false;
   useEffect(() => {
     if (!playing) return;
-    const timer = window.setInterval(() => setNow(performance.now()), PROGRESS_STEP_MS);
+    const timer = window.setInterval(() => setNow(Date.now()), PROGRESS_STEP_MS);
     return () => window.clearInterval(timer);
-  }, [received, playing]);
-  return received ? progressAt(received, now) : 0;
+  }, [state, playing]);
+  return state ? progressAt(state, now) : 0;
 }
 
 const button =
@@ -69,9 +70,8 @@ const button =
  */
 export function MiniPlayerView() {
   const { t } = useLocale();
-  const received = usePublishedState();
-  const progress = useProgress(received);
-  const state = received?.state;
+  const state = usePublishedState();
+  const progress = useProgress(state);
   const hasTrack = Boolean(state?.trackId);
   const press = (action: TaskbarMediaAction) => () => void pressMiniPlayer(action).catch(warn("发送操作失败"));
 
@@ -99,7 +99,7 @@ export function MiniPlayerView() {
     <main
       data-testid="mini-player"
       className="relative flex h-screen w-screen select-none items-center gap-3 overflow-hidden bg-app pl-2.5 pr-2 text-fg"
-      title={t.miniPlayer.returnHint}
+      title={t.player.miniPlayerReturnHint}
       onMouseDown={onMouseDown}
       onDoubleClick={onDoubleClick}
     >
@@ -114,7 +114,7 @@ export function MiniPlayerView() {
       </div>
       <div className="flex items-center gap-0.5">
         <button type="button" className={button} aria-label={t.player.previousTrack} title={t.player.previousTrack}
-          disabled={!state?.canGoPrevious} onClick={press("previous")}>
+          disabled={!hasTrack} onClick={press("previous")}>
           <SkipBack className="size-4" />
         </button>
         <button type="button" className={`${button} size-9 text-fg`} aria-label={state?.isPlaying ? t.common.pause : t.common.play}
@@ -125,7 +125,7 @@ export function MiniPlayerView() {
           disabled={!state?.canGoNext} onClick={press("next")}>
           <SkipForward className="size-4" />
         </button>
-        <button type="button" className={`${button} size-6 self-start`} aria-label={t.miniPlayer.close} title={t.miniPlayer.close}
+        <button type="button" className={`${button} size-6 self-start`} aria-label={t.player.closeMiniPlayer} title={t.player.closeMiniPlayer}
           onClick={() => void closeMiniPlayer().catch(warn("关闭失败"))}>
           <X className="size-3.5" />
         </button>
