@@ -24,17 +24,17 @@ export function installDevtoolsKey(isDebugMode: () => boolean): () => void {
 }
 
 /**
- * The mini player window's page: the preferences (theme, language) and its
- * view; no engine, the main window's page plays.
+ * The mini player window's page: its view, with the theme and language; no
+ * engine, the main window's page plays. Its preferences are read from the
+ * local storage mirror the two pages share: loading the store file again
+ * would replace the host's copy under a change of the main page in flight.
  */
 function startMiniPlayer(container: HTMLElement): void {
-  void preferenceStore.load();
   const isDebugMode = () => AppPreferences.isDebugMode();
   installBrowserGuard(isDebugMode);
   installDevtoolsKey(isDebugMode);
   markDrawingMode();
   AppPreferences.applyThemeToDocument();
-  void preferenceStore.whenReady().then(() => AppPreferences.applyThemeToDocument());
   createRoot(container).render(
     <StrictMode>
       <MiniPlayerView />
