@@ -468,8 +468,11 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
   });
 
   test("the mini player shows the playing song, and its buttons skip, pause and play it; closing it leaves the music on", async () => {
-    await searchFor("Harbour");
-    await page.click("[data-panel=search]", 'Play "Harbour Lights"');
+    // Another term than the last search's, which ran while the services were down.
+    await searchFor("Harbour Lights");
+    await page.click("[data-panel=search]", "Harbour Lights");
+    await page.waitForText("[data-panel=playlist-detail] [data-testid=detail-title]", "Harbour Lights");
+    await page.click("[data-panel=playlist-detail]", "Play All");
     await page.waitForText(TITLE, "Morning Tide");
     await page.waitFor("Morning Tide to play", `() => MusicKit.getInstance().isPlaying`, [], 30000);
     await page.click(BAR, "Mini Player");

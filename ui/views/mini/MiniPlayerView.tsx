@@ -98,7 +98,7 @@ export function MiniPlayerView() {
   return (
     <main
       data-testid="mini-player"
-      className="relative flex h-screen w-screen select-none items-center gap-3 overflow-hidden bg-app pl-2.5 pr-2 text-fg"
+      className="relative flex h-screen w-screen select-none items-center gap-3 overflow-hidden border border-divider bg-app pl-2.5 pr-2 text-fg"
       title={t.player.miniPlayerReturnHint}
       onMouseDown={onMouseDown}
       onDoubleClick={onDoubleClick}
