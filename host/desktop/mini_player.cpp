@@ -1,6 +1,7 @@
 #include "host/desktop/mini_player.h"
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <limits>
 
