@@ -26,8 +26,9 @@ export function installDevtoolsKey(isDebugMode: () => boolean): () => void {
 /**
  * The mini player window's page: its view, with the theme and language; no
  * engine, the main window's page plays. Its preferences are read from the
- * local storage mirror the two pages share: loading the store file again
- * would replace the host's copy under a change of the main page in flight.
+ * local storage mirror the two pages share, and followed there: loading the
+ * store file again would replace the host's copy under a change of the main
+ * page in flight.
  */
 function startMiniPlayer(container: HTMLElement): void {
   const isDebugMode = () => AppPreferences.isDebugMode();
@@ -35,6 +36,9 @@ function startMiniPlayer(container: HTMLElement): void {
   installDevtoolsKey(isDebugMode);
   markDrawingMode();
   AppPreferences.applyThemeToDocument();
+  // The theme and language follow the main window's changes.
+  preferenceStore.followOtherPages();
+  preferenceStore.subscribe(() => AppPreferences.applyThemeToDocument());
   createRoot(container).render(
     <StrictMode>
       <MiniPlayerView />

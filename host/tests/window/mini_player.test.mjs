@@ -87,6 +87,12 @@ describe("mini player", { timeout: 180000 }, () => {
       assert.ok(await waitUntil(async () => !(await x11.isViewable(window))), "the mini player is hidden");
       assert.ok(await x11.isViewable(await x11.windowNamed("Fenwa")), "the main window is shown");
 
+      // The main window's preferences reach the hidden mini player through the local storage the pages share.
+      await session.run(`() => localStorage.setItem("app_language", "zh-Hans")`);
+      await session.invoke("mini_player_open", {});
+      assert.equal(await inMiniPlayer(session, `() => document.querySelector("[data-testid=mini-player]").title`), "双击返回主窗口");
+      await session.invoke("mini_player_close", {});
+
       // Shown again, then closed as a window manager's close button would.
       await session.invoke("mini_player_open", {});
       assert.ok(await waitUntil(() => x11.isViewable(window)), "the mini player is shown again");
