@@ -5,7 +5,7 @@
 // other, as one user's session would: start, sign in on the token service's
 // page in the browser (back by deep link), search and play, lyrics,
 // media keys, like, block, history, update notice, restart, the newest play
-// request winning, a lost and regained service, signing out. The web view
+// request winning, a lost and regained service, the mini player, signing out. The web view
 // reports an English locale here, so the UI speaks English.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -69,6 +69,30 @@ async function waitForStore(name, args, check) {
 async function mpris(...method) {
   const { stdout } = await promisify(execFile)("gdbus", ["call", ...MPRIS, "--method", ...method], { env: desktop.env });
   return stdout.trim();
+}
+
+/** Polls `fn` (a function source, with `$` at hand) in the mini player's page until it answers a truthy value. */
+async function inMiniPlayer(what, fn) {
+  const end = Date.now() + 30000;
+  let last;
+  for (;;) {
+    last = await windows.session
+      .runIn("window=mini", `() => { const $ = (selector) => document.querySelector(selector); return (${fn})(); }`)
+      .catch((error) => ({ error: error.message }));
+    if (last?.value) return last.value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what} in the mini player (last: ${JSON.stringify(last)})`);
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
+}
+
+/** Presses the mini player's button named `name` once it is enabled. */
+function pressInMiniPlayer(name) {
+  return inMiniPlayer(`"${name}"`, `() => {
+    const button = document.querySelector(${JSON.stringify(`button[aria-label="${name}"]`)});
+    if (!button || button.disabled) return false;
+    button.click();
+    return true;
+  }`);
 }
 
 /** Waits until the media controls' PlaybackStatus is `expected`. */
@@ -428,6 +452,31 @@ describe("Fenwa against the fake services", { timeout: 600000 }, () => {
       await new Promise((resolve) => setTimeout(resolve, 5000));
     }
     assert.equal(await page.eval(`(t) => $(t).textContent.trim()`, TITLE), "Room 3");
+  });
+
+  test("the mini player shows the playing song, and its buttons skip, pause and play it; closing it leaves the music on", async () => {
+    // Another term than the last search's, which ran while the services were down.
+    await searchFor(page, "Harbour Lights");
+    await page.click("[data-panel=search]", "Harbour Lights");
+    await page.waitForText("[data-panel=playlist-detail] [data-testid=detail-title]", "Harbour Lights");
+    await page.click("[data-panel=playlist-detail]", "Play All");
+    await page.waitForText(TITLE, "Morning Tide");
+    await page.waitFor("Morning Tide to play", `() => MusicKit.getInstance().isPlaying`, [], 30000);
+    await page.click(BAR, "Mini Player");
+    await inMiniPlayer('"Morning Tide" shown', `() => $("[data-testid=mini-player-title]")?.textContent === "Morning Tide"`);
+
+    await pressInMiniPlayer("Next");
+    await page.waitForText(TITLE, "Salt and Glass");
+    await inMiniPlayer('"Salt and Glass" shown', `() => $("[data-testid=mini-player-title]")?.textContent === "Salt and Glass"`);
+    await page.waitFor("Salt and Glass to play", `() => MusicKit.getInstance().isPlaying`, [], 30000);
+    await pressInMiniPlayer("Pause");
+    await page.waitFor("the music to pause", `() => !MusicKit.getInstance().isPlaying`, [], 30000);
+    await pressInMiniPlayer("Play");
+    await page.waitFor("the music to play again", `() => MusicKit.getInstance().isPlaying`, [], 30000);
+
+    await pressInMiniPlayer("Close Mini Player");
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.equal(await page.eval(`() => MusicKit.getInstance().isPlaying`), true);
   });
 
   test("signing out stops the music: the engine is silent and the media controls say Stopped", async () => {

@@ -14,6 +14,7 @@ Application::Application(const StartOptions& options)
       state_{Settings::from_environment(), nullptr, &runtime_},
       table_(build_command_table()) {
   add_shell_commands(table_, components_);
+  add_mini_player_commands(table_, mini_player_);
   if (options.automation) add_automation_commands(table_);
 }
 

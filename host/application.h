@@ -1,13 +1,14 @@
 #pragma once
 // The application as the windowed start builds it: settings, the runtime,
-// the shell components (key-value store, deep links) and one command table
-// holding the application's commands and the shell's own.
+// the shell components (key-value store, deep links), the mini player and one
+// command table holding the application's commands and the shell's own.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/app_state.h"
 #include "host/command_table.h"
+#include "host/desktop/mini_player.h"
 #include "host/shell/credential_protector.h"
 #include "host/shell/kv_store.h"
 #include "host/shell/shell_commands.h"
@@ -37,6 +38,7 @@ class Application {
   Runtime runtime_;
   std::unique_ptr<CredentialProtector> protector_;
   KvStores stores_;
+  MiniPlayer mini_player_{stores_};
   ShellComponents components_;
   AppState state_;
   CommandTable table_;

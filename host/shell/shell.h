@@ -38,6 +38,9 @@ class Shell {
   // Runs `task` on the main thread's event loop, after whatever runs now.
   // Safe to call from any thread.
   virtual void post_to_main(std::function<void()> task) = 0;
+  // Creates a window with its web view loading the configured entry page.
+  // Main thread only; a label that exists already is left as it is.
+  virtual void create_window(const WindowConfig& config) = 0;
   // Whether the window labelled `label` exists.
   virtual bool has_window(const std::string& label) const = 0;
   // Opens or closes the developer tools of the web view `caller` (a web view
@@ -69,12 +72,9 @@ class Shell {
   virtual void message(const std::string& text) = 0;
 };
 
-// The shell of a window backend: it also creates the windows and runs the
-// main thread's event loop.
+// The shell of a window backend: it also runs the main thread's event loop.
 class PlatformShell : public Shell {
  public:
-  // Creates a window with its web view loading the configured entry page.
-  virtual void create_window(const WindowConfig& config) = 0;
   // Runs the event loop until the process ends.
   [[noreturn]] virtual void run() = 0;
 };

@@ -19,6 +19,7 @@ import { AmbientBackdrop } from "../foundation/components/AmbientBackdrop";
 import { ArtistNavigationProvider } from "../foundation/components/ArtistLink";
 import { toast } from "../foundation/components/toast";
 import { applyUpdate, takeHostNotices } from "../foundation/hostCommands";
+import { openMiniPlayer } from "../foundation/miniPlayer";
 import { onUpdateAvailable } from "../foundation/hostEvents";
 import { formatStatus } from "../foundation/i18n/formatStatus";
 import { useLocale } from "../foundation/i18n/useLocale";
@@ -158,6 +159,10 @@ export function DesktopLayout() {
     else if (current) mk.resume();
   };
 
+  const showMiniPlayer = isInsideShell()
+    ? () => openMiniPlayer().catch((e: unknown) => console.error("[openMiniPlayer error]", e))
+    : undefined;
+
   useLayoutShortcuts({
     lyricsOpen: nav.lyricsOpen,
     queueOpen,
@@ -176,6 +181,7 @@ export function DesktopLayout() {
     },
     skipNext: () => mk.skipToNext(),
     skipPrevious: () => mk.skipToPrevious(),
+    openMiniPlayer: showMiniPlayer,
     changeVolumeBy: (step) => {
       const volume = Math.round(Math.min(1, Math.max(0, mk.volume + step)) * 100) / 100;
       mk.setVolume(volume);
@@ -361,6 +367,7 @@ export function DesktopLayout() {
                 onSleep={() => {
                   if (mk.isPlaying) void mk.pause();
                 }}
+                onOpenMiniPlayer={showMiniPlayer}
               />
             </div>
           </div>

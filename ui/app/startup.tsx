@@ -6,7 +6,9 @@ import { installLanguageSync, installWindowFocusSync } from "../foundation/deskt
 import { markDrawingMode } from "../foundation/drawingMode";
 import { ToastArea } from "../foundation/components/toast";
 import { toggleDevtools } from "../foundation/hostCommands";
+import { isMiniPlayerPage } from "../foundation/miniPlayer";
 import { preferenceStore } from "../foundation/preferenceStore";
+import { MiniPlayerView } from "../views/mini/MiniPlayerView";
 import { installBrowserGuard } from "./browserGuard";
 import { DesktopLayout } from "./DesktopLayout";
 import { startLibrarySync } from "./librarySync";
@@ -21,8 +23,32 @@ export function installDevtoolsKey(isDebugMode: () => boolean): () => void {
   return () => window.removeEventListener("keydown", onKeyDown, true);
 }
 
+/**
+ * The mini player window's page: its view, with the theme and language; no
+ * engine, the main window's page plays. Its preferences are read from the
+ * local storage mirror the two pages share, and followed there: loading the
+ * store file again would replace the host's copy under a change of the main
+ * page in flight.
+ */
+function startMiniPlayer(container: HTMLElement): void {
+  const isDebugMode = () => AppPreferences.isDebugMode();
+  installBrowserGuard(isDebugMode);
+  installDevtoolsKey(isDebugMode);
+  markDrawingMode();
+  AppPreferences.applyThemeToDocument();
+  // The theme and language follow the main window's changes.
+  preferenceStore.followOtherPages();
+  preferenceStore.subscribe(() => AppPreferences.applyThemeToDocument());
+  createRoot(container).render(
+    <StrictMode>
+      <MiniPlayerView />
+    </StrictMode>,
+  );
+}
+
 /** The UI's start-up, in order, then the first render into the container. */
 export function startApplication(container: HTMLElement): void {
+  if (isMiniPlayerPage()) return startMiniPlayer(container);
   void preferenceStore.load();
   startEngine();
   startLibrarySync();

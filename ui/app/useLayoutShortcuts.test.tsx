@@ -18,6 +18,7 @@ function setup(open: Partial<Pick<LayoutShortcuts, "lyricsOpen" | "queueOpen" | 
     skipPrevious: vi.fn(),
     changeVolumeBy: vi.fn(),
     focusSearch: vi.fn(),
+    openMiniPlayer: vi.fn(),
     ...open,
   };
   function Probe() {
@@ -82,6 +83,7 @@ describe("useLayoutShortcuts", () => {
     [{ key: "ArrowDown" }, "changeVolumeBy", [-0.05]],
     [{ key: "f", ctrlKey: true }, "focusSearch", []],
     [{ key: "K", ctrlKey: true, }, "focusSearch", []],
+    [{ key: "M", ctrlKey: true, shiftKey: true }, "openMiniPlayer", []],
     [{ key: "MediaPlayPause" }, "togglePlay", []],
     [{ key: "MediaTrackNext" }, "skipNext", []],
     [{ key: "MediaTrackPrevious" }, "skipPrevious", []],

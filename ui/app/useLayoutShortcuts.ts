@@ -15,6 +15,8 @@ export interface LayoutShortcuts {
   seekBy: (seconds: number) => void;
   skipNext: () => void;
   skipPrevious: () => void;
+  /** Opens the mini player window; absent outside the shell. */
+  openMiniPlayer?: () => void;
   /** Changes the volume by `step` (a fraction of full volume). */
   changeVolumeBy: (step: number) => void;
   focusSearch: () => void;
@@ -32,6 +34,7 @@ const within = (target: EventTarget | null, selector: string) => target instance
 /**
  * The layout's keys, on the window:
  * - Ctrl (or ⌘) with F or K: the search box, also from a text field;
+ * - Ctrl (or ⌘) with Shift and M: the mini player, also from a text field;
  * - the media keys: play/pause, next, previous, stop (pauses);
  * - outside text fields: L toggles the lyrics; Escape closes the lyrics, else
  *   the queue, else the settings; Space plays or pauses (unless it presses the
@@ -50,6 +53,8 @@ export function useLayoutShortcuts(shortcuts: LayoutShortcuts): void {
       if (repeats || !e.repeat) action();
     };
     if (command && !e.altKey && !e.shiftKey && (key === "f" || key === "k")) return act(shortcuts.focusSearch);
+    const { openMiniPlayer } = shortcuts;
+    if (command && !e.altKey && e.shiftKey && key === "m" && openMiniPlayer) return act(openMiniPlayer, false);
     switch (e.key) {
       case "MediaPlayPause":
         return act(shortcuts.togglePlay, false);

@@ -3,10 +3,11 @@
 // position is not part of it: it changes four times a second, and only the
 // components that show it subscribe to it, through `playbackClock` (see
 // playbackClock.ts). Its mount effect starts the engine, the taskbar sync,
-// the taskbar actions and deep links.
+// the taskbar actions, the mini player's relay and deep links.
 
 import { useCallback, useEffect, useMemo, useSyncExternalStore } from "react";
 import { startDeepLinkHandling } from "../foundation/deepLinks";
+import { listenMiniPlayerActions, publishMiniPlayerState } from "../foundation/miniPlayer";
 import { createNowPlayingSync, listenNowPlayingRequests } from "../foundation/nowPlayingSync";
 import { createTaskbarSync, listenTaskbarActions } from "../foundation/taskbarSync";
 import { startEngine } from "./engine";
@@ -83,13 +84,18 @@ export function useMusicKit(): MusicKitState & MusicKitActions {
   useEffect(() => {
     let mounted = true;
     const syncTaskbar = createTaskbarSync(service.getSnapshot);
-    const syncNowPlaying = createNowPlayingSync(() => ({ ...service.getSnapshot(), playbackTime: service.playbackTime }));
-    const unsubscribe = service.subscribe(() => {
+    const readNowPlaying = () => ({ ...service.getSnapshot(), playbackTime: service.playbackTime });
+    const syncNowPlaying = createNowPlayingSync(readNowPlaying);
+    const syncMiniPlayer = createNowPlayingSync(readNowPlaying, undefined, (report, isPlaying) =>
+      publishMiniPlayerState({ ...report, isPlaying, at: Date.now() }),
+    );
+    const sync = () => {
       syncTaskbar();
       syncNowPlaying();
-    });
-    syncTaskbar();
-    syncNowPlaying();
+      syncMiniPlayer();
+    };
+    const unsubscribe = service.subscribe(sync);
+    sync();
     void service.init();
     const removers: Array<() => void> = [];
     const keep = (remove: (() => void) | null) => {
@@ -99,6 +105,7 @@ export function useMusicKit(): MusicKitState & MusicKitActions {
     };
     void listenTaskbarActions(service).then(keep);
     void listenNowPlayingRequests(service).then(keep);
+    void listenMiniPlayerActions(service).then(keep);
     void startDeepLinkHandling((token) => service.setUserToken(token)).then(keep);
     return () => {
       mounted = false;

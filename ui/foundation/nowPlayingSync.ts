@@ -50,12 +50,19 @@ function reportOf(player: NowPlayingState): NowPlayingReport {
   };
 }
 
+/** Where a report goes, with whether the song plays: the media controls by default. */
+export type NowPlayingSend = (report: NowPlayingReport, isPlaying: boolean) => Promise<unknown>;
+
 /**
- * A sync function that reports the loaded song (as `read` answers it) to the
- * host when anything but the running position changed, or the position jumped
- * (a seek). Sends are not awaited and not retried.
+ * A sync function that reports the loaded song (as `read` answers it) through
+ * `send` when anything but the running position changed, or the position
+ * jumped (a seek). Sends are not awaited and not retried.
  */
-export function createNowPlayingSync(read: () => NowPlayingState, now: () => number = () => performance.now()): () => void {
+export function createNowPlayingSync(
+  read: () => NowPlayingState,
+  now: () => number = () => performance.now(),
+  send: NowPlayingSend = updateNowPlaying,
+): () => void {
   let last: NowPlayingReport | undefined;
   let lastPlaying = false;
   let lastAt = 0;
@@ -74,7 +81,7 @@ export function createNowPlayingSync(read: () => NowPlayingState, now: () => num
     last = report;
     lastPlaying = player.isPlaying;
     lastAt = at;
-    updateNowPlaying(report).catch((error: unknown) => {
+    send(report, player.isPlaying).catch((error: unknown) => {
       console.warn("[NowPlaying] 同步播放信息失败:", error);
     });
   };

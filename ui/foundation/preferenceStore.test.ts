@@ -160,6 +160,28 @@ describe("PreferenceStore outside the shell", () => {
     expect(store.get("absent", "x")).toBe("x");
   });
 
+  it("takes the value another page wrote once told of it, and tells its listeners", () => {
+    localStorage.setItem("app_theme_mode", "light");
+    const store = new PreferenceStore();
+    expect(store.get("app_theme_mode")).toBe("light");
+    const stop = store.followOtherPages();
+    const listener = vi.fn();
+    window.addEventListener(STORE_CHANGE_EVENT, listener);
+    try {
+      localStorage.setItem("app_theme_mode", "dark");
+      expect(store.get("app_theme_mode")).toBe("light");
+      window.dispatchEvent(new StorageEvent("storage", { key: "app_theme_mode" }));
+      expect(store.get("app_theme_mode")).toBe("dark");
+      expect(listener).toHaveBeenCalledTimes(1);
+      stop();
+      localStorage.setItem("app_theme_mode", "light");
+      window.dispatchEvent(new StorageEvent("storage", { key: "app_theme_mode" }));
+      expect(store.get("app_theme_mode")).toBe("dark");
+    } finally {
+      window.removeEventListener(STORE_CHANGE_EVENT, listener);
+    }
+  });
+
   it("sends the change event under the store file's name", async () => {
     const store = new PreferenceStore();
     await store.load();

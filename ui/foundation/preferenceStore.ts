@@ -149,6 +149,22 @@ export class PreferenceStore {
     await shellStore.save();
   }
 
+  /**
+   * Follows the changes another page of the app (another window's) makes to
+   * the local storage mirror: the memory copy of the changed key is dropped,
+   * so the next read takes the new value, and the listeners are told. Returns
+   * the function that stops it.
+   */
+  followOtherPages(): () => void {
+    const onStorage = (event: StorageEvent) => {
+      if (event.key === null) this.memory.clear();
+      else this.memory.delete(event.key);
+      this.notify();
+    };
+    window.addEventListener("storage", onStorage);
+    return () => window.removeEventListener("storage", onStorage);
+  }
+
   /** Runs the listener on every change notification; returns the unsubscribe function. */
   subscribe(listener: () => void): () => void {
     window.addEventListener(STORE_CHANGE_EVENT, listener);

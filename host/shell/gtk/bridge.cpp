@@ -43,7 +43,7 @@ gboolean answer_on_main(gpointer data) {
 }  // namespace
 
 Bridge::Bridge(WebKitUserContentManager* manager, BridgeOptions options)
-    : options_(std::move(options)), token_(new_script_nonce()) {
+    : manager_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager))), options_(std::move(options)), token_(new_script_nonce()) {
   const std::string source = page_bridge_script({options_.origin, token_, options_.settings, kTransport});
   const std::string pattern = options_.origin + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
@@ -53,6 +53,11 @@ Bridge::Bridge(WebKitUserContentManager* manager, BridgeOptions options)
   webkit_user_script_unref(script);
   g_signal_connect(manager, "script-message-with-reply-received::fenwa", G_CALLBACK(on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+}
+
+Bridge::~Bridge() {
+  g_signal_handlers_disconnect_by_data(manager_, this);
+  g_object_unref(manager_);
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

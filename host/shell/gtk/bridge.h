@@ -30,6 +30,8 @@ class Bridge {
  public:
   // Installs the page script and the message handler on `manager`.
   Bridge(WebKitUserContentManager* manager, BridgeOptions options);
+  // Stops taking the page's messages (a closed window's view may outlive it).
+  ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -40,6 +42,7 @@ class Bridge {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
 
+  WebKitUserContentManager* manager_;
   BridgeOptions options_;
   mutable DroppedMessageLog dropped_;
   std::string token_;  // known only to the injected script: messages without it are ignored

@@ -84,12 +84,17 @@ GtkShell::GtkShell(ShellOptions options, CallRouter router)
 }
 
 GtkShell::~GtkShell() {
-  for (auto& [label, window] : windows_) gtk_widget_destroy(GTK_WIDGET(window->window));
+  // A destroyed window leaves the map: destroy them out of it.
+  const auto windows = std::move(windows_);
+  windows_.clear();
+  for (auto& [label, window] : windows) gtk_widget_destroy(GTK_WIDGET(window->window));
   g_object_unref(context_);
 }
 
 void GtkShell::create_window(const WindowConfig& config) {
+  if (find(config.label)) return;
   auto entry = std::make_unique<Window>();
+  entry->shell = this;
   entry->label = config.label;
   Window* self = entry.get();
 
@@ -128,6 +133,7 @@ void GtkShell::create_window(const WindowConfig& config) {
     gtk_window_set_geometry_hints(entry->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   gtk_window_set_decorated(entry->window, config.decorations);
+  gtk_window_set_keep_above(entry->window, config.always_on_top);
   gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
   gtk_widget_show(GTK_WIDGET(entry->view));
 
@@ -155,8 +161,11 @@ void GtkShell::create_window(const WindowConfig& config) {
                      // A handler that hid the window keeps it.
                      return was_visible && !gtk_widget_get_visible(GTK_WIDGET(window->window));
                    }), self);
+  // A closed window is gone: its entry (view, bridge) leaves with it.
   g_signal_connect(entry->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     notify(*static_cast<Window*>(data), WindowEvent::Destroyed);
+                     Window& window = *static_cast<Window*>(data);
+                     notify(window, WindowEvent::Destroyed);
+                     window.shell->windows_.erase(window.label);
                    }), self);
 
   const std::string uri = std::string(kAppOrigin) + config.entry_page;

@@ -47,6 +47,7 @@ class GtkShell : public PlatformShell {
 
  private:
   struct Window {
+    GtkShell* shell = nullptr;
     std::string label;
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;

@@ -133,11 +133,13 @@ QtShell::QtShell(ShellOptions options, CallRouter router, PlaybackOffer playback
 QtShell::~QtShell() { windows_.clear(); }
 
 void QtShell::create_window(const WindowConfig& config) {
+  if (find(config.label)) return;
   auto entry = std::make_unique<Window>();
   entry->widget = std::make_unique<ShellWindow>();
   ShellWindow& widget = *entry->widget;
   widget.setWindowTitle(QString::fromStdString(config.title));
   if (!config.decorations) widget.setWindowFlag(Qt::FramelessWindowHint);
+  if (config.always_on_top) widget.setWindowFlag(Qt::WindowStaysOnTopHint);
   const QSize area = work_area(widget);
   const WindowSize screen{area.width(), area.height()};
   const WindowSize size = opening_size(config, screen);

@@ -39,6 +39,7 @@ export class ChromiumSession {
       socket.addEventListener("error", () => reject(new Error("debugging socket failed")), { once: true });
     });
     const session = new ChromiumSession(child, socket, () => log);
+    session.port = port;
     // The target names the address being loaded while the window may still
     // show its first, empty document: wait for the app's page itself.
     const end = Date.now() + 60000;
@@ -161,6 +162,33 @@ export class ChromiumSession {
   // Runs `body` (a function source taking no arguments, may return a promise) in the page.
   run(body) {
     return this.evaluate(`Promise.resolve().then(${body}).then((value) => ({ value }), (error) => ({ error: String(error) }))`);
+  }
+  // Runs `body` as run() does, in the app's other window whose page address holds `part`; null while there is none.
+  async runIn(part, body) {
+    const targets = await (await fetch(`http://127.0.0.1:${this.port}/json`)).json();
+    const target = targets.find((candidate) => candidate.type === "page" && candidate.url.startsWith("app://") && candidate.url.includes(part));
+    if (!target) return null;
+    const socket = new WebSocket(target.webSocketDebuggerUrl);
+    try {
+      await new Promise((resolve, reject) => {
+        socket.addEventListener("open", resolve, { once: true });
+        socket.addEventListener("error", () => reject(new Error("debugging socket failed")), { once: true });
+      });
+      const answer = new Promise((resolve) => socket.addEventListener("message", (message) => resolve(JSON.parse(message.data)), { once: true }));
+      socket.send(JSON.stringify({
+        id: 1,
+        method: "Runtime.evaluate",
+        params: {
+          expression: `Promise.resolve().then(${body}).then((value) => ({ value }), (error) => ({ error: String(error) }))`,
+          awaitPromise: true,
+          returnByValue: true,
+        },
+      }));
+      const { result } = await answer;
+      return result.result.value;
+    } finally {
+      socket.close();
+    }
   }
   // invoke(name, args) in the page: { value } or { error }.
   invoke(name, args) {

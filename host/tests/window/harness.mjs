@@ -230,6 +230,20 @@ export class Session {
       Promise.resolve().then(${body}).then((value) => done({ value }), (error) => done({ error: String(error) }));`;
     return this.call("POST", "/execute/async", { script, args: [] });
   }
+  // Runs `body` as run() does, in the app's other window whose page address holds `part`; null while there is none.
+  async runIn(part, body) {
+    const own = await this.call("GET", "/window");
+    try {
+      for (const handle of await this.call("GET", "/window/handles")) {
+        if (handle === own) continue;
+        await this.call("POST", "/window", { handle });
+        if ((await this.url()).includes(part)) return await this.run(body);
+      }
+      return null;
+    } finally {
+      await this.call("POST", "/window", { handle: own });
+    }
+  }
   // invoke(name, args) in the page: { value } or { error }.
   async invoke(name, args) {
     const script = `const done = arguments[arguments.length - 1];

@@ -1,6 +1,7 @@
 // A few requests of the X protocol over the test display's socket, to do to a
-// window what a desktop does (another workspace, a window manager's hiding)
-// where there is no window manager on the display: unmap it and map it again.
+// window what a desktop does (another workspace, a window manager's hiding,
+// moving it, its close button) where there is no window manager on the
+// display, and to read what a window manager would: its state and position.
 import net from "node:net";
 
 const WM_NAME = 39;
@@ -65,6 +66,18 @@ export async function connectX11(display) {
     request(43, Buffer.alloc(0));
     await reply();
   };
+  const atoms = new Map();
+  const atom = async (name) => {
+    if (!atoms.has(name)) {
+      const text = Buffer.from(name);
+      const data = Buffer.alloc(4 + pad4(text.length));
+      data.writeUInt16LE(text.length, 0);
+      text.copy(data, 4);
+      request(16, data);
+      atoms.set(name, (await reply()).readUInt32LE(8));
+    }
+    return atoms.get(name);
+  };
   return {
     // The top-level window titled `title`.
     async windowNamed(title) {
@@ -86,6 +99,39 @@ export async function connectX11(display) {
     },
     async map(window) {
       request(8, words(window));
+      await sync();
+    },
+    // Whether the window is mapped and all its ancestors are.
+    async isViewable(window) {
+      request(3, words(window));
+      return (await reply())[26] === 2;
+    },
+    // Whether the window's property `name`, a list of atoms, holds the atom `value`.
+    async listsAtom(window, name, value) {
+      request(20, words(window, await atom(name), 4, 0, 64));
+      const property = await reply();
+      const wanted = await atom(value);
+      return Array.from({ length: property.readUInt32LE(16) }, (_, i) => property.readUInt32LE(32 + 4 * i)).includes(wanted);
+    },
+    // The window's top left corner on the screen.
+    async position(window) {
+      request(40, words(window, root, 0));
+      const translated = await reply();
+      return { x: translated.readInt16LE(12), y: translated.readInt16LE(14) };
+    },
+    async move(window, x, y) {
+      request(12, words(window, 0x3, x, y));
+      await sync();
+    },
+    // What a window manager sends when the window's close button is pressed.
+    async askToClose(window) {
+      const event = Buffer.alloc(32);
+      event[0] = 33; // ClientMessage
+      event[1] = 32;
+      event.writeUInt32LE(window, 4);
+      event.writeUInt32LE(await atom("WM_PROTOCOLS"), 8);
+      event.writeUInt32LE(await atom("WM_DELETE_WINDOW"), 12);
+      request(25, Buffer.concat([words(window, 0), event]));
       await sync();
     },
     close() {

@@ -41,6 +41,8 @@ export class FakeHost {
   readonly translations = new Map<string, string>();
   readonly openedUrls: string[] = [];
   readonly window = { visible: false, minimized: false, maximized: false, closed: false, drags: 0 };
+  /** The mini player window: whether it is shown, and the state the main page published last. */
+  readonly miniPlayer: { shown: boolean; state: Json } = { shown: false, state: null };
   taskbar: { isPlaying: boolean; hasTrack: boolean } | null = null;
   devtoolsOpen = false;
   availableUpdate: string | null = null;
@@ -190,6 +192,7 @@ export class FakeHost {
         },
       },
       ...ownKeyCommandsOf(this),
+      ...miniPlayerCommandsOf(this),
       update_now_playing: {
         params: [
           { key: "trackId", check: arg.string() },
@@ -244,6 +247,43 @@ export class FakeHost {
       },
     };
   }
+}
+
+/** The mini player's window and relay: a publication and a press reach every page as the host's events. */
+function miniPlayerCommandsOf(host: FakeHost): Record<string, FakeCommand> {
+  const none = (run: () => Json): FakeCommand => ({ params: [], run });
+  const shown = (value: boolean) => () => {
+    host.miniPlayer.shown = value;
+    return null;
+  };
+  return {
+    mini_player_open: none(shown(true)),
+    mini_player_close: none(shown(false)),
+    mini_player_return: none(() => {
+      host.window.visible = true;
+      host.window.minimized = false;
+      return shown(false)();
+    }),
+    mini_player_publish: {
+      params: [{ key: "state", check: arg.record({}) }],
+      run: ({ state }) => {
+        host.miniPlayer.state = state as Json;
+        host.emit("mini-player-state", state);
+        return null;
+      },
+    },
+    mini_player_state: none(() => host.miniPlayer.state),
+    mini_player_press: {
+      params: [{ key: "action", check: arg.string() }],
+      run: ({ action }) => {
+        if (!["previous", "toggle-play", "next"].includes(action as string)) {
+          throw new CommandError(`未知的迷你播放器操作: ${action as string}`);
+        }
+        host.emit("mini-player-action", action);
+        return null;
+      },
+    },
+  };
 }
 
 const APPLE_ID = /^[A-Z0-9]{10}$/;

@@ -5,6 +5,7 @@ import {
   Heart,
   ListMusic,
   MicVocal,
+  PictureInPicture2,
   Pause,
   Play,
   Repeat,
@@ -53,6 +54,8 @@ export interface PlayerBarProps {
   onToggleQueue?: () => void;
   /** Stops the music when the sleep timer runs out; the timer's button shows only when given. */
   onSleep?: () => void;
+  /** Opens the mini player window (inside the shell only). */
+  onOpenMiniPlayer?: () => void;
 }
 
 const iconButton =
@@ -246,6 +249,11 @@ export function PlayerBar(props: PlayerBarProps) {
           <PanelToggle label={t.player.playQueue} open={isQueueOpen} onToggle={props.onToggleQueue}>
             <ListMusic className="size-4" />
           </PanelToggle>
+        )}
+        {props.onOpenMiniPlayer && (
+          <button type="button" className={iconButton} title={t.player.miniPlayer} aria-label={t.player.miniPlayer} onClick={props.onOpenMiniPlayer}>
+            <PictureInPicture2 className="size-4" />
+          </button>
         )}
         <button
           type="button"
