@@ -1,6 +1,6 @@
 #include "host/shell/headless_shell.h"
 
-#include "host/command_table.h"
+#include "host/command_answer.h"
 
 namespace fenwa {
 

@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "host/app_info.h"
-#include "host/command_table.h"
+#include "host/command_answer.h"
 #include "host/log.h"
 #include "host/shell/content_policy.h"
-#include "host/shell/render_device.h"
+#include "host/shell/compositing.h"
 #include "host/shell/page_settings.h"
-#include "host/shell/widevine.h"
+#include "host/platform/widevine.h"
 #include "host/shell/gtk/dialogs.h"
 #include "host/shell/ui_files/embedded_ui.h"
 #include "host/shell/gtk/navigation.h"

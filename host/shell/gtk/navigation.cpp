@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/shell/url_opener.h"
+#include "host/platform/url_opener.h"
 
 namespace fenwa {
 namespace {

@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "host/command_table.h"
+#include "host/command_answer.h"
 #include "host/log.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/page_settings.h"
 #include "host/shell/qt/engine_flags.h"
 #include "host/shell/qt/web_page.h"
-#include "host/shell/render_device.h"
-#include "host/shell/widevine.h"
+#include "host/shell/compositing.h"
+#include "host/platform/widevine.h"
 #include "host/shell/ui_files/embedded_ui.h"
 
 namespace fenwa {

@@ -4,7 +4,7 @@
 #include <QWebEngineNewWindowRequest>
 
 #include "host/app_info.h"
-#include "host/shell/url_opener.h"
+#include "host/platform/url_opener.h"
 
 namespace fenwa {
 namespace {
