@@ -2,24 +2,11 @@
 
 #include <algorithm>
 
+#include "host/html_text.h"
 #include "host/shell/content_policy.h"
 
 namespace fenwa {
 namespace {
-
-std::string html_attribute(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 AppSchemeAnswer plain(int status, std::string text) {
   return {status, "text/plain; charset=utf-8", std::move(text), {{"Cache-Control", "no-cache"}}};
@@ -46,7 +33,7 @@ AppSchemeAnswer answer_app_request(const AppSchemeContent& content, const AppSch
 std::string with_policy_meta(const std::string& html, const std::string& policy) {
   // A policy element covers only what follows it: before the first script or
   // style sheet, after the head's character set element.
-  const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + html_attribute(policy) + "\">";
+  const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + html_escaped(policy) + "\">";
   std::size_t at = std::min(html.find("<script"), html.find("<link"));
   if (at == std::string::npos) at = html.find("</head>");
   if (at == std::string::npos) at = 0;
