@@ -6,13 +6,13 @@
 
 #include "host/app_info.h"
 #include "host/log.h"
-#include "host/shell/content_policy.h"
-#include "host/shell/compositing.h"
-#include "host/shell/page_settings.h"
 #include "host/platform/widevine.h"
+#include "host/shell/compositing.h"
+#include "host/shell/content_policy.h"
 #include "host/shell/gtk/dialogs.h"
-#include "host/shell/ui_files/embedded_ui.h"
 #include "host/shell/gtk/navigation.h"
+#include "host/shell/page_settings.h"
+#include "host/shell/ui_files/embedded_ui.h"
 
 namespace fenwa {
 namespace {

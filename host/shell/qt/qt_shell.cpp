@@ -12,13 +12,13 @@
 #include <stdexcept>
 
 #include "host/log.h"
+#include "host/platform/widevine.h"
+#include "host/shell/compositing.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/page_settings.h"
 #include "host/shell/qt/bridge.h"
 #include "host/shell/qt/engine_flags.h"
 #include "host/shell/qt/web_page.h"
-#include "host/shell/compositing.h"
-#include "host/platform/widevine.h"
 #include "host/shell/ui_files/embedded_ui.h"
 
 namespace fenwa {

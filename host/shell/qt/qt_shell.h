@@ -22,8 +22,6 @@ class QtShell : public WindowBase {
 
   [[noreturn]] void run() override;
 
-  struct QtWindowEntry;
-
  protected:
   std::unique_ptr<Window> create_window_impl(const WindowConfig& config, WindowSize size,
                                              std::optional<WindowSize> minimum) override;
@@ -47,6 +45,8 @@ class QtShell : public WindowBase {
   void message_impl(Window* parent, const std::string& text) override;
 
  private:
+  struct QtWindowEntry;
+
   ShellOptions options_;
   PlaybackOffer playback_;
   std::string bridge_token_;  // known only to the page script
