@@ -41,13 +41,20 @@ struct Headless {
   }
 };
 
+// The web views' data of this run, removed at its end.
+const std::filesystem::path& data_dir() {
+  static const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("fenwa-contract-" + std::to_string(::getpid()));
+  return dir;
+}
+
 struct Backend {
   static constexpr bool kGeometry = true;
   static Shell& shell() {
     // One per process: a toolkit opens once. Left to the process's end.
     static PlatformShell* shell = [] {
       ShellOptions options;
-      options.data_dir = std::filesystem::temp_directory_path() / ("fenwa-contract-" + std::to_string(::getpid()));
+      options.data_dir = data_dir();
       return make_platform_shell(std::move(options), [](const std::string&, const std::string&, const JsonNode&,
                                                          Reply reply) { reply(Answer::failure("not here")); })
           .release();
@@ -187,5 +194,7 @@ int main(int argc, char** argv) {
     setenv("DBUS_SESSION_BUS_ADDRESS", described.at("bus").get<std::string>().c_str(), 1);
   }
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+  std::filesystem::remove_all(fenwa::data_dir());
+  return failed;
 }
