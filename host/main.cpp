@@ -6,7 +6,7 @@
 #include "host/desktop/instance.h"
 #include "host/installer_hook.h"
 #include "host/invoke.h"
-#include "host/shell/command_line.h"
+#include "host/platform/command_line.h"
 
 #ifdef FENWA_WITH_SHELL
 #include <memory>
@@ -14,7 +14,7 @@
 
 #include "host/application.h"
 #include "host/setup.h"
-#include "host/shell/paths.h"
+#include "host/platform/paths.h"
 #include "host/shell/platform_shell.h"
 #include "host/shell/window_config.h"
 

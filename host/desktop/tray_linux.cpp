@@ -17,7 +17,7 @@
 #include "host/app_info.h"
 #include "host/desktop/taskbar_icons.h"
 #include "host/desktop/tray_backend.h"
-#include "host/shell/linux/session_bus_linux.h"
+#include "host/platform/linux/session_bus_linux.h"
 
 namespace fenwa::presence {
 namespace {

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "host/desktop/taskbar_icons.h"
-#include "host/shell/win/thumb_bar_win.h"
-#include "host/shell/win/wide_text_win.h"
+#include "host/desktop/thumb_bar_win.h"
+#include "host/platform/win/wide_text_win.h"
 
 namespace fenwa::presence {
 

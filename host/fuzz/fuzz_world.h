@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "host/app_state.h"
 #include "host/command_list.h"
 #include "host/json_reader.h"
 #include "host/shell/headless_shell.h"

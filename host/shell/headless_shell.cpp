@@ -1,6 +1,6 @@
 #include "host/shell/headless_shell.h"
 
-#include "host/command_table.h"
+#include "host/command_answer.h"
 #include "host/shell/window_config.h"
 
 namespace fenwa {
@@ -22,7 +22,7 @@ void HeadlessShell::create_window(const WindowConfig& config) {
 
 bool HeadlessShell::has_window(const std::string& label) const {
   std::lock_guard lock(mutex_);
-  return windows_.contains(label);
+  return windows_.count(label) != 0;
 }
 
 void HeadlessShell::toggle_devtools(const std::string&) {

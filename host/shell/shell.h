@@ -1,9 +1,9 @@
 #pragma once
-// The platform seam as the rest of the host sees it. Each backend (GTK +
-// WebKitGTK on Linux, a headless one for --invoke and tests) implements it;
-// nothing above this interface knows which one runs. A window backend also
-// implements PlatformShell and is made by make_platform_shell
-// (platform_shell.h).
+// The window seam as the rest of the host sees it. The headless shell
+// (--invoke and tests) implements it, and so does every window backend (GTK +
+// WebKitGTK, Qt WebEngine) through the window base (window_base.h), made by
+// make_platform_shell (platform_shell.h); nothing above this interface knows
+// which one runs.
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -25,22 +25,20 @@ struct WindowPosition {
 
 struct WindowConfig;  // window_config.h
 
-// CloseRequested: a handler that hides the window keeps it, hidden, instead of
-// its closing.
 enum class WindowEvent { Resized, Moved, CloseRequested, Destroyed };
 
 class Shell {
  public:
   virtual ~Shell() = default;
 
+  // Creates a window with its web view loading the configured entry page;
+  // nothing when a window of that label exists. Main thread only.
+  virtual void create_window(const WindowConfig& config) = 0;
   // Sends a host event to every web view of the application.
   virtual void emit(const std::string& event, const nlohmann::json& payload) = 0;
   // Runs `task` on the main thread's event loop, after whatever runs now.
   // Safe to call from any thread.
   virtual void post_to_main(std::function<void()> task) = 0;
-  // Creates a window with its web view loading the configured entry page.
-  // Main thread only; a label that exists already is left as it is.
-  virtual void create_window(const WindowConfig& config) = 0;
   // Whether the window labelled `label` exists.
   virtual bool has_window(const std::string& label) const = 0;
   // Opens or closes the developer tools of the web view `caller` (a web view
@@ -56,9 +54,8 @@ class Shell {
   // Window setters; false when the window does not exist.
   virtual bool set_size(const std::string& label, WindowSize size) = 0;
   virtual bool set_position(const std::string& label, WindowPosition position) = 0;
-  // Shows the window, also after hide, and raises it.
+  // show brings the window back from hidden or minimised and raises it; hide unmaps it.
   virtual bool show(const std::string& label) = 0;
-  // Hides (unmaps) the window; its web view runs on.
   virtual bool hide(const std::string& label) = 0;
   virtual bool minimize(const std::string& label) = 0;
   virtual bool toggle_maximize(const std::string& label) = 0;
@@ -72,7 +69,8 @@ class Shell {
   virtual void message(const std::string& text) = 0;
 };
 
-// The shell of a window backend: it also runs the main thread's event loop.
+// The shell of a window backend: it also creates the windows and runs the
+// main thread's event loop.
 class PlatformShell : public Shell {
  public:
   // Runs the event loop until the process ends.

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/desktop/mini_player.h"
+#include "host/shell/mini_player.h"
 #include "host/shell/headless_shell.h"
-#include "host/shell/paths.h"
+#include "host/platform/paths.h"
 #include "host/tests/temp_profile.h"
 
 namespace fenwa {

@@ -1,6 +1,7 @@
-// The GUI-free pieces of the native shell: embedded files, the content
-// security policy, deep links, the installer hook, the drawing mode and the
-// page side of the bridge.
+// The GUI-free pieces of the native shell: embedded files, the app scheme's
+// answers, the navigation policy, pixel scaling, the content security policy,
+// deep links, the installer hook, the drawing mode and the page side of the
+// bridge.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,12 +14,15 @@
 #include <tuple>
 
 #include "host/installer_hook.h"
-#include "host/shell/atomic_file.h"
+#include "host/platform/atomic_file.h"
+#include "host/shell/app_scheme.h"
 #include "host/shell/bridge_script.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/deep_link.h"
 #include "host/shell/embedded_files.h"
-#include "host/shell/render_device.h"
+#include "host/shell/compositing.h"
+#include "host/shell/navigation_policy.h"
+#include "host/shell/window_base.h"
 #include "host/shell/window_config.h"
 
 namespace fenwa {
@@ -109,6 +113,103 @@ TEST(EmbeddedFiles, ServesByAbsolutePathDecompressedAndRefusesTheRest) {
   for (const char* path : {"/missing.js", "index.html", "/../index.html", "/index.html/"}) {
     EXPECT_FALSE(find_embedded(files, path)) << path;
   }
+}
+
+// Every engine answers the app scheme the same: GET for localhost only, no
+// caching, and the entry page with its nonce and policy (a header, or a meta
+// element where the engine cannot send headers).
+TEST(AppScheme, AnswersAreTheSameOnEveryEngine) {
+  const std::array<EmbeddedFile, 1> files = {{{"/index.html", "text/html; charset=utf-8", kEntry.data(), kEntry.size(), 85}}};
+  struct Case {
+    const char* method;
+    const char* host;
+    const char* path;
+    int status;
+  };
+  for (const bool headers : {true, false}) {
+    const AppSchemeContent content{files, "default-src app://localhost", "N0", headers};
+    for (const Case& c : {Case{"GET", "localhost", "/index.html", 200}, Case{"GET", "localhost", "/", 200},
+                          Case{"POST", "localhost", "/index.html", 403}, Case{"PUT", "localhost", "/", 403},
+                          Case{"GET", "evil.example", "/index.html", 403}, Case{"GET", "", "/index.html", 403},
+                          Case{"GET", "localhost", "/missing.js", 404}}) {
+      const AppSchemeAnswer answer = answer_app_request(content, {c.method, c.host, c.path});
+      const auto header = [&](const std::string& name) {
+        for (const auto& [key, value] : answer.headers) {
+          if (key == name) return value;
+        }
+        return std::string("(none)");
+      };
+      const std::string row = std::string(c.method) + " " + c.host + c.path + (headers ? " headers" : " meta");
+      EXPECT_EQ(answer.status, c.status) << row;
+      EXPECT_EQ(header("Cache-Control"), "no-cache") << row;
+      if (c.status != 200) {
+        EXPECT_EQ(header("Content-Security-Policy"), "(none)") << row;
+        EXPECT_EQ(answer.body.find("<script"), std::string::npos) << row;
+        continue;
+      }
+      EXPECT_EQ(answer.content_type, "text/html; charset=utf-8") << row;
+      EXPECT_NE(answer.body.find("<script nonce=\"N0\""), std::string::npos) << row;
+      EXPECT_EQ(header("Content-Security-Policy"), headers ? "default-src app://localhost" : "(none)") << row;
+      const auto meta = answer.body.find("<meta http-equiv=\"Content-Security-Policy\"");
+      EXPECT_EQ(meta != std::string::npos, !headers) << row;
+      if (!headers) {
+        EXPECT_LT(meta, answer.body.find("<script")) << row;  // before what it covers
+      }
+    }
+  }
+}
+
+TEST(NavigationPolicy, TopFrameStaysHomeFramesKeepToTheirSchemesClicksGoOutside) {
+  using T = NavigationTarget;
+  struct Case {
+    const char* url;
+    T target;
+    bool click;
+    NavigationDecision decision;
+  };
+  const Case cases[] = {
+      {"app://localhost/index.html", T::TopFrame, false, {true, false}},
+      {"app://localhost/", T::TopFrame, true, {true, false}},
+      {"app://localhost.evil.example/", T::TopFrame, false, {false, false}},
+      {"app://localhost", T::TopFrame, false, {false, false}},
+      {"https://example.com/", T::TopFrame, false, {false, false}},
+      {"https://example.com/", T::TopFrame, true, {false, true}},
+      {"file:///etc/passwd", T::TopFrame, true, {false, false}},
+      {"HTTPS://music.example/embed", T::Frame, false, {true, false}},
+      {"about:srcdoc", T::Frame, false, {true, false}},
+      {"data:text/html,x", T::Frame, false, {true, false}},
+      {"blob:app://localhost/1", T::Frame, false, {true, false}},
+      {"file:///etc/passwd", T::Frame, false, {false, false}},
+      {"javascript:alert(1)", T::Frame, false, {false, false}},
+      {"https://example.com/", T::NewWindow, true, {false, true}},
+      {"mailto:a@example.com", T::NewWindow, true, {false, true}},
+      {"https://example.com/", T::NewWindow, false, {false, false}},
+      {"app://localhost/index.html", T::NewWindow, true, {false, false}},
+      {"file:///etc/passwd", T::NewWindow, true, {false, false}},
+  };
+  for (const Case& c : cases) {
+    const NavigationDecision decision = decide_navigation({c.url, c.target, c.click}, kAppOrigin);
+    EXPECT_EQ(decision, c.decision) << c.url << " target " << static_cast<int>(c.target) << " click " << c.click;
+  }
+}
+
+// Physical and logical pixels convert by rounding on every engine, so a size
+// read back is the size set.
+TEST(WindowScale, ConversionsRoundToTheNearestPixel) {
+  struct Case {
+    WindowSize physical;
+    double scale;
+    WindowSize logical;
+  };
+  for (const Case& c : {Case{{1600, 960}, 1.0, {1600, 960}}, Case{{1001, 999}, 2.0, {501, 500}},
+                        Case{{1280, 860}, 1.25, {1024, 688}}, Case{{1366, 767}, 1.5, {911, 511}}}) {
+    const WindowSize logical = to_logical(c.physical, c.scale);
+    EXPECT_EQ(std::tie(logical.width, logical.height), std::tie(c.logical.width, c.logical.height)) << c.scale;
+  }
+  const WindowPosition back = to_physical(to_logical(WindowPosition{-300, 75}, 1.5), 1.5);
+  EXPECT_EQ(std::tie(back.x, back.y), std::make_tuple(-300, 75));
+  const WindowSize twice = to_physical(WindowSize{911, 511}, 1.5);
+  EXPECT_EQ(std::tie(twice.width, twice.height), std::make_tuple(1367, 767));
 }
 
 TEST(ContentPolicy, OriginsOfServiceAddresses) {

@@ -1,6 +1,7 @@
 #include "host/token/login_page.h"
 
 #include "host/app_info.h"
+#include "host/html_text.h"
 
 namespace fenwa {
 namespace {
@@ -55,22 +56,6 @@ constexpr LoginTexts kEnglish = {
     "Copy",
     "Copied",
 };
-
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // scheme://host[:port] of an absolute address, or empty.
 std::string origin_of(std::string_view url) {
@@ -158,8 +143,8 @@ std::string login_page_html(std::string_view language, std::string_view develope
   html += "<!doctype html>\n<html lang=\"";
   html += t.html_lang;
   html += "\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n";
-  html += "<meta name=\"referrer\" content=\"no-referrer\">\n<title>" + escaped(t.title) + "</title>\n";
-  html += "<script src=\"" + escaped(musickit_script_url) + "\" async></script>\n";
+  html += "<meta name=\"referrer\" content=\"no-referrer\">\n<title>" + html_escaped(t.title) + "</title>\n";
+  html += "<script src=\"" + html_escaped(musickit_script_url) + "\" async></script>\n";
   html += std::string("<script src=\"") + kLoginScriptPath + "\" defer></script>\n";
   html += R"(<style>
 body{margin:0;min-height:100vh;display:grid;place-items:center;background:#0b0b10;color:#ececef;font:15px/1.6 system-ui,sans-serif}
@@ -172,19 +157,19 @@ code{display:block;padding:8px 12px;border-radius:10px;background:#ffffff1a;user
 </style>
 </head>
 )";
-  html += "<body>\n<main id=\"login\" data-developer-token=\"" + escaped(developer_token) + "\"";
+  html += "<body>\n<main id=\"login\" data-developer-token=\"" + html_escaped(developer_token) + "\"";
   html += std::string(" data-app-name=\"") + app_info::kName + "\" data-app-build=\"" + app_info::kVersion + "\"";
   const std::pair<const char*, const char*> data_texts[] = {
       {"authorizing", t.authorizing}, {"done", t.done},         {"failed", t.failed},
       {"script-failed", t.script_failed}, {"no-token", t.no_token}, {"copied", t.copied},
   };
-  for (const auto& [name, value] : data_texts) html += std::string(" data-text-") + name + "=\"" + escaped(value) + "\"";
-  html += ">\n<h1>" + escaped(t.title) + "</h1>\n<p>" + escaped(t.lead) + "</p>\n";
-  html += "<button type=\"button\" id=\"authorize\" disabled>" + escaped(t.authorize) + "</button>\n";
-  html += "<p id=\"status\" role=\"status\">" + escaped(t.loading) + "</p>\n";
-  html += "<section id=\"result\" hidden>\n<p>" + escaped(t.token_label) + "</p>\n<code id=\"user-token\"></code>\n";
-  html += "<a class=\"button\" id=\"open-fenwa\" href=\"fenwa:\">" + escaped(t.open) + "</a>";
-  html += "<button type=\"button\" id=\"copy\">" + escaped(t.copy) + "</button>\n</section>\n</main>\n</body>\n</html>\n";
+  for (const auto& [name, value] : data_texts) html += std::string(" data-text-") + name + "=\"" + html_escaped(value) + "\"";
+  html += ">\n<h1>" + html_escaped(t.title) + "</h1>\n<p>" + html_escaped(t.lead) + "</p>\n";
+  html += "<button type=\"button\" id=\"authorize\" disabled>" + html_escaped(t.authorize) + "</button>\n";
+  html += "<p id=\"status\" role=\"status\">" + html_escaped(t.loading) + "</p>\n";
+  html += "<section id=\"result\" hidden>\n<p>" + html_escaped(t.token_label) + "</p>\n<code id=\"user-token\"></code>\n";
+  html += "<a class=\"button\" id=\"open-fenwa\" href=\"fenwa:\">" + html_escaped(t.open) + "</a>";
+  html += "<button type=\"button\" id=\"copy\">" + html_escaped(t.copy) + "</button>\n</section>\n</main>\n</body>\n</html>\n";
   return html;
 }
 

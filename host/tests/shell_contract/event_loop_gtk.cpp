@@ -1,0 +1,21 @@
+#include <gtk/gtk.h>
+
+#include <thread>
+
+#include "host/tests/shell_contract/event_loop.h"
+
+namespace fenwa::testing {
+
+bool run_events_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    if (gtk_events_pending()) {
+      gtk_main_iteration_do(FALSE);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return done();
+}
+
+}  // namespace fenwa::testing
