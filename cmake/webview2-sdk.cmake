@@ -34,7 +34,7 @@ elseif(FENWA_DOTNET)
   set(package ${restore}/packages/microsoft.web.webview2/${FENWA_WEBVIEW2_VERSION})
   set(nupkg ${package}/microsoft.web.webview2.${FENWA_WEBVIEW2_VERSION}.nupkg)
   if(NOT EXISTS ${nupkg})
-    configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/webview2-sdk.csproj ${restore}/project/webview2-sdk.csproj @ONLY)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/../packaging/windows/webview2-sdk.csproj ${restore}/project/webview2-sdk.csproj @ONLY)
     # dotnet's own home, caches and scratch files stay inside the build folder.
     file(MAKE_DIRECTORY ${restore}/home ${restore}/tmp)
     execute_process(
