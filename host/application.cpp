@@ -3,7 +3,7 @@
 #include "host/command_list.h"
 #include "host/shell/automation_commands.h"
 #include "host/shell/deep_link.h"
-#include "host/shell/paths.h"
+#include "host/platform/paths.h"
 
 namespace fenwa {
 

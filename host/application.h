@@ -8,7 +8,7 @@
 
 #include "host/app_state.h"
 #include "host/command_table.h"
-#include "host/shell/credential_protector.h"
+#include "host/platform/credential_protector.h"
 #include "host/shell/kv_store.h"
 #include "host/shell/shell_commands.h"
 

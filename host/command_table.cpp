@@ -3,6 +3,7 @@
 #include <exception>
 #include <future>
 
+#include "host/app_state.h"
 #include "host/json_document.h"
 
 namespace fenwa {

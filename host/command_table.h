@@ -8,16 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "host/app_state.h"
 #include "host/arg_check.h"
+#include "host/command_answer.h"
 
 namespace fenwa {
 
-// Thrown by a command body; the message is the error text the UI receives.
-class CommandError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+struct CallContext;  // host/app_state.h: what a command knows about its call
 
 enum class Runs { Main, Async };
 
@@ -46,18 +42,6 @@ struct Command {
   Handler handler;
   DirectHandler direct{};  // main commands only; optional
 };
-
-// One call's outcome: a JSON value, or an error text.
-struct Answer {
-  bool ok = true;
-  Json value;  // the result, or the error text as a JSON string
-
-  static Answer success(Json value) { return {true, std::move(value)}; }
-  static Answer failure(std::string error) { return {false, Json(std::move(error))}; }
-  std::string error() const { return ok ? std::string() : value.get<std::string>(); }
-};
-
-using Reply = std::function<void(Answer)>;
 
 class CommandTable {
  public:

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "host/app_state.h"
 #include "host/command_list.h"
 #include "host/json_document.h"
 #include "host/shell/headless_shell.h"

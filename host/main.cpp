@@ -6,10 +6,7 @@
 #include "host/desktop/instance.h"
 #include "host/installer_hook.h"
 #include "host/invoke.h"
-#include "host/shell/command_line.h"
-#ifdef FENWA_WITH_WEBVIEW2
-#include "host/shell/webview2/runtime.h"
-#endif
+#include "host/platform/command_line.h"
 
 #ifdef FENWA_WITH_SHELL
 #include <memory>
@@ -17,7 +14,7 @@
 
 #include "host/application.h"
 #include "host/setup.h"
-#include "host/shell/paths.h"
+#include "host/platform/paths.h"
 #include "host/shell/platform_shell.h"
 #include "host/shell/window_config.h"
 
@@ -75,16 +72,6 @@ int main(int argc, char** argv) {
   fenwa::terminate_previous_instances();
 #ifdef FENWA_WITH_SHELL
   fenwa::run_windowed(arguments);
-#elif defined(FENWA_WITH_WEBVIEW2)
-  // Without a runtime for this user the dialog has said so: start-up fails.
-  try {
-    fenwa::webview2::load_runtime();
-  } catch (const std::exception& error) {
-    std::cerr << "应用启动出错: " << error.what() << '\n';
-    return 1;
-  }
-  std::cerr << "the WebView2 window is not finished in this build; usage: fenwa --invoke NAME ['JSON-ARGS']\n";
-  return 2;
 #elif defined(_WIN32)
   std::cerr << "this Windows build has no window (no WebView2 SDK); usage: fenwa --invoke NAME ['JSON-ARGS']\n";
   return 2;

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "host/config/app_config.h"
-#include "host/shell/memory.h"
+#include "host/platform/memory.h"
 
 namespace fenwa {
 namespace {

@@ -7,10 +7,10 @@
 #include "host/desktop/taskbar.h"
 #include "host/desktop/updater.h"
 #include "host/main_window_events.h"
-#include "host/shell/atomic_file.h"
+#include "host/platform/atomic_file.h"
 #include "host/shell/deep_link.h"
-#include "host/shell/paths.h"
-#include "host/shell/process_job.h"
+#include "host/platform/paths.h"
+#include "host/platform/process_job.h"
 #ifdef FENWA_WITH_DESKTOP_PRESENCE
 #include "host/presence/presence_commands.h"
 #include "host/scrobble/scrobble_commands.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/command_list.h"
+#include "host/app_state.h"
 #include "host/commands/lyrics/cache.h"
 #include "host/json_reader.h"
 #include "host/commands/lyrics/matching.h"

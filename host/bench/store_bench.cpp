@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/command_list.h"
+#include "host/app_state.h"
 #include "host/db/record_reader.h"
 #include "host/db/schema.h"
 #include "host/bench/median_reporter.h"

@@ -1,5 +1,7 @@
 #include "host/commands/host_notices.h"
 
+#include "host/app_state.h"
+
 namespace fenwa {
 
 void add_host_notices_command(CommandTable& table) {

@@ -1,12 +1,18 @@
 #include "host/commands/system.h"
 
-#include "host/shell/sound_settings.h"
+#include "host/app_state.h"
+#include "host/platform/platform_error.h"
+#include "host/platform/sound_settings.h"
 
 namespace fenwa {
 
 void add_open_sound_settings_command(CommandTable& table) {
   table.add({"open_sound_settings", Runs::Main, {}, [](const Json&, CallContext&) -> Json {
-               open_sound_settings();
+               try {
+                 open_sound_settings();
+               } catch (const PlatformError& error) {
+                 throw CommandError(error.what());
+               }
                return nullptr;
              }});
 }

@@ -5,10 +5,10 @@
 
 #include "host/config/device_id.h"
 #include "host/json_reader.h"
-#include "host/shell/atomic_file.h"
-#include "host/shell/paths.h"
-#include "host/shell/regular_file.h"
-#include "host/shell/set_aside.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/paths.h"
+#include "host/platform/regular_file.h"
+#include "host/platform/set_aside.h"
 
 namespace fenwa {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "host/shell/secure_random.h"
+#include "host/platform/secure_random.h"
 
 namespace fenwa {
 

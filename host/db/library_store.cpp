@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "host/db/schema.h"
-#include "host/shell/paths.h"
-#include "host/shell/set_aside.h"
+#include "host/platform/paths.h"
+#include "host/platform/set_aside.h"
 
 namespace fenwa {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "host/app_state.h"
 #include "host/db/personal_lists.h"
 #include "host/db/record_reader.h"
 #include "host/json_document.h"

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
-#include "host/shell/executable.h"
-#include "host/shell/unicode_case.h"
-#include "host/shell/win/wide_text_win.h"
+#include "host/platform/executable.h"
+#include "host/platform/unicode_case.h"
+#include "host/platform/win/wide_text_win.h"
 
 namespace fenwa {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "host/app_info.h"
 #include "host/desktop/notification_backend.h"
-#include "host/shell/linux/session_bus_linux.h"
+#include "host/platform/linux/session_bus_linux.h"
 
 namespace fenwa::presence {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "host/app_state.h"
 #include "host/desktop/taskbar.h"
 
 namespace fenwa {

@@ -5,7 +5,7 @@
 
 #include "host/app_info.h"
 #include "host/command_table.h"
-#include "host/commands/http_client.h"
+#include "host/platform/http_client.h"
 #include "host/desktop/update_channel.h"
 #include "host/desktop/updater_version.h"
 #include "host/json_reader.h"

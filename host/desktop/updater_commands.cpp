@@ -2,7 +2,7 @@
 
 #include "host/desktop/package_install.h"
 #include "host/desktop/updater.h"
-#include "host/shell/executable.h"
+#include "host/platform/executable.h"
 
 namespace fenwa {
 

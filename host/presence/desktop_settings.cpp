@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "host/json_reader.h"
-#include "host/shell/atomic_file.h"
-#include "host/shell/paths.h"
-#include "host/shell/regular_file.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/paths.h"
+#include "host/platform/regular_file.h"
 
 namespace fenwa::presence {
 namespace {

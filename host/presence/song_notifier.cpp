@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "host/app_info.h"
-#include "host/commands/http_client.h"
-#include "host/shell/atomic_file.h"
-#include "host/shell/paths.h"
+#include "host/platform/http_client.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/paths.h"
 
 namespace fenwa::presence {
 namespace {

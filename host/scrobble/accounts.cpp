@@ -4,8 +4,8 @@
 
 #include "host/json.h"
 #include "host/json_reader.h"
-#include "host/shell/atomic_file.h"
-#include "host/shell/regular_file.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/regular_file.h"
 
 namespace fenwa::scrobble {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/scrobble/lastfm.h"
-#include "host/shell/credential_protector.h"
+#include "host/platform/credential_protector.h"
 
 namespace fenwa::scrobble {
 

@@ -4,7 +4,7 @@
 
 #include "host/json.h"
 #include "host/json_reader.h"
-#include "host/shell/md5.h"
+#include "host/platform/md5.h"
 
 namespace fenwa::scrobble::lastfm {
 namespace {

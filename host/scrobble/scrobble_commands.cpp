@@ -11,7 +11,7 @@
 #include "host/scrobble/lastfm.h"
 #include "host/scrobble/listenbrainz.h"
 #include "host/scrobble/scrobbler.h"
-#include "host/shell/paths.h"
+#include "host/platform/paths.h"
 
 namespace fenwa {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/commands/http_client.h"
+#include "host/platform/http_client.h"
 #include "host/db/library_store.h"
 #include "host/scrobble/accounts.h"
 #include "host/scrobble/play_tracker.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/commands/http_client.h"
+#include "host/platform/http_client.h"
 #include "host/db/scrobble_outbox.h"
 
 namespace fenwa::scrobble {

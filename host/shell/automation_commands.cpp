@@ -1,5 +1,7 @@
 #include "host/shell/automation_commands.h"
 
+#include "host/app_state.h"
+
 #include <chrono>
 #include <thread>
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "host/shell/secure_random.h"
+#include "host/platform/secure_random.h"
 
 namespace fenwa {
 namespace {

@@ -1,6 +1,6 @@
 #include "host/shell/deep_link.h"
 
-#include "host/shell/uri.h"
+#include "host/platform/uri.h"
 
 namespace fenwa {
 

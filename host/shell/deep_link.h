@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "host/platform/deep_link_handler.h"
+
 namespace fenwa {
 
-inline constexpr const char* kDeepLinkScheme = "fenwa";
 inline constexpr const char* kDeepLinkEvent = "deep-link://new-url";
 
 // The start-up deep links: exactly one argument after the program path that

@@ -1,6 +1,7 @@
 #include "host/shell/headless_shell.h"
 
-#include "host/command_table.h"
+#include "host/command_answer.h"
+#include "host/shell/window_config.h"
 
 namespace fenwa {
 
@@ -14,7 +15,15 @@ void HeadlessShell::post_to_main(std::function<void()> task) {
   tasks_.push_back(std::move(task));
 }
 
-bool HeadlessShell::has_window(const std::string&) const { return false; }
+void HeadlessShell::create_window(const WindowConfig& config) {
+  std::lock_guard lock(mutex_);
+  windows_.insert(config.label);
+}
+
+bool HeadlessShell::has_window(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  return windows_.count(label) != 0;
+}
 
 void HeadlessShell::toggle_devtools(const std::string&) {
   throw CommandError("current webview is not a WebviewWindow");

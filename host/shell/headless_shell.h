@@ -2,9 +2,11 @@
 // The seam without a window: used by `fenwa --invoke` and the core tests.
 // Events go nowhere (there is no web view to receive them); posted tasks run
 // when the caller drains them, as a main loop would after the current call.
-// Every window query answers "no such window".
+// Windows are only recorded: has_window answers for them, and every other
+// window call answers "no such window".
 #include <deque>
 #include <mutex>
+#include <set>
 #include <vector>
 #include <utility>
 
@@ -14,6 +16,7 @@ namespace fenwa {
 
 class HeadlessShell : public Shell {
  public:
+  void create_window(const WindowConfig& config) override;
   void emit(const std::string& event, const nlohmann::json& payload) override;
   void post_to_main(std::function<void()> task) override;
   bool has_window(const std::string& label) const override;
@@ -26,6 +29,7 @@ class HeadlessShell : public Shell {
   bool set_size(const std::string&, WindowSize) override { return false; }
   bool set_position(const std::string&, WindowPosition) override { return false; }
   bool show(const std::string&) override { return false; }
+  bool hide(const std::string&) override { return false; }
   bool minimize(const std::string&) override { return false; }
   bool toggle_maximize(const std::string&) override { return false; }
   bool close(const std::string&) override { return false; }
@@ -41,6 +45,7 @@ class HeadlessShell : public Shell {
  private:
   mutable std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
+  std::set<std::string> windows_;
   std::vector<std::pair<std::string, nlohmann::json>> emitted_;
 };
 

@@ -5,9 +5,9 @@
 #include "host/command_table.h"
 #include "host/json_reader.h"
 #include "host/log.h"
-#include "host/shell/atomic_file.h"
-#include "host/shell/regular_file.h"
-#include "host/shell/set_aside.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/regular_file.h"
+#include "host/platform/set_aside.h"
 
 namespace fenwa {
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "host/shell/credential_protector.h"
+#include "host/platform/credential_protector.h"
 
 namespace fenwa {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/config/settings.h"
-#include "host/shell/widevine.h"
+#include "host/platform/widevine.h"
 
 namespace fenwa {
 

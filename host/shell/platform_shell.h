@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/command_table.h"
+#include "host/command_answer.h"
 #include "host/config/settings.h"
 #include "host/json_document.h"
 #include "host/shell/shell.h"

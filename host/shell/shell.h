@@ -1,9 +1,9 @@
 #pragma once
-// The platform seam as the rest of the host sees it. Each backend (GTK +
-// WebKitGTK on Linux, a headless one for --invoke and tests) implements it;
-// nothing above this interface knows which one runs. A window backend also
-// implements PlatformShell and is made by make_platform_shell
-// (platform_shell.h).
+// The window seam as the rest of the host sees it. The headless shell
+// (--invoke and tests) implements it, and so does every window backend (GTK +
+// WebKitGTK, Qt WebEngine) through the window base (window_base.h), made by
+// make_platform_shell (platform_shell.h); nothing above this interface knows
+// which one runs.
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -31,6 +31,9 @@ class Shell {
  public:
   virtual ~Shell() = default;
 
+  // Creates a window with its web view loading the configured entry page;
+  // nothing when a window of that label exists. Main thread only.
+  virtual void create_window(const WindowConfig& config) = 0;
   // Sends a host event to every web view of the application.
   virtual void emit(const std::string& event, const nlohmann::json& payload) = 0;
   // Runs `task` on the main thread's event loop, after whatever runs now.
@@ -51,7 +54,9 @@ class Shell {
   // Window setters; false when the window does not exist.
   virtual bool set_size(const std::string& label, WindowSize size) = 0;
   virtual bool set_position(const std::string& label, WindowPosition position) = 0;
+  // show brings the window back from hidden or minimised and raises it; hide unmaps it.
   virtual bool show(const std::string& label) = 0;
+  virtual bool hide(const std::string& label) = 0;
   virtual bool minimize(const std::string& label) = 0;
   virtual bool toggle_maximize(const std::string& label) = 0;
   virtual bool close(const std::string& label) = 0;
@@ -68,8 +73,6 @@ class Shell {
 // main thread's event loop.
 class PlatformShell : public Shell {
  public:
-  // Creates a window with its web view loading the configured entry page.
-  virtual void create_window(const WindowConfig& config) = 0;
   // Runs the event loop until the process ends.
   [[noreturn]] virtual void run() = 0;
 };

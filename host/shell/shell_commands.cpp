@@ -1,6 +1,7 @@
 #include "host/shell/shell_commands.h"
 
-#include "host/shell/url_opener.h"
+#include "host/app_state.h"
+#include "host/platform/url_opener.h"
 
 namespace fenwa {
 namespace {

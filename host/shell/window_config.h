@@ -17,6 +17,7 @@ struct WindowConfig {
   bool decorations = true;
   bool visible = true;
   bool shadow = true;
+  bool always_on_top = false;             // stays above the other windows
 };
 
 // `size` cut to the screen's work area `area`: a window restored from a larger

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/command_list.h"
+#include "host/app_state.h"
 #include "host/db/library_store.h"
 #include "host/shell/headless_shell.h"
 #include "host/tests/silent_server.h"

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <limits>
 
+#include "host/app_state.h"
 #include "host/shell/headless_shell.h"
 
 namespace fenwa {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app_state.h"
 #include "host/command_list.h"
 #include "host/shell/headless_shell.h"
 #include "host/tests/ordinary_user.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/shell/deep_link_handler.h"
+#include "host/platform/deep_link_handler.h"
 
 namespace fenwa {
 namespace {

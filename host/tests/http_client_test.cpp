@@ -1,4 +1,4 @@
-#include "host/commands/http_client.h"
+#include "host/platform/http_client.h"
 
 #include <gtest/gtest.h>
 

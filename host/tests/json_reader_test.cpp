@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app_state.h"
 #include "host/invoke.h"
 #include "host/json_document.h"
 #include "host/shell/bridge_message.h"

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "host/commands/lyrics/cache.h"
+#include "host/app_state.h"
 #include "host/commands/lyrics/command.h"
 #include "host/shell/headless_shell.h"
 #include "host/tests/fake_http_server.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/commands/lyrics/command.h"
+#include "host/app_state.h"
 #include "host/shell/headless_shell.h"
 #include "host/tests/fake_http_server.h"
 

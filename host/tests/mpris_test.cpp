@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/command_list.h"
+#include "host/app_state.h"
 #include "host/desktop/taskbar_backend.h"
 #include "host/tests/session_bus.h"
 #include "host/tests/windowed_shell.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/command_list.h"
+#include "host/app_state.h"
 #include "host/shell/headless_shell.h"
 #include "host/tests/raw_connection.h"
 #include "host/tests/temp_profile.h"

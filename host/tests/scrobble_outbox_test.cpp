@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/db/scrobble_outbox.h"
+#include "host/app_state.h"
 #include "host/tests/store_fixture.h"
 
 namespace fenwa::scrobble {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/scrobble/lastfm.h"
+#include "host/app_state.h"
 #include "host/scrobble/listenbrainz.h"
 #include "host/scrobble/scrobbler.h"
 #include "host/tests/fake_http_server.h"

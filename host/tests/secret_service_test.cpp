@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/shell/credential_protector.h"
+#include "host/platform/credential_protector.h"
 #include "host/tests/session_bus.h"
 #include "host/tests/temp_profile.h"
 

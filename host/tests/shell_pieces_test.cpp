@@ -13,12 +13,12 @@
 #include <tuple>
 
 #include "host/installer_hook.h"
-#include "host/shell/atomic_file.h"
+#include "host/platform/atomic_file.h"
 #include "host/shell/bridge_script.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/deep_link.h"
 #include "host/shell/embedded_files.h"
-#include "host/shell/render_device.h"
+#include "host/shell/compositing.h"
 #include "host/shell/window_config.h"
 
 namespace fenwa {

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <thread>
 
-#include "host/command_table.h"
-#include "host/shell/sound_settings.h"
+#include "host/platform/platform_error.h"
+#include "host/platform/sound_settings.h"
 #include "host/tests/session_bus.h"
 
 namespace fenwa {
@@ -77,7 +77,7 @@ TEST(SoundSettings, AnswersAClearTextWhenNoneIsInstalled) {
   try {
     open_sound_settings();
     FAIL() << "nothing to open";
-  } catch (const CommandError& error) {
+  } catch (const PlatformError& error) {
     EXPECT_STREQ(error.what(), kNoSoundSettingsText);
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/json_document.h"
+#include "host/app_state.h"
 #include "host/tests/store_cases.h"
 #include "host/tests/store_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/command_list.h"
+#include "host/app_state.h"
 #include "host/shell/headless_shell.h"
 #include "host/tests/temp_profile.h"
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "host/app_state.h"
 #include "host/commands/host_notices.h"
 #include "host/tests/store_fixture.h"
 

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "host/app_state.h"
 #include "host/command_list.h"
 #include "host/desktop/taskbar_backend.h"
 #include "host/shell/headless_shell.h"

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/app_state.h"
 #include "host/command_list.h"
 #include "host/desktop/package_install.h"
 #include "host/tests/fake_http_server.h"

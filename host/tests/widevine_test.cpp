@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/shell/widevine.h"
+#include "host/platform/widevine.h"
 #include "host/tests/temp_profile.h"
 
 namespace fenwa {

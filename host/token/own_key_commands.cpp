@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "host/shell/paths.h"
+#include "host/app_state.h"
+#include "host/platform/paths.h"
 #include "host/token/developer_token.h"
 #include "host/token/login_page.h"
 #include "host/token/login_server.h"

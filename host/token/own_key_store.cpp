@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "host/json_reader.h"
-#include "host/shell/atomic_file.h"
-#include "host/shell/regular_file.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/regular_file.h"
 #include "host/token/developer_token.h"
 
 namespace fenwa {

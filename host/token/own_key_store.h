@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "host/shell/credential_protector.h"
+#include "host/platform/credential_protector.h"
 #include "host/token/es256_key.h"
 
 namespace fenwa {

@@ -4,9 +4,9 @@
 
 #include "host/commands/lyrics/service.h"
 #include "host/commands/lyrics/text.h"
-#include "host/shell/atomic_file.h"
-#include "host/shell/regular_file.h"
-#include "host/shell/sha256.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/regular_file.h"
+#include "host/platform/sha256.h"
 
 namespace fenwa::lyrics {
 namespace {

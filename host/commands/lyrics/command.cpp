@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "host/commands/http_client.h"
+#include "host/app_state.h"
+#include "host/platform/http_client.h"
 #include "host/commands/lyrics/cache.h"
 #include "host/commands/lyrics/lookup.h"
 #include "host/commands/lyrics/service.h"
 #include "host/commands/lyrics/text.h"
-#include "host/shell/paths.h"
+#include "host/platform/paths.h"
 
 namespace fenwa {
 namespace {

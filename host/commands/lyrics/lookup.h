@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host/commands/http_client.h"
+#include "host/platform/http_client.h"
 #include "host/commands/lyrics/matching.h"
 #include "host/commands/lyrics/profile.h"
 #include "host/config/settings.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "host/commands/http_client.h"
+#include "host/platform/http_client.h"
 #include "host/config/settings.h"
 
 namespace fenwa::lyrics {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "host/shell/unicode_case.h"
+#include "host/platform/unicode_case.h"
 
 namespace fenwa::lyrics {
 namespace {

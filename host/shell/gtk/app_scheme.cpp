@@ -1,22 +1,18 @@
 #include "host/shell/gtk/app_scheme.h"
 
-#include "host/shell/content_policy.h"
-
 namespace fenwa {
 namespace {
 
-void respond(WebKitURISchemeRequest* request, int status, const std::string& mime, std::string body,
-             const std::string& policy) {
-  auto* bytes = new std::string(std::move(body));
+void respond(WebKitURISchemeRequest* request, AppSchemeAnswer answer) {
+  auto* bytes = new std::string(std::move(answer.body));
   GBytes* data = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
                                             [](gpointer text) { delete static_cast<std::string*>(text); }, bytes);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
-  if (!policy.empty()) soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -26,18 +22,12 @@ void respond(WebKitURISchemeRequest* request, int status, const std::string& mim
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   const auto& content = *static_cast<const AppSchemeContent*>(data);
-  const std::string path = webkit_uri_scheme_request_get_path(request);
-  auto file = find_embedded(content.files, path);
-  if (!file) {
-    respond(request, 404, "text/plain; charset=utf-8", "Not Found", {});
-    return;
-  }
-  if (path == "/" || path == kEntryPage) {
-    respond(request, 200, file->mime, with_script_nonce(file->body, content.script_nonce),
-            content.content_security_policy);
-    return;
-  }
-  respond(request, 200, file->mime, std::move(file->body), {});
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+  const char* host = uri ? g_uri_get_host(uri) : nullptr;
+  respond(request, answer_app_request(content, {method ? method : "GET", host ? host : "",
+                                                webkit_uri_scheme_request_get_path(request)}));
+  if (uri) g_uri_unref(uri);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "host/command_table.h"
+#include "host/command_answer.h"
 #include "host/json_document.h"
 #include "host/shell/bridge_script.h"
 

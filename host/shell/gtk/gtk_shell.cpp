@@ -5,12 +5,11 @@
 #include <stdexcept>
 
 #include "host/app_info.h"
-#include "host/command_table.h"
 #include "host/log.h"
 #include "host/shell/content_policy.h"
-#include "host/shell/render_device.h"
+#include "host/shell/compositing.h"
 #include "host/shell/page_settings.h"
-#include "host/shell/widevine.h"
+#include "host/platform/widevine.h"
 #include "host/shell/gtk/dialogs.h"
 #include "host/shell/ui_files/embedded_ui.h"
 #include "host/shell/gtk/navigation.h"
@@ -34,13 +33,14 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(view_for_automation), view);
 }
 
-int scale_of(GtkWindow* window) { return gtk_widget_get_scale_factor(GTK_WIDGET(window)); }
-
-// The work area (the screen less the desktop's panels) of the primary
-// monitor, in logical pixels; the first monitor's where none is primary.
-WindowSize work_area() {
+// The work area (the screen less the desktop's panels) of the monitor of
+// `window`, or of the primary monitor; the first monitor's where none is
+// primary. Logical pixels.
+WindowSize work_area(GtkWindow* window) {
   GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  GdkWindow* surface = window ? gtk_widget_get_window(GTK_WIDGET(window)) : nullptr;
+  GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
   if (!monitor) return {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
   GdkRectangle area{};
@@ -63,15 +63,28 @@ void disable_page_media_session(WebKitSettings* settings) {
 
 }  // namespace
 
+struct GtkShell::GtkWindowEntry : WindowBase::Window {
+  GtkShell* shell = nullptr;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  std::unique_ptr<Bridge> bridge;
+
+  ~GtkWindowEntry() override {
+    if (!window) return;
+    g_signal_handlers_disconnect_by_data(window, this);
+    gtk_widget_destroy(GTK_WIDGET(window));
+  }
+};
+
 GtkShell::GtkShell(ShellOptions options, CallRouter router)
-    : options_(std::move(options)),
-      gpu_compositing_(composite_with_gpu(options_.settings.gpu_compositing)),
-      router_(std::move(router)) {
+    : WindowBase(std::move(router)),
+      options_(std::move(options)),
+      gpu_compositing_(composite_with_gpu(options_.settings.gpu_compositing)) {
   if (!gpu_compositing_) {
     log_line("the page is drawn in software (no GPU render device, or FENWA_GPU_COMPOSITING=off)");
   }
   const std::string nonce = new_script_nonce();
-  scheme_content_ = {embedded_ui(), content_security_policy(kAppOrigin, nonce, options_.settings), nonce};
+  scheme_content_ = {embedded_ui(), content_security_policy(kAppOrigin, nonce, options_.settings), nonce, true};
 
   const std::string data = (options_.data_dir / "webview").string();
   const std::string cache = (options_.data_dir / "webview" / "cache").string();
@@ -84,14 +97,14 @@ GtkShell::GtkShell(ShellOptions options, CallRouter router)
 }
 
 GtkShell::~GtkShell() {
-  for (auto& [label, window] : windows_) gtk_widget_destroy(GTK_WIDGET(window->window));
+  windows().clear();
   g_object_unref(context_);
 }
 
-void GtkShell::create_window(const WindowConfig& config) {
-  auto entry = std::make_unique<Window>();
-  entry->label = config.label;
-  Window* self = entry.get();
+std::unique_ptr<WindowBase::Window> GtkShell::create_window_impl(const WindowConfig& config, WindowSize size,
+                                                                 std::optional<WindowSize> minimum) {
+  auto entry = std::make_unique<GtkWindowEntry>();
+  GtkWindowEntry* self = entry.get();
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   // WebKitGTK has no EME: the page plays previews only, and is told of a
@@ -100,7 +113,7 @@ void GtkShell::create_window(const WindowConfig& config) {
   entry->bridge = std::make_unique<Bridge>(
       content, BridgeOptions{kAppOrigin, page_settings(options_.settings, playback, gpu_compositing_),
                              [this, label = config.label](const std::string& name, const JsonNode& args, Reply reply) {
-                               router_(label, name, args, std::move(reply));
+                               route(label, name, args, std::move(reply));
                              }});
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
@@ -118,16 +131,15 @@ void GtkShell::create_window(const WindowConfig& config) {
 
   entry->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(entry->window, config.title.c_str());
-  const WindowSize area = work_area();
-  const WindowSize size = opening_size(config, area);
   gtk_window_set_default_size(entry->window, size.width, size.height);
-  if (const auto minimum = minimum_within(config, area)) {
+  if (minimum) {
     GdkGeometry hints{};
     hints.min_width = minimum->width;
     hints.min_height = minimum->height;
     gtk_window_set_geometry_hints(entry->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
   gtk_window_set_decorated(entry->window, config.decorations);
+  gtk_window_set_keep_above(entry->window, config.always_on_top);
   gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
   gtk_widget_show(GTK_WIDGET(entry->view));
 
@@ -137,33 +149,37 @@ void GtkShell::create_window(const WindowConfig& config) {
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), entry->view);
   }
 
+  // The window's signals carry the entry, which disconnects them when it goes.
+  self->shell = this;
   g_signal_connect(entry->window, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-                     notify(*static_cast<Window*>(data), WindowEvent::Resized);
+                     auto* at = static_cast<GtkWindowEntry*>(data);
+                     at->shell->geometry_changed(*at);
                      return FALSE;
                    }), self);
   g_signal_connect(entry->window, "window-state-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
                      if (event->changed_mask & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_MAXIMIZED)) {
-                       notify(*static_cast<Window*>(data), WindowEvent::Resized);
+                       auto* at = static_cast<GtkWindowEntry*>(data);
+                       at->shell->state_changed(*at);
                      }
                      return FALSE;
                    }), self);
   g_signal_connect(entry->window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-                     notify(*static_cast<Window*>(data), WindowEvent::CloseRequested);
+                     auto* at = static_cast<GtkWindowEntry*>(data);
+                     at->shell->close_requested(*at);
                      return FALSE;
                    }), self);
   g_signal_connect(entry->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     notify(*static_cast<Window*>(data), WindowEvent::Destroyed);
+                     auto* at = static_cast<GtkWindowEntry*>(data);
+                     at->window = nullptr;  // gone with the toolkit's window
+                     at->view = nullptr;
+                     at->shell->destroyed(*at);
                    }), self);
 
   const std::string uri = std::string(kAppOrigin) + config.entry_page;
   webkit_web_view_load_uri(entry->view, uri.c_str());
   if (config.visible) gtk_widget_show(GTK_WIDGET(entry->window));
-  windows_[config.label] = std::move(entry);
-}
-
-void GtkShell::notify(Window& window, WindowEvent event) {
-  for (auto& handler : window.handlers) handler(event);
+  return entry;
 }
 
 void GtkShell::run() {
@@ -171,28 +187,56 @@ void GtkShell::run() {
   std::exit(0);
 }
 
-GtkShell::Window* GtkShell::find(const std::string& label) const {
-  auto found = windows_.find(label);
-  return found == windows_.end() ? nullptr : found->second.get();
+void GtkShell::deliver_impl(Window& window, const std::string& event, const nlohmann::json& payload) {
+  auto& entry = as<GtkWindowEntry>(window);
+  if (entry.view) entry.bridge->deliver(entry.view, event, payload);
 }
 
-void GtkShell::emit(const std::string& event, const nlohmann::json& payload) {
-  post_to_main([this, event, payload] {
-    for (auto& [label, window] : windows_) window->bridge->deliver(window->view, event, payload);
-  });
-}
-
-void GtkShell::post_to_main(std::function<void()> task) {
+void GtkShell::post_impl(std::function<void()> task) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)),
                   [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-bool GtkShell::has_window(const std::string& label) const { return find(label) != nullptr; }
+WindowSize GtkShell::work_area_impl(const Window* window) const {
+  return work_area(window ? as<GtkWindowEntry>(*window).window : nullptr);
+}
 
-void GtkShell::toggle_devtools(const std::string& caller) {
-  Window* window = find(caller);
-  if (!window) throw CommandError("current webview is not a WebviewWindow");
-  WebKitWebInspector* inspector = webkit_web_view_get_inspector(window->view);
+double GtkShell::scale_impl(const Window& window) const {
+  return gtk_widget_get_scale_factor(GTK_WIDGET(as<GtkWindowEntry>(window).window));
+}
+
+WindowSize GtkShell::size_impl(const Window& window) const {
+  WindowSize size;
+  gtk_window_get_size(as<GtkWindowEntry>(window).window, &size.width, &size.height);
+  return size;
+}
+
+WindowPosition GtkShell::position_impl(const Window& window) const {
+  WindowPosition position;
+  gtk_window_get_position(as<GtkWindowEntry>(window).window, &position.x, &position.y);
+  return position;
+}
+
+void GtkShell::set_size_impl(Window& window, WindowSize size) {
+  gtk_window_resize(as<GtkWindowEntry>(window).window, size.width, size.height);
+}
+
+void GtkShell::set_position_impl(Window& window, WindowPosition position) {
+  gtk_window_move(as<GtkWindowEntry>(window).window, position.x, position.y);
+}
+
+std::optional<bool> GtkShell::is_minimized_impl(const Window& window) const {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(as<GtkWindowEntry>(window).window));
+  if (!surface) return std::nullopt;
+  return (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+bool GtkShell::is_maximized_impl(const Window& window) const {
+  return gtk_window_is_maximized(as<GtkWindowEntry>(window).window) != FALSE;
+}
+
+void GtkShell::toggle_devtools_impl(Window& window) {
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(as<GtkWindowEntry>(window).view);
   if (webkit_web_inspector_get_web_view(inspector)) {
     webkit_web_inspector_close(inspector);
   } else {
@@ -200,104 +244,35 @@ void GtkShell::toggle_devtools(const std::string& caller) {
   }
 }
 
-std::optional<bool> GtkShell::is_minimized(const std::string& label) const {
-  Window* window = find(label);
-  GdkWindow* surface = window ? gtk_widget_get_window(GTK_WIDGET(window->window)) : nullptr;
-  if (!surface) return std::nullopt;
-  return (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0;
-}
+void GtkShell::show_impl(Window& window) { gtk_window_present(as<GtkWindowEntry>(window).window); }
 
-std::optional<bool> GtkShell::is_maximized(const std::string& label) const {
-  Window* window = find(label);
-  if (!window) return std::nullopt;
-  return gtk_window_is_maximized(window->window) != FALSE;
-}
+void GtkShell::hide_impl(Window& window) { gtk_widget_hide(GTK_WIDGET(as<GtkWindowEntry>(window).window)); }
 
-std::optional<WindowSize> GtkShell::inner_size(const std::string& label) const {
-  Window* window = find(label);
-  if (!window) return std::nullopt;
-  int width = 0, height = 0;
-  gtk_window_get_size(window->window, &width, &height);
-  const int scale = scale_of(window->window);
-  return WindowSize{width * scale, height * scale};
-}
+void GtkShell::minimize_impl(Window& window) { gtk_window_iconify(as<GtkWindowEntry>(window).window); }
 
-std::optional<WindowPosition> GtkShell::outer_position(const std::string& label) const {
-  Window* window = find(label);
-  if (!window) return std::nullopt;
-  int x = 0, y = 0;
-  gtk_window_get_position(window->window, &x, &y);
-  const int scale = scale_of(window->window);
-  return WindowPosition{x * scale, y * scale};
-}
-
-bool GtkShell::set_size(const std::string& label, WindowSize size) {
-  Window* window = find(label);
-  if (!window) return false;
-  const int scale = scale_of(window->window);
-  const WindowSize fitted = within({size.width / scale, size.height / scale}, work_area());
-  gtk_window_resize(window->window, fitted.width, fitted.height);
-  return true;
-}
-
-bool GtkShell::set_position(const std::string& label, WindowPosition position) {
-  Window* window = find(label);
-  if (!window) return false;
-  const int scale = scale_of(window->window);
-  gtk_window_move(window->window, position.x / scale, position.y / scale);
-  return true;
-}
-
-bool GtkShell::show(const std::string& label) {
-  Window* window = find(label);
-  if (!window) return false;
-  gtk_window_present(window->window);
-  return true;
-}
-
-bool GtkShell::minimize(const std::string& label) {
-  Window* window = find(label);
-  if (!window) return false;
-  gtk_window_iconify(window->window);
-  return true;
-}
-
-bool GtkShell::toggle_maximize(const std::string& label) {
-  Window* window = find(label);
-  if (!window) return false;
-  if (gtk_window_is_maximized(window->window)) {
-    gtk_window_unmaximize(window->window);
+void GtkShell::toggle_maximize_impl(Window& window) {
+  GtkWindow* gtk = as<GtkWindowEntry>(window).window;
+  if (gtk_window_is_maximized(gtk)) {
+    gtk_window_unmaximize(gtk);
   } else {
-    gtk_window_maximize(window->window);
+    gtk_window_maximize(gtk);
   }
-  return true;
 }
 
-bool GtkShell::close(const std::string& label) {
-  Window* window = find(label);
-  if (!window) return false;
-  gtk_window_close(window->window);
-  return true;
-}
+void GtkShell::close_impl(Window& window) { gtk_window_close(as<GtkWindowEntry>(window).window); }
 
-bool GtkShell::start_drag(const std::string& label) {
-  Window* window = find(label);
-  if (!window) return false;
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window->window));
+bool GtkShell::start_drag_impl(Window& window) {
+  GtkWindow* gtk = as<GtkWindowEntry>(window).window;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(gtk));
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
   int x = 0, y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
-  gtk_window_begin_move_drag(window->window, 1, x, y, gtk_get_current_event_time());
+  gtk_window_begin_move_drag(gtk, 1, x, y, gtk_get_current_event_time());
   return true;
 }
 
-void GtkShell::on_window_event(const std::string& label, std::function<void(WindowEvent)> handler) {
-  if (Window* window = find(label)) window->handlers.push_back(std::move(handler));
-}
-
-void GtkShell::message(const std::string& text) {
-  Window* main = find("main");
-  show_message(main ? main->window : nullptr, text);
+void GtkShell::message_impl(Window* parent, const std::string& text) {
+  show_message(parent ? as<GtkWindowEntry>(*parent).window : nullptr, text);
 }
 
 std::unique_ptr<PlatformShell> make_platform_shell(ShellOptions options, CallRouter router) {

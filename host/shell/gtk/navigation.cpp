@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "host/shell/url_opener.h"
+#include "host/platform/url_opener.h"
+#include "host/shell/navigation_policy.h"
 
 namespace fenwa {
 namespace {
@@ -12,56 +13,44 @@ bool of_origin(const char* uri, const char* origin) {
   return uri && std::string(uri).rfind(prefix, 0) == 0;
 }
 
-// A primary-button click without Meta or Alt on a link that asks for a new
-// window (target "_blank", or Ctrl/Shift held): opened outside when its
-// scheme allows it.
-void open_outside(WebKitNavigationAction* action) {
-  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return;
-  if (webkit_navigation_action_get_mouse_button(action) != 1) return;
-  const guint modifiers = webkit_navigation_action_get_modifiers(action);
-  if (modifiers & (GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK)) return;
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri && is_openable_url(uri)) open_with_default_handler(uri);
+// A primary-button click without Meta or Alt on a link.
+bool user_click(WebKitNavigationAction* action) {
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return false;
+  if (webkit_navigation_action_get_mouse_button(action) != 1) return false;
+  return (webkit_navigation_action_get_modifiers(action) & (GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK)) == 0;
 }
 
-// Schemes a frame may load; the main frame is further held to the app's origin.
-bool loadable_scheme(const char* uri) {
-  const char* scheme = g_uri_peek_scheme(uri);  // interned, lower-case
-  const std::string name = scheme ? scheme : "";
-  return name == "app" || name == "http" || name == "https" || name == "about" || name == "blob" || name == "data";
-}
-
+// WebKit asks three times: for a new window; for every navigation before its
+// frame is known (held to the frames' schemes); and for the main frame's
+// response (held to the app's origin).
 gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer origin) {
+  NavigationRequest request;
   switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
-      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-      open_outside(webkit_navigation_policy_decision_get_navigation_action(navigation));
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (!uri || !loadable_scheme(uri)) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
-      return FALSE;
+      const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+      request = {uri ? uri : "", new_window ? NavigationTarget::NewWindow : NavigationTarget::Frame,
+                 new_window && user_click(action)};
+      break;
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
       const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-      if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
-          !of_origin(uri, static_cast<const char*>(origin))) {
-        webkit_policy_decision_ignore(decision);  // the main frame stays on the app's origin
-        return TRUE;
-      }
-      return FALSE;
+      request = {uri ? uri : "", NavigationTarget::TopFrame, false};
+      break;
     }
     default:
       return FALSE;
   }
+  const NavigationDecision answer = decide_navigation(request, static_cast<const char*>(origin));
+  if (answer.open_outside) open_with_default_handler(request.url);
+  if (answer.load) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 // A refused or failed load elsewhere leaves the page as it was (no error page).

@@ -1,6 +1,6 @@
 #pragma once
-// Navigation policy of the main web view: it never leaves the app's origin,
-// and link clicks meant for a new window go to the system's default handler.
+// The navigation policy (host/shell/navigation_policy.h) on a WebKitGTK view:
+// refused loads are ignored, and a refused or failed load elsewhere leaves the page as it was.
 #include <webkit2/webkit2.h>
 
 namespace fenwa {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "host/command_table.h"
+#include "host/command_answer.h"
 #include "host/json_document.h"
 #include "host/shell/bridge_script.h"
 

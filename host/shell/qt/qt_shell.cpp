@@ -6,43 +6,33 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
+#include <QWebEngineView>
 #include <QWindow>
 #include <cstdlib>
 #include <stdexcept>
 
-#include "host/command_table.h"
 #include "host/log.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/page_settings.h"
+#include "host/shell/qt/bridge.h"
 #include "host/shell/qt/engine_flags.h"
 #include "host/shell/qt/web_page.h"
-#include "host/shell/render_device.h"
-#include "host/shell/widevine.h"
+#include "host/shell/compositing.h"
+#include "host/platform/widevine.h"
 #include "host/shell/ui_files/embedded_ui.h"
 
 namespace fenwa {
 namespace {
 
-// The work area (the screen less the desktop's panels) of the screen `widget`
-// is on, in logical pixels; unbounded where there is no screen.
-QSize work_area(const QWidget& widget) {
-  const QScreen* screen = widget.screen() ? widget.screen() : QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-}
-
-// A top-level window holding one web view; tells its handlers of its events.
+// A top-level window holding one web view; tells the shell of its events.
 // Its page is visible only while the window can be seen: the view hides the
 // page with the widget and while the window is minimised, but a window the
 // desktop unmaps (on another workspace, say) keeps a shown widget, so the page
 // would go on drawing and timing for nobody. The window's exposure tells.
 class ShellWindow : public QWidget {
  public:
-  std::vector<std::function<void(WindowEvent)>> handlers;
   QWebEnginePage* page = nullptr;
-
-  void notify(WindowEvent event) {
-    for (auto& handler : handlers) handler(event);
-  }
+  std::function<void()> on_geometry, on_state, on_close, on_closed;
 
  protected:
   void showEvent(QShowEvent* event) override {
@@ -59,22 +49,23 @@ class ShellWindow : public QWidget {
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
-    notify(WindowEvent::Resized);
+    if (on_geometry) on_geometry();
   }
   void moveEvent(QMoveEvent* event) override {
     QWidget::moveEvent(event);
-    notify(WindowEvent::Moved);
+    if (on_geometry) on_geometry();
   }
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
       follow_exposure();
-      notify(WindowEvent::Resized);
+      if (on_state) on_state();
     }
   }
   void closeEvent(QCloseEvent* event) override {
-    notify(WindowEvent::CloseRequested);
+    if (on_close) on_close();
     event->accept();
+    if (on_closed) on_closed();  // a closed window is gone, as on the other toolkits
   }
 
  private:
@@ -93,7 +84,7 @@ char* application_argv[] = {application_name, nullptr};
 
 }  // namespace
 
-struct QtShell::Window {
+struct QtShell::QtWindowEntry : WindowBase::Window {
   std::unique_ptr<ShellWindow> widget;
   WebPage* page = nullptr;
   QWebEngineView* view = nullptr;
@@ -102,10 +93,13 @@ struct QtShell::Window {
 };
 
 QtShell::QtShell(ShellOptions options, CallRouter router, PlaybackOffer playback)
-    : options_(std::move(options)), router_(std::move(router)), playback_(std::move(playback)) {
+    : WindowBase(std::move(router)),
+      options_(std::move(options)),
+      playback_(std::move(playback)),
+      bridge_token_(new_script_nonce()) {
   const std::string nonce = new_script_nonce();
-  scheme_ = std::make_unique<AppSchemeHandler>(
-      embedded_ui(), content_security_policy(kAppOrigin, nonce, options_.settings), nonce);
+  scheme_content_ = {embedded_ui(), content_security_policy(kAppOrigin, nonce, options_.settings), nonce, false};
+  scheme_ = std::make_unique<AppSchemeHandler>(scheme_content_);
   profile_ = new QWebEngineProfile("fenwa", qApp);
   const QString data = QString::fromStdString((options_.data_dir / "webengine").string());
   profile_->setPersistentStoragePath(data);
@@ -119,19 +113,23 @@ QtShell::QtShell(ShellOptions options, CallRouter router, PlaybackOffer playback
                       page_settings(options_.settings, playback_, composite_with_gpu(options_.settings.gpu_compositing)));
 }
 
-QtShell::~QtShell() { windows_.clear(); }
+QtShell::~QtShell() { windows().clear(); }
 
-void QtShell::create_window(const WindowConfig& config) {
-  auto entry = std::make_unique<Window>();
+std::unique_ptr<WindowBase::Window> QtShell::create_window_impl(const WindowConfig& config, WindowSize size,
+                                                                std::optional<WindowSize> minimum) {
+  auto entry = std::make_unique<QtWindowEntry>();
+  QtWindowEntry* self = entry.get();
   entry->widget = std::make_unique<ShellWindow>();
   ShellWindow& widget = *entry->widget;
   widget.setWindowTitle(QString::fromStdString(config.title));
   if (!config.decorations) widget.setWindowFlag(Qt::FramelessWindowHint);
-  const QSize area = work_area(widget);
-  const WindowSize screen{area.width(), area.height()};
-  const WindowSize size = opening_size(config, screen);
+  if (config.always_on_top) widget.setWindowFlag(Qt::WindowStaysOnTopHint);
   widget.resize(size.width, size.height);
-  if (const auto minimum = minimum_within(config, screen)) widget.setMinimumSize(minimum->width, minimum->height);
+  if (minimum) widget.setMinimumSize(minimum->width, minimum->height);
+  widget.on_geometry = [this, self] { geometry_changed(*self); };
+  widget.on_state = [this, self] { state_changed(*self); };
+  widget.on_close = [this, self] { close_requested(*self); };
+  widget.on_closed = [this, self] { destroyed(*self); };
 
   entry->page = new WebPage(profile_, kAppOrigin, &widget);
   entry->view = new QWebEngineView(&widget);
@@ -145,13 +143,13 @@ void QtShell::create_window(const WindowConfig& config) {
   entry->bridge = std::make_unique<Bridge>(
       entry->page, BridgeOptions{kAppOrigin, bridge_token_,
                                  [this, label = config.label](const std::string& name, const JsonNode& args, Reply reply) {
-                                   router_(label, name, args, std::move(reply));
+                                   route(label, name, args, std::move(reply));
                                  },
                                  [this](std::function<void()> task) { post_to_main(std::move(task)); }});
 
   entry->view->setUrl(QUrl(QString::fromStdString(std::string(kAppOrigin) + config.entry_page)));
   if (config.visible) widget.show();
-  windows_[config.label] = std::move(entry);
+  return entry;
 }
 
 void QtShell::run() {
@@ -159,132 +157,91 @@ void QtShell::run() {
   std::exit(0);
 }
 
-QtShell::Window* QtShell::find(const std::string& label) const {
-  auto found = windows_.find(label);
-  return found == windows_.end() ? nullptr : found->second.get();
+void QtShell::deliver_impl(Window& window, const std::string& event, const nlohmann::json& payload) {
+  as<QtWindowEntry>(window).bridge->deliver(event, payload);
 }
 
-void QtShell::emit(const std::string& event, const nlohmann::json& payload) {
-  post_to_main([this, event, payload] {
-    for (auto& [label, window] : windows_) window->bridge->deliver(event, payload);
-  });
-}
-
-void QtShell::post_to_main(std::function<void()> task) {
+void QtShell::post_impl(std::function<void()> task) {
   QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
 }
 
-bool QtShell::has_window(const std::string& label) const { return find(label) != nullptr; }
+WindowSize QtShell::work_area_impl(const Window* window) const {
+  const QScreen* screen = window ? as<QtWindowEntry>(*window).widget->screen() : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+  const QSize area = screen->availableGeometry().size();
+  return {area.width(), area.height()};
+}
 
-void QtShell::toggle_devtools(const std::string& caller) {
-  Window* window = find(caller);
-  if (!window) throw CommandError("current webview is not a WebviewWindow");
-  if (window->devtools && window->devtools->isVisible()) {
-    window->devtools->close();
+double QtShell::scale_impl(const Window& window) const { return as<QtWindowEntry>(window).widget->devicePixelRatioF(); }
+
+WindowSize QtShell::size_impl(const Window& window) const {
+  const QSize size = as<QtWindowEntry>(window).widget->size();
+  return {size.width(), size.height()};
+}
+
+WindowPosition QtShell::position_impl(const Window& window) const {
+  const QPoint at = as<QtWindowEntry>(window).widget->pos();
+  return {at.x(), at.y()};
+}
+
+void QtShell::set_size_impl(Window& window, WindowSize size) {
+  as<QtWindowEntry>(window).widget->resize(size.width, size.height);
+}
+
+void QtShell::set_position_impl(Window& window, WindowPosition position) {
+  as<QtWindowEntry>(window).widget->move(position.x, position.y);
+}
+
+std::optional<bool> QtShell::is_minimized_impl(const Window& window) const {
+  return as<QtWindowEntry>(window).widget->isMinimized();
+}
+
+bool QtShell::is_maximized_impl(const Window& window) const { return as<QtWindowEntry>(window).widget->isMaximized(); }
+
+void QtShell::toggle_devtools_impl(Window& window) {
+  auto& entry = as<QtWindowEntry>(window);
+  if (entry.devtools && entry.devtools->isVisible()) {
+    entry.devtools->close();
     return;
   }
-  if (!window->devtools) {
-    window->devtools = std::make_unique<QWebEngineView>();
-    window->devtools->resize(1000, 700);
-    window->page->setDevToolsPage(window->devtools->page());
+  if (!entry.devtools) {
+    entry.devtools = std::make_unique<QWebEngineView>();
+    entry.devtools->resize(1000, 700);
+    entry.page->setDevToolsPage(entry.devtools->page());
   }
-  window->devtools->show();
+  entry.devtools->show();
 }
 
-std::optional<bool> QtShell::is_minimized(const std::string& label) const {
-  Window* window = find(label);
-  if (!window) return std::nullopt;
-  return window->widget->isMinimized();
+void QtShell::show_impl(Window& window) {
+  ShellWindow& widget = *as<QtWindowEntry>(window).widget;
+  widget.showNormal();
+  widget.raise();
+  widget.activateWindow();
 }
 
-std::optional<bool> QtShell::is_maximized(const std::string& label) const {
-  Window* window = find(label);
-  if (!window) return std::nullopt;
-  return window->widget->isMaximized();
-}
+void QtShell::hide_impl(Window& window) { as<QtWindowEntry>(window).widget->hide(); }
 
-std::optional<WindowSize> QtShell::inner_size(const std::string& label) const {
-  Window* window = find(label);
-  if (!window) return std::nullopt;
-  const qreal scale = window->widget->devicePixelRatioF();
-  const QSize size = window->widget->size();
-  return WindowSize{qRound(size.width() * scale), qRound(size.height() * scale)};
-}
+void QtShell::minimize_impl(Window& window) { as<QtWindowEntry>(window).widget->showMinimized(); }
 
-std::optional<WindowPosition> QtShell::outer_position(const std::string& label) const {
-  Window* window = find(label);
-  if (!window) return std::nullopt;
-  const qreal scale = window->widget->devicePixelRatioF();
-  const QPoint at = window->widget->pos();
-  return WindowPosition{qRound(at.x() * scale), qRound(at.y() * scale)};
-}
-
-bool QtShell::set_size(const std::string& label, WindowSize size) {
-  Window* window = find(label);
-  if (!window) return false;
-  const qreal scale = window->widget->devicePixelRatioF();
-  const QSize area = work_area(*window->widget);
-  const WindowSize fitted = within({qRound(size.width / scale), qRound(size.height / scale)}, {area.width(), area.height()});
-  window->widget->resize(fitted.width, fitted.height);
-  return true;
-}
-
-bool QtShell::set_position(const std::string& label, WindowPosition position) {
-  Window* window = find(label);
-  if (!window) return false;
-  const qreal scale = window->widget->devicePixelRatioF();
-  window->widget->move(qRound(position.x / scale), qRound(position.y / scale));
-  return true;
-}
-
-bool QtShell::show(const std::string& label) {
-  Window* window = find(label);
-  if (!window) return false;
-  window->widget->showNormal();
-  window->widget->raise();
-  window->widget->activateWindow();
-  return true;
-}
-
-bool QtShell::minimize(const std::string& label) {
-  Window* window = find(label);
-  if (!window) return false;
-  window->widget->showMinimized();
-  return true;
-}
-
-bool QtShell::toggle_maximize(const std::string& label) {
-  Window* window = find(label);
-  if (!window) return false;
-  if (window->widget->isMaximized()) {
-    window->widget->showNormal();
+void QtShell::toggle_maximize_impl(Window& window) {
+  ShellWindow& widget = *as<QtWindowEntry>(window).widget;
+  if (widget.isMaximized()) {
+    widget.showNormal();
   } else {
-    window->widget->showMaximized();
+    widget.showMaximized();
   }
-  return true;
 }
 
-bool QtShell::close(const std::string& label) {
-  Window* window = find(label);
-  if (!window) return false;
-  window->widget->close();
-  return true;
+void QtShell::close_impl(Window& window) { as<QtWindowEntry>(window).widget->close(); }
+
+bool QtShell::start_drag_impl(Window& window) {
+  QWindow* handle = as<QtWindowEntry>(window).widget->windowHandle();
+  return handle && handle->startSystemMove();
 }
 
-bool QtShell::start_drag(const std::string& label) {
-  Window* window = find(label);
-  if (!window || !window->widget->windowHandle()) return false;
-  window->widget->windowHandle()->startSystemMove();
-  return true;
-}
-
-void QtShell::on_window_event(const std::string& label, std::function<void(WindowEvent)> handler) {
-  if (Window* window = find(label)) window->widget->handlers.push_back(std::move(handler));
-}
-
-void QtShell::message(const std::string& text) {
-  Window* main = find("main");
-  show_message(main ? main->widget.get() : nullptr, QString::fromStdString(text));
+void QtShell::message_impl(Window* parent, const std::string& text) {
+  show_message(parent ? as<QtWindowEntry>(*parent).widget.get() : nullptr, QString::fromStdString(text));
 }
 
 std::unique_ptr<PlatformShell> make_platform_shell(ShellOptions options, CallRouter router) {

@@ -1,64 +1,58 @@
 #pragma once
-// The Qt 6 WebEngine (Chromium) backend of the platform seam: the windows
-// with their web views, the app's own origin serving the embedded UI, the
-// command bridge, events, dialogs, developer tools and the main-thread queue.
+// The Qt 6 WebEngine (Chromium) window backend: the toolkit's side of the
+// window base (window_base.h), the app scheme's transport, the page bridge
+// and the main-thread queue.
 #include <QApplication>
 #include <QWebEngineProfile>
-#include <QWebEngineView>
 
-#include <map>
 #include <memory>
-#include <vector>
 
-#include "host/shell/platform_shell.h"
-#include "host/shell/qt/app_scheme.h"
-#include "host/shell/qt/bridge.h"
-#include "host/shell/content_policy.h"
 #include "host/shell/page_settings.h"
-#include "host/shell/window_config.h"
+#include "host/shell/qt/app_scheme.h"
+#include "host/shell/window_base.h"
 
 namespace fenwa {
 
-class QtShell : public PlatformShell {
+class QtShell : public WindowBase {
  public:
   // The QApplication must exist (make_platform_shell makes it). `playback`:
   // the Widevine module found and whether the engine was given it.
   QtShell(ShellOptions options, CallRouter router, PlaybackOffer playback);
   ~QtShell() override;
 
-  void create_window(const WindowConfig& config) override;
   [[noreturn]] void run() override;
 
-  void emit(const std::string& event, const nlohmann::json& payload) override;
-  void post_to_main(std::function<void()> task) override;
-  bool has_window(const std::string& label) const override;
-  void toggle_devtools(const std::string& caller) override;
-  std::optional<bool> is_minimized(const std::string& label) const override;
-  std::optional<bool> is_maximized(const std::string& label) const override;
-  std::optional<WindowSize> inner_size(const std::string& label) const override;
-  std::optional<WindowPosition> outer_position(const std::string& label) const override;
-  bool set_size(const std::string& label, WindowSize size) override;
-  bool set_position(const std::string& label, WindowPosition position) override;
-  bool show(const std::string& label) override;
-  bool minimize(const std::string& label) override;
-  bool toggle_maximize(const std::string& label) override;
-  bool close(const std::string& label) override;
-  bool start_drag(const std::string& label) override;
-  void on_window_event(const std::string& label, std::function<void(WindowEvent)> handler) override;
-  void message(const std::string& text) override;
+  struct QtWindowEntry;
 
-  struct Window;
+ protected:
+  std::unique_ptr<Window> create_window_impl(const WindowConfig& config, WindowSize size,
+                                             std::optional<WindowSize> minimum) override;
+  void deliver_impl(Window& window, const std::string& event, const nlohmann::json& payload) override;
+  void post_impl(std::function<void()> task) override;
+  WindowSize work_area_impl(const Window* window) const override;
+  double scale_impl(const Window& window) const override;
+  WindowSize size_impl(const Window& window) const override;
+  WindowPosition position_impl(const Window& window) const override;
+  void set_size_impl(Window& window, WindowSize size) override;
+  void set_position_impl(Window& window, WindowPosition position) override;
+  std::optional<bool> is_minimized_impl(const Window& window) const override;
+  bool is_maximized_impl(const Window& window) const override;
+  void toggle_devtools_impl(Window& window) override;
+  void show_impl(Window& window) override;
+  void hide_impl(Window& window) override;
+  void minimize_impl(Window& window) override;
+  void toggle_maximize_impl(Window& window) override;
+  void close_impl(Window& window) override;
+  bool start_drag_impl(Window& window) override;
+  void message_impl(Window* parent, const std::string& text) override;
 
  private:
-  Window* find(const std::string& label) const;
-
   ShellOptions options_;
-  CallRouter router_;
   PlaybackOffer playback_;
-  std::string bridge_token_ = new_script_nonce();  // known only to the page script
+  std::string bridge_token_;  // known only to the page script
+  AppSchemeContent scheme_content_;
   QWebEngineProfile* profile_ = nullptr;
   std::unique_ptr<AppSchemeHandler> scheme_;
-  std::map<std::string, std::unique_ptr<Window>> windows_;
 };
 
 }  // namespace fenwa

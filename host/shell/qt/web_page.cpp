@@ -4,24 +4,20 @@
 #include <QWebEngineNewWindowRequest>
 
 #include "host/app_info.h"
-#include "host/shell/url_opener.h"
+#include "host/platform/url_opener.h"
+#include "host/shell/navigation_policy.h"
 
 namespace fenwa {
 namespace {
 
-QString origin_of(const QUrl& url) { return url.scheme() + "://" + url.authority(); }
-
-void open_outside(const QUrl& url) {
-  const std::string text = url.toString(QUrl::FullyEncoded).toStdString();
-  if (is_openable_url(text)) open_with_default_handler(text);
+// Whether the web view loads `url`; hands it to the system's handler where the policy says so.
+bool follow(const NavigationRequest& request, const std::string& origin) {
+  const NavigationDecision decision = decide_navigation(request, origin);
+  if (decision.open_outside) open_with_default_handler(request.url);
+  return decision.load;
 }
 
-// Schemes a subframe may load.
-bool loadable_scheme(const QUrl& url) {
-  const QString scheme = url.scheme();
-  return scheme == "app" || scheme == "http" || scheme == "https" || scheme == "about" || scheme == "blob" ||
-         scheme == "data";
-}
+std::string text_of(const QUrl& url) { return url.toString(QUrl::FullyEncoded).toStdString(); }
 
 QMessageBox* message_box(QWidget* parent, QMessageBox::StandardButtons buttons, const QString& text) {
   auto* box = new QMessageBox(QMessageBox::Information, app_info::kName, text, buttons, parent);
@@ -31,19 +27,18 @@ QMessageBox* message_box(QWidget* parent, QMessageBox::StandardButtons buttons, 
 
 }  // namespace
 
-WebPage::WebPage(QWebEngineProfile* profile, QString origin, QWidget* dialog_parent)
+WebPage::WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog_parent)
     : QWebEnginePage(profile), origin_(std::move(origin)), dialog_parent_(dialog_parent) {
-  // A new window is never opened here: a user's click goes to the system's handler.
-  connect(this, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest& request) {
-    if (request.isUserInitiated()) open_outside(request.requestedUrl());
+  // Not accepting the request opens no window.
+  connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+    follow({text_of(request.requestedUrl()), NavigationTarget::NewWindow, request.isUserInitiated()}, origin_);
   });
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
-  if (!is_main_frame) return loadable_scheme(url);
-  if (origin_of(url) == origin_) return true;
-  if (type == NavigationTypeLinkClicked) open_outside(url);
-  return false;  // the top frame stays on the app's origin
+  return follow({text_of(url), is_main_frame ? NavigationTarget::TopFrame : NavigationTarget::Frame,
+                 type == NavigationTypeLinkClicked},
+                origin_);
 }
 
 void WebPage::javaScriptAlert(const QUrl&, const QString& text) { show_message(dialog_parent_, text); }

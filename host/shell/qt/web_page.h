@@ -1,14 +1,16 @@
 #pragma once
-// The main web view's page: its top frame never leaves the app's origin,
-// links meant for another place or a new window go to the system's default
-// handler, and the page's alert and confirm show native boxes.
+// A web view's page: it goes where the navigation policy
+// (host/shell/navigation_policy.h) lets it, and its alert and confirm show
+// native boxes.
 #include <QWebEnginePage>
+
+#include <string>
 
 namespace fenwa {
 
 class WebPage : public QWebEnginePage {
  public:
-  WebPage(QWebEngineProfile* profile, QString origin, QWidget* dialog_parent);
+  WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog_parent);
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
@@ -16,7 +18,7 @@ class WebPage : public QWebEnginePage {
   bool javaScriptConfirm(const QUrl& origin, const QString& text) override;
 
  private:
-  QString origin_;
+  std::string origin_;
   QWidget* dialog_parent_;
 };
 

@@ -8,7 +8,7 @@
 #include "host/json.h"
 #include "host/shell/bridge_message.h"
 #include "host/shell/content_policy.h"
-#include "host/shell/win/wide_text_win.h"
+#include "host/platform/win/wide_text_win.h"
 
 namespace fenwa::webview2 {
 namespace {

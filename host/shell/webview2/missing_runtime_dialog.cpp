@@ -3,8 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "host/shell/url_opener.h"
-#include "host/shell/win/wide_text_win.h"
+#include "host/platform/url_opener.h"
+#include "host/platform/win/wide_text_win.h"
 
 namespace fenwa::webview2 {
 namespace {

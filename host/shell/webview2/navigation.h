@@ -1,8 +1,8 @@
 #pragma once
-// The web view's navigation and new-window policy: the top frame stays on the
-// app's origin; a page that asks to go elsewhere, or to open a new window,
-// stays as it is, and an http, https, mailto or tel address the user asked
-// for opens in the system's default handler instead.
+// The navigation policy (host/shell/navigation_policy.h) on WebView2's
+// navigation events: a navigation the policy does not load is cancelled, a
+// new window never opens, and an address the policy sends outside goes to
+// `open` (the system's default handler).
 #include <windows.h>
 
 #include <WebView2.h>
@@ -10,20 +10,15 @@
 #include <functional>
 #include <string>
 
+#include "host/shell/navigation_policy.h"
+
 namespace fenwa::webview2 {
 
-enum class NavigationDecision { allow, refuse, open_outside };
-
-// What happens to a top-frame navigation, or (`new_window`) to a request for a
-// new window, to `uri`, asked for by the user or not.
-NavigationDecision decide_navigation(const std::string& uri, const std::string& origin, bool new_window,
-                                     bool user_initiated);
-
-// Opens an address with the system's default handler.
 using OpenOutside = std::function<void(const std::string& url)>;
 
-void on_navigation_starting(ICoreWebView2NavigationStartingEventArgs& args, const std::string& origin,
-                            const OpenOutside& open);
+// NavigationStarting (`target` TopFrame) and FrameNavigationStarting (Frame).
+void on_navigation_starting(ICoreWebView2NavigationStartingEventArgs& args, NavigationTarget target,
+                            const std::string& origin, const OpenOutside& open);
 void on_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs& args, const std::string& origin,
                              const OpenOutside& open);
 

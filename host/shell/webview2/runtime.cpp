@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "host/shell/webview2/missing_runtime_dialog.h"
-#include "host/shell/win/wide_text_win.h"
+#include "host/platform/win/wide_text_win.h"
 
 namespace fenwa::webview2 {
 namespace {

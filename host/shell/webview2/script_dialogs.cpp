@@ -1,6 +1,6 @@
 #include "host/shell/webview2/script_dialogs.h"
 
-#include "host/shell/win/wide_text_win.h"
+#include "host/platform/win/wide_text_win.h"
 
 namespace fenwa::webview2 {
 

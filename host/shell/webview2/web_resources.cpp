@@ -2,54 +2,60 @@
 
 #include <shlwapi.h>
 
-#include "host/shell/content_policy.h"
-#include "host/shell/win/wide_text_win.h"
+#include <string>
+
+#include "host/platform/win/wide_text_win.h"
 
 namespace fenwa::webview2 {
 namespace {
 
-// The path of an address of the app's origin, without query and fragment; empty for another origin.
-std::string path_of(const std::string& uri) {
-  const std::string origin = kAppOrigin;
-  if (uri.compare(0, origin.size(), origin) != 0) return {};
-  std::string rest = uri.substr(origin.size());
-  if (rest.empty()) return "/";
-  if (rest.front() != '/') return {};  // "https://fenwa.localhost.example/..."
-  return rest.substr(0, rest.find_first_of("?#"));
+std::string take(LPWSTR text) {
+  std::string value = text ? win::to_utf8(text) : std::string();
+  CoTaskMemFree(text);
+  return value;
+}
+
+// The request as the app scheme reads it: the path of an address of the
+// app's origin (without query and fragment), the host "localhost"; any
+// other address gets a host the scheme refuses.
+AppSchemeRequest scheme_request_of(const std::string& uri, const std::string& method, std::string& path) {
+  const std::string origin = kWebViewOrigin;
+  const bool own = uri.compare(0, origin.size(), origin) == 0 && (uri.size() == origin.size() || uri[origin.size()] == '/');
+  path.clear();
+  if (own) {
+    const std::size_t end = uri.find_first_of("?#", origin.size());
+    path.assign(uri, origin.size(), end == std::string::npos ? std::string::npos : end - origin.size());
+  }
+  if (path.empty()) path.assign(1, '/');
+  return {method, own ? "localhost" : "elsewhere", path};
 }
 
 }  // namespace
 
-WebResource app_resource(const std::string& uri, const AppContent& content) {
-  const std::string path = path_of(uri);
-  std::optional<ServedFile> file = path.empty() ? std::nullopt : content.find(path);
-  if (!file) return {404, "Not Found", "Content-Type: text/plain; charset=utf-8", "Not Found"};
-  WebResource resource{200, "OK", "Content-Type: " + file->mime + "\r\nCache-Control: no-cache", std::move(file->body)};
-  if (path == "/" || path == kEntryPage) {
-    resource.headers += "\r\nContent-Security-Policy: " + content.content_security_policy;
-    resource.body = with_script_nonce(resource.body, content.script_nonce);
-  }
-  return resource;
-}
-
 void on_web_resource_requested(ICoreWebView2WebResourceRequestedEventArgs& args, ICoreWebView2Environment& environment,
-                               const AppContent& content) {
+                               const AppSchemeContent& content) {
   ICoreWebView2WebResourceRequest* request = nullptr;
   if (FAILED(args.get_Request(&request)) || !request) return;
-  LPWSTR raw = nullptr;
-  const HRESULT read = request->get_Uri(&raw);
+  LPWSTR raw_uri = nullptr;
+  LPWSTR raw_method = nullptr;
+  const bool read = SUCCEEDED(request->get_Uri(&raw_uri)) && SUCCEEDED(request->get_Method(&raw_method));
   request->Release();
-  if (FAILED(read)) return;
-  const std::string uri = raw ? win::to_utf8(raw) : std::string();
-  CoTaskMemFree(raw);
+  const std::string uri = take(raw_uri);
+  const std::string method = take(raw_method);
+  if (!read) return;
 
-  const WebResource resource = app_resource(uri, content);
-  IStream* body = SHCreateMemStream(reinterpret_cast<const BYTE*>(resource.body.data()),
-                                    static_cast<UINT>(resource.body.size()));
+  std::string path;
+  const AppSchemeAnswer answer = answer_app_request(content, scheme_request_of(uri, method, path));
+  std::string headers = "Content-Type: ";
+  headers.append(answer.content_type);
+  for (const auto& [name, value] : answer.headers) headers.append("\r\n").append(name).append(": ").append(value);
+  IStream* body =
+      SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()), static_cast<UINT>(answer.body.size()));
   if (!body) return;
   ICoreWebView2WebResourceResponse* response = nullptr;
-  if (SUCCEEDED(environment.CreateWebResourceResponse(body, resource.status, win::to_wide(resource.reason).c_str(),
-                                                      win::to_wide(resource.headers).c_str(), &response)) &&
+  const std::wstring reason = answer.status == 200 ? L"OK" : answer.status == 404 ? L"Not Found" : L"Forbidden";
+  if (SUCCEEDED(environment.CreateWebResourceResponse(body, answer.status, reason.c_str(),
+                                                      win::to_wide(headers).c_str(), &response)) &&
       response) {
     args.put_Response(response);
     response->Release();

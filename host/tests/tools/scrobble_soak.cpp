@@ -16,7 +16,7 @@
 #include "host/db/scrobble_outbox.h"
 #include "host/runtime.h"
 #include "host/scrobble/scrobbler.h"
-#include "host/shell/paths.h"
+#include "host/platform/paths.h"
 
 namespace {
 

@@ -154,12 +154,16 @@ struct FakeScriptDialog final
 
 struct FakeRequest final : Fake<ICoreWebView2WebResourceRequest, &IID_ICoreWebView2WebResourceRequest> {
   std::wstring uri;
+  std::wstring method = L"GET";
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override {
     *value = co_string(uri);
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* value) override {
+    *value = co_string(method);
+    return S_OK;
+  }
   FENWA_NOT_USED(put_Uri(LPCWSTR))
-  FENWA_NOT_USED(get_Method(LPWSTR*))
   FENWA_NOT_USED(put_Method(LPCWSTR))
   FENWA_NOT_USED(get_Content(IStream**))
   FENWA_NOT_USED(put_Content(IStream*))

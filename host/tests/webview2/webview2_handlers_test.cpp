@@ -21,6 +21,7 @@ using testing::FakeResourceRequested;
 using testing::FakeScriptDialog;
 using testing::FakeWebMessage;
 
+constexpr const char* kOrigin = kWebViewOrigin;
 constexpr const wchar_t* kPage = L"https://fenwa.localhost/index.html";
 const std::wstring kCall = LR"({"token":"t0k3n","name":"db_get_history","args":{}})";
 
@@ -33,7 +34,7 @@ struct BridgeRun {
 BridgeRun send(const std::wstring& source, const std::optional<std::wstring>& text) {
   BridgeRun run;
   Bridge bridge(
-      kAppOrigin, "t0k3n",
+      kOrigin, "t0k3n",
       [&run](const std::string& name, const JsonNode&, Reply reply) {
         run.dispatched.push_back(name);
         reply(run.answer);
@@ -77,7 +78,7 @@ TEST(WebView2Bridge, TakesOnlyCallsOfTheAppsPageWithTheToken) {
 TEST(WebView2Bridge, AFailedCallAnswersItsErrorAndEventsAreWebMessages) {
   BridgeRun run;
   Bridge bridge(
-      kAppOrigin, "t0k3n", [](const std::string&, const JsonNode&, Reply reply) { reply(Answer::failure("没有 \"x\"")); },
+      kOrigin, "t0k3n", [](const std::string&, const JsonNode&, Reply reply) { reply(Answer::failure("没有 \"x\"")); },
       [](std::function<void()> task) { task(); });
   FakeWebMessage message;
   message.source = kPage;
@@ -98,7 +99,7 @@ TEST(WebView2Navigation, TheTopFrameStaysOnTheAppsOriginAndUserLinksOpenOutside)
   const Case cases[] = {
       {L"https://fenwa.localhost/index.html", TRUE, FALSE, false},
       {L"https://fenwa.localhost/", FALSE, FALSE, false},
-      {L"about:blank", FALSE, FALSE, false},
+      {L"about:blank", FALSE, TRUE, false},
       {L"https://music.example.com/album/1", TRUE, TRUE, true},
       {L"mailto:someone@example.com", TRUE, TRUE, true},
       {L"https://music.example.com/album/1", FALSE, TRUE, false},  // a script's redirect opens nothing
@@ -111,7 +112,8 @@ TEST(WebView2Navigation, TheTopFrameStaysOnTheAppsOriginAndUserLinksOpenOutside)
     args.uri = c.uri;
     args.user_initiated = c.user;
     std::vector<std::string> opened;
-    on_navigation_starting(args, kAppOrigin, [&opened](const std::string& url) { opened.push_back(url); });
+    on_navigation_starting(args, NavigationTarget::TopFrame, kOrigin,
+                           [&opened](const std::string& url) { opened.push_back(url); });
     EXPECT_EQ(args.cancel, c.cancelled) << c.uri;
     EXPECT_EQ(opened.size(), c.opened ? 1u : 0u) << c.uri;
   }
@@ -135,7 +137,7 @@ TEST(WebView2Navigation, ANewWindowIsNeverOpenedInTheApp) {
     args.uri = c.uri;
     args.user_initiated = c.user;
     std::vector<std::string> opened;
-    on_new_window_requested(args, kAppOrigin, [&opened](const std::string& url) { opened.push_back(url); });
+    on_new_window_requested(args, kOrigin, [&opened](const std::string& url) { opened.push_back(url); });
     EXPECT_TRUE(args.handled) << c.uri;
     EXPECT_EQ(opened.size(), c.opened ? 1u : 0u) << c.uri;
   }
@@ -182,39 +184,46 @@ TEST(WebView2ScriptDialogs, AlertReturnsAtOnceConfirmWaitsForTheAnswerPromptIsRe
   EXPECT_EQ(shown.size(), 3u);
 }
 
+// Two brotli streams (made with `brotli -q 11`) standing for the embedded UI.
+constexpr unsigned char kIndexHtml[] = {0xa1, 0x18, 0x01, 0xc0, 0x2f, 0xf5, 0x12, 0x96, 0x84, 0x08,
+                                        0x23, 0x4d, 0x7e, 0x41, 0x08, 0x2c, 0xc1, 0x1d, 0x03};
+constexpr unsigned char kScript[] = {0x21, 0x10, 0x00, 0x04, 0x72, 0x75, 0x6e, 0x28, 0x29, 0x03};
+constexpr EmbeddedFile kFiles[] = {
+    {"/index.html", "text/html; charset=utf-8", kIndexHtml, sizeof kIndexHtml, 36},  // <script src="/assets/a.js"></script>
+    {"/assets/a.js", "text/javascript; charset=utf-8", kScript, sizeof kScript, 5},  // run()
+};
+
 TEST(WebView2Resources, TheEntryPageCarriesThePolicyAndTheNonceOtherFilesNeither) {
-  const AppContent content{[](std::string_view path) -> std::optional<ServedFile> {
-                             if (path == "/index.html") {
-                               return ServedFile{"text/html; charset=utf-8", "<script src=\"/assets/a.js\"></script>"};
-                             }
-                             if (path == "/assets/a.js") return ServedFile{"text/javascript", "run()"};
-                             return std::nullopt;
-                           },
-                           "default-src 'self'", "n0nc3"};
+  const AppSchemeContent content{kFiles, "default-src 'self'", "n0nc3"};
   struct Case {
     const wchar_t* uri;
+    const wchar_t* method;
     int status;
     bool policy;
     const char* body_has;
   };
   const Case cases[] = {
-      {L"https://fenwa.localhost/index.html", 200, true, "nonce=\"n0nc3\""},
-      {L"https://fenwa.localhost/index.html?from=tray#top", 200, true, "nonce=\"n0nc3\""},
-      {L"https://fenwa.localhost/assets/a.js", 200, false, "run()"},
-      {L"https://fenwa.localhost/assets/missing.js", 404, false, "Not Found"},
-      {L"https://fenwa.localhost.evil.example/index.html", 404, false, "Not Found"},
+      {L"https://fenwa.localhost/index.html", L"GET", 200, true, "<script nonce=\"n0nc3\" src=\"/assets/a.js\">"},
+      {L"https://fenwa.localhost/", L"GET", 200, true, "nonce=\"n0nc3\""},
+      {L"https://fenwa.localhost/index.html?from=tray#top", L"GET", 200, true, "nonce=\"n0nc3\""},
+      {L"https://fenwa.localhost/assets/a.js", L"GET", 200, false, "run()"},
+      {L"https://fenwa.localhost/assets/missing.js", L"GET", 404, false, "Not Found"},
+      {L"https://fenwa.localhost/index.html", L"POST", 403, false, "Forbidden"},
+      {L"https://fenwa.localhost.evil.example/index.html", L"GET", 403, false, "Forbidden"},
   };
   for (const Case& c : cases) {
     FakeEnvironment environment;
     FakeResourceRequested args;
     args.request.uri = c.uri;
+    args.request.method = c.method;
     on_web_resource_requested(args, environment, content);
     ASSERT_EQ(args.response, &environment.response) << c.uri;
     EXPECT_EQ(environment.response.status, c.status) << c.uri;
     EXPECT_EQ(environment.response.headers.find(L"Content-Security-Policy: default-src 'self'") != std::wstring::npos,
               c.policy)
         << c.uri;
-    EXPECT_NE(environment.response.body.find(c.body_has), std::string::npos) << c.uri;
+    EXPECT_NE(environment.response.headers.find(L"Cache-Control: no-cache"), std::wstring::npos) << c.uri;
+    EXPECT_NE(environment.response.body.find(c.body_has), std::string::npos) << c.uri << " " << environment.response.body;
     EXPECT_EQ(args.request.references, 1) << "the request is released";
   }
 }

@@ -7,14 +7,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/shell/atomic_file.h"
-#include "host/shell/credential_protector.h"
-#include "host/shell/deep_link_handler.h"
-#include "host/shell/executable.h"
-#include "host/shell/paths.h"
-#include "host/shell/regular_file.h"
-#include "host/shell/sha256.h"
-#include "host/shell/win/wide_text_win.h"
+#include "host/platform/atomic_file.h"
+#include "host/platform/credential_protector.h"
+#include "host/platform/deep_link_handler.h"
+#include "host/platform/executable.h"
+#include "host/platform/paths.h"
+#include "host/platform/regular_file.h"
+#include "host/platform/sha256.h"
+#include "host/platform/win/wide_text_win.h"
 #include "host/tests/temp_profile.h"
 
 namespace fenwa {

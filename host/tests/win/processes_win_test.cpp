@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/desktop/instance.h"
-#include "host/shell/process_job.h"
+#include "host/platform/process_job.h"
 #include "host/tests/temp_profile.h"
 
 namespace fenwa {

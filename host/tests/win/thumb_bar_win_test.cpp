@@ -1,7 +1,7 @@
 // The thumbnail toolbar: the buttons and icons handed to the taskbar, and the
 // window procedure on a hidden window (ThumbBarWindow.*: needs a display, run
 // under Xvfb by the suite).
-#include "host/shell/win/thumb_bar_win.h"
+#include "host/desktop/thumb_bar_win.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/shell/win/wide_text_win.h"
+#include "host/platform/win/wide_text_win.h"
 
 namespace {
 

@@ -1,7 +1,0 @@
-#include "host/shell/command_line.h"
-
-namespace fenwa {
-
-std::vector<std::string> command_line_utf8(int argc, char** argv) { return {argv, argv + argc}; }
-
-}  // namespace fenwa

@@ -1,9 +1,0 @@
-#include "host/shell/memory.h"
-
-#include <malloc.h>
-
-namespace fenwa {
-
-void trim_memory() { malloc_trim(0); }
-
-}  // namespace fenwa

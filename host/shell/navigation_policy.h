@@ -1,0 +1,31 @@
+#pragma once
+// Where a web view may go. The top frame stays on the app's origin; a frame
+// inside it may load the app's, web, about:, blob: and data: addresses; no new
+// window opens in the app. A link the user clicks (primary button, without
+// Alt or Meta) that leaves the app, or asks for a new window, goes to the
+// system's default handler when its scheme may be opened there.
+#include <string>
+
+namespace fenwa {
+
+enum class NavigationTarget {
+  TopFrame,   // the page itself
+  Frame,      // a frame inside the page (or a load whose frame the engine does not tell yet)
+  NewWindow,  // target "_blank", window.open, a modifier-click
+};
+
+struct NavigationRequest {
+  std::string url;
+  NavigationTarget target = NavigationTarget::TopFrame;
+  bool user_click = false;  // a link the user clicked
+};
+
+struct NavigationDecision {
+  bool load = false;          // the web view goes on loading it
+  bool open_outside = false;  // hand the address to the system's default handler
+  bool operator==(const NavigationDecision&) const = default;
+};
+
+NavigationDecision decide_navigation(const NavigationRequest& request, const std::string& app_origin);
+
+}  // namespace fenwa
