@@ -385,9 +385,12 @@ void WebView2Shell::toggle_maximize_impl(Window& window) {
 void WebView2Shell::close_impl(Window& window) { PostMessageW(as<View>(window).hwnd, WM_CLOSE, 0, 0); }
 
 bool WebView2Shell::start_drag_impl(Window& window) {
+  // The press on the page's title bar becomes one on the caption: the system moves the window.
   const HWND hwnd = as<View>(window).hwnd;
+  POINT cursor{};
+  if (!GetCursorPos(&cursor)) return false;
   ReleaseCapture();
-  PostMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+  PostMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
   return true;
 }
 

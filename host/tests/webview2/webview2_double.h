@@ -62,11 +62,11 @@ struct FakeWebMessage final : Fake<ICoreWebView2WebMessageReceivedEventArgs, &II
   }
 };
 
-struct FakeNavigationStarting final
-    : Fake<ICoreWebView2NavigationStartingEventArgs, &IID_ICoreWebView2NavigationStartingEventArgs> {
+// The address and the user's part of a navigation event's arguments.
+template <typename Interface, const IID* Iid>
+struct FakeNavigationArgs : Fake<Interface, Iid> {
   std::wstring uri;
   BOOL user_initiated = FALSE;
-  BOOL cancel = FALSE;
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override {
     *value = co_string(uri);
     return S_OK;
@@ -75,6 +75,11 @@ struct FakeNavigationStarting final
     *value = user_initiated;
     return S_OK;
   }
+};
+
+struct FakeNavigationStarting final
+    : FakeNavigationArgs<ICoreWebView2NavigationStartingEventArgs, &IID_ICoreWebView2NavigationStartingEventArgs> {
+  BOOL cancel = FALSE;
   HRESULT STDMETHODCALLTYPE get_Cancel(BOOL* value) override {
     *value = cancel;
     return S_OK;
@@ -89,18 +94,8 @@ struct FakeNavigationStarting final
 };
 
 struct FakeNewWindowRequested final
-    : Fake<ICoreWebView2NewWindowRequestedEventArgs, &IID_ICoreWebView2NewWindowRequestedEventArgs> {
-  std::wstring uri;
-  BOOL user_initiated = FALSE;
+    : FakeNavigationArgs<ICoreWebView2NewWindowRequestedEventArgs, &IID_ICoreWebView2NewWindowRequestedEventArgs> {
   BOOL handled = FALSE;
-  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* value) override {
-    *value = co_string(uri);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
-    *value = user_initiated;
-    return S_OK;
-  }
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL value) override {
     handled = value;
     return S_OK;
