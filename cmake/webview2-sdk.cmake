@@ -38,7 +38,8 @@ elseif(FENWA_DOTNET)
     # dotnet's own home, caches and scratch files stay inside the build folder.
     file(MAKE_DIRECTORY ${restore}/home ${restore}/tmp)
     execute_process(
-      COMMAND ${CMAKE_COMMAND} -E env DOTNET_CLI_HOME=${restore}/home TMPDIR=${restore}/tmp
+      COMMAND ${CMAKE_COMMAND} -E env DOTNET_CLI_HOME=${restore}/home HOME=${restore}/home
+        XDG_DATA_HOME=${restore}/home/data XDG_CONFIG_HOME=${restore}/home/config TMPDIR=${restore}/tmp
         NUGET_HTTP_CACHE_PATH=${restore}/http-cache NUGET_PLUGINS_CACHE_PATH=${restore}/plugins-cache
         DOTNET_SKIP_FIRST_TIME_EXPERIENCE=1 DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1
         ${FENWA_DOTNET} restore ${restore}/project/webview2-sdk.csproj --packages ${restore}/packages
