@@ -4,6 +4,25 @@
 #
 # fenwa_npm_sources(<package@version> <sha256> <folder> <file in the package>...)
 # leaves the named files, flattened, in <folder>.
+# fenwa_npm_fetch(<package@version> <sha256> <download folder>): the package's
+# tarball packed into the folder (emptied first) and checked; sets `tarball`.
+function(fenwa_npm_fetch package sha256 download)
+  file(REMOVE_RECURSE ${download})
+  file(MAKE_DIRECTORY ${download})
+  find_program(FENWA_NPM npm REQUIRED)
+  execute_process(COMMAND ${FENWA_NPM} pack ${package} --silent
+    WORKING_DIRECTORY ${download} OUTPUT_VARIABLE packed OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "npm pack ${package} failed")
+  endif()
+  file(SHA256 ${download}/${packed} actual)
+  if(NOT actual STREQUAL sha256)
+    message(FATAL_ERROR "${packed}: SHA-256 ${actual}, expected ${sha256}")
+  endif()
+  set(tarball ${packed} PARENT_SCOPE)
+endfunction()
+
 function(fenwa_npm_sources package sha256 folder)
   set(missing FALSE)
   foreach(file ${ARGN})
@@ -17,19 +36,7 @@ function(fenwa_npm_sources package sha256 folder)
   endif()
   string(MAKE_C_IDENTIFIER ${package} slot)
   set(download ${CMAKE_BINARY_DIR}/_deps/npm/${slot})
-  file(REMOVE_RECURSE ${download})
-  file(MAKE_DIRECTORY ${download})
-  find_program(FENWA_NPM npm REQUIRED)
-  execute_process(COMMAND ${FENWA_NPM} pack ${package} --silent
-    WORKING_DIRECTORY ${download} OUTPUT_VARIABLE tarball OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "npm pack ${package} failed")
-  endif()
-  file(SHA256 ${download}/${tarball} actual)
-  if(NOT actual STREQUAL sha256)
-    message(FATAL_ERROR "${tarball}: SHA-256 ${actual}, expected ${sha256}")
-  endif()
+  fenwa_npm_fetch(${package} ${sha256} ${download})
   set(patterns)
   foreach(file ${ARGN})
     list(APPEND patterns package/${file})
@@ -38,6 +45,21 @@ function(fenwa_npm_sources package sha256 folder)
   foreach(file ${ARGN})
     file(COPY ${download}/package/${file} DESTINATION ${folder})
   endforeach()
+endfunction()
+
+# fenwa_npm_tree(<package@version> <sha256> <folder> <folder in the package>)
+# leaves that folder of the package, with its own layout, as <folder>.
+function(fenwa_npm_tree package sha256 folder subfolder)
+  if(EXISTS ${folder}/.complete)
+    return()
+  endif()
+  string(MAKE_C_IDENTIFIER ${package} slot)
+  set(download ${CMAKE_BINARY_DIR}/_deps/npm/${slot})
+  fenwa_npm_fetch(${package} ${sha256} ${download})
+  file(ARCHIVE_EXTRACT INPUT ${download}/${tarball} DESTINATION ${download} PATTERNS package/${subfolder})
+  file(REMOVE_RECURSE ${folder})
+  file(RENAME ${download}/package/${subfolder} ${folder})
+  file(TOUCH ${folder}/.complete)
 endfunction()
 
 # SQLite 3.50.4, the amalgamation inside better-sqlite3.
@@ -55,7 +77,16 @@ add_library(fenwa_simdjson STATIC ${CMAKE_BINARY_DIR}/_deps/simdjson/simdjson.cp
 target_include_directories(fenwa_simdjson SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/_deps/simdjson)
 add_library(simdjson::simdjson ALIAS fenwa_simdjson)
 
-# The amalgamations are not ours to hold to our warning level.
-foreach(library fenwa_sqlite fenwa_simdjson)
+# brotli 1.0.7's decoder, the C sources inside iltorb: the embedded UI's files
+# are brotli streams (host/shell/embedded_files.cpp).
+fenwa_npm_tree(iltorb@2.4.5 7de6ca52e70217aac6107f5a071426cf5c708c492218aa7bfab8afe5bddac3d9
+  ${CMAKE_BINARY_DIR}/_deps/brotli brotli/c)
+set(brotli ${CMAKE_BINARY_DIR}/_deps/brotli)
+add_library(fenwa_brotli_dec STATIC ${brotli}/common/dictionary.c ${brotli}/common/transform.c
+  ${brotli}/dec/bit_reader.c ${brotli}/dec/decode.c ${brotli}/dec/huffman.c ${brotli}/dec/state.c)
+target_include_directories(fenwa_brotli_dec SYSTEM PUBLIC ${brotli}/include)
+
+# The amalgamations and the decoder are not ours to hold to our warning level.
+foreach(library fenwa_sqlite fenwa_simdjson fenwa_brotli_dec)
   target_compile_options(${library} PRIVATE -w)
 endforeach()

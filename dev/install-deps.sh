@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libmicrohttpd-dev
   gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 googletest
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 googletest nsis
   xvfb xauth dbus dbus-x11 gnome-keyring webkit2gtk-driver chromium fonts-wqy-microhei ffmpeg
   librsvg2-bin desktop-file-utils appstream dpkg-dev
 )

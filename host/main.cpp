@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
 #ifdef FENWA_WITH_SHELL
   fenwa::run_windowed(arguments);
 #elif defined(_WIN32)
-  std::cerr << "this Windows build has no window backend yet; usage: fenwa --invoke NAME ['JSON-ARGS']\n";
+  std::cerr << "this Windows build has no window (no WebView2 SDK); usage: fenwa --invoke NAME ['JSON-ARGS']\n";
   return 2;
 #else
   std::cerr << "built without the window (FENWA_SHELL=OFF); usage: fenwa --invoke NAME ['JSON-ARGS']\n";

@@ -35,6 +35,10 @@ export const defaultOptions = Object.freeze({
   storefront: "us",
   /** The version the update feed offers. */
   updateVersion: "0.0.62",
+  /** A real Windows installer that the "win" feed serves as that version's full package; null: a stand-in text. */
+  windowsInstaller: null,
+  /** Whether the feed serves its packages damaged (one byte changed, the checksums unchanged). */
+  damagedPackages: false,
   /** ListenBrainz user tokens and the user each belongs to. */
   listenBrainzTokens: Object.freeze({ "fake-listenbrainz-token": "fenwa-listener" }),
   /** Last.fm API keys and the secret of each; the user who authorises their request tokens. */

@@ -6,6 +6,9 @@
 #                 for the window cases; stop ends both and removes what they made.
 #   run           COMMAND with the prefix, its server and a scratch home;
 #   run-display   the same on the fixture's Xvfb.
+#   run --needs FILE ... (either run): skips when the build has no FILE (the
+#                 WebView2 window, the installer: built where dotnet or
+#                 FENWA_WEBVIEW2_SDK, and makensis, were found).
 # Where Wine cannot run the build (not x86-64, no wine, no mingw-w64) the
 # suites answer "skip: REASON" with status 77 (CTest's skip).
 set -euo pipefail
@@ -73,6 +76,10 @@ case $action in
   run|run-display)
     if reason=$(cannot_run); then echo "skip: $reason"; exit 77; fi
     [[ -f $build/host/fenwa.exe ]] || { echo "no Windows build in $build"; exit 1; }
+    while [[ ${1:-} == --needs ]]; do
+      [[ -f $2 ]] || { echo "skip: $2 was not built (the Windows window and its installer need dotnet or FENWA_WEBVIEW2_SDK, and makensis)"; exit 77; }
+      shift 2
+    done
     mkdir -p "$HOME"
     if [[ $action == run-display ]]; then
       [[ -s $state/display ]] || { echo "no Xvfb: the wine fixture (wine.start) has not run"; exit 1; }

@@ -63,9 +63,15 @@ std::optional<std::string> check_manifest(const std::string& feed_base) {
     throw CommandError("更新清单缺少 Assets 字段");
   }
 
+  const auto newest = newest_full_package(manifest["Assets"]);
+  if (newest && is_newer_than_running(newest->version)) return newest->version;
+  return std::nullopt;
+}
+
+std::optional<FullPackage> newest_full_package(const Json& assets) {
   std::optional<Version> greatest;
-  std::string greatest_text;
-  for (const Json& asset : manifest["Assets"]) {
+  std::optional<FullPackage> newest;
+  for (const Json& asset : assets) {
     if (!asset.is_object()) continue;
     const auto version = asset.find("Version");
     const auto type = asset.find("Type");
@@ -76,11 +82,15 @@ std::optional<std::string> check_manifest(const std::string& feed_base) {
     if (!parsed) continue;
     if (!greatest || *parsed > *greatest) {  // on equal versions the first stays
       greatest = parsed;
-      greatest_text = text;
+      newest = FullPackage{&asset, text};
     }
   }
-  if (greatest && *greatest > running_version()) return greatest_text;
-  return std::nullopt;
+  return newest;
+}
+
+bool is_newer_than_running(const std::string& version) {
+  const auto parsed = Version::parse(version);
+  return parsed && *parsed > running_version();
 }
 
 std::optional<std::string> check_update_version(const std::string& feed_base, const ManagerFactory& create) {

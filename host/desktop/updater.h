@@ -9,6 +9,7 @@
 
 #include "host/app_state.h"
 #include "host/desktop/update_framework.h"
+#include "host/json.h"
 
 namespace fenwa::updater {
 
@@ -27,6 +28,19 @@ std::optional<std::string> check_update_version(const std::string& feed_base,
 // package's version text as the manifest writes it, when that is newer than
 // the running version. Blocks; throws CommandError.
 std::optional<std::string> check_manifest(const std::string& feed_base);
+
+// A feed's full package: its asset object (inside the manifest) and version text.
+struct FullPackage {
+  const Json* asset;
+  std::string version;
+};
+
+// The greatest full package of a manifest's "Assets": "Type" "Full" in any
+// ASCII case and a "Version" that parses; the first of equal versions.
+std::optional<FullPackage> newest_full_package(const Json& assets);
+
+// Whether the version text `version` is greater than the running version.
+bool is_newer_than_running(const std::string& version);
 
 // Downloads and applies an available update; on success the process ends
 // inside this call. Returns when there is nothing to apply. Blocks; throws
