@@ -1,5 +1,6 @@
 // What the window costs while music plays: the real app signed in against the
-// fake services, measured from /proc in six states. Prints CPU seconds per
+// fake services, whose songs last four minutes here (AAC, as the real service
+// serves them), measured from /proc in six states. Prints CPU seconds per
 // minute of wall time (the app and its web view helpers) and summed PSS, with
 // their ratios to the idle state of the same run and the CPU's ratio to the
 // floor of the same run (a bare window of the engine playing a tone,
@@ -15,15 +16,19 @@
 //   FENWA_BENCH_SETTLE_S  seconds to wait after entering a state (default 15)
 //   FENWA_BENCH_WINDOW_S  seconds measured per state (default 60)
 //   FENWA_BENCH_GROWTH_S  seconds of playing for the PSS growth (default 600)
+// Everything the run writes (the songs, the app's home, the engines' temporary
+// files) goes to a scratch folder under build/, removed at the end.
 //   FENWA_BENCH_PLAIN=0   skip the album view with blur, shadows and motion
 //                         switched off by an injected style (the floor of
 //                         everything but the drawing effects, printed with what
 //                         spends it beside a goal that is not met), and with
 //                         only the equaliser moving
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
-import { PREVIEW_SECONDS, startFakeServices } from "../../fake-services/server.mjs";
-import { playHarbourLights } from "../../../e2e/window.mjs";
+import { lengthenSongs, startFakeServices, useMediaFolder } from "../../fake-services/server.mjs";
+import { playAlbum } from "../../../e2e/window.mjs";
 import { backends } from "./backends.mjs";
 import { startFloor } from "./floor.mjs";
 import { connectX11 } from "../../../host/tests/window/x11.mjs";
@@ -47,6 +52,10 @@ const GROWTH_S = seconds("FENWA_BENCH_GROWTH_S", 600);
 const PLAIN = process.env.FENWA_BENCH_PLAIN !== "0";
 const SIZE = { width: 1280, height: 800 };
 const SAMPLE_MS = 5000;
+// Songs of real length, so that what each song costs weighs as it would.
+const SONG_SECONDS = 240;
+// The album played: its 120 songs outlast every state.
+const ALBUM = ["Hundred Rooms", "Room 1"];
 
 // The link signs in only with the state of a sign-in the app started: the store starts with one pending.
 const SIGN_IN_STATE = "0123456789abcdef0123456789abcdef";
@@ -66,6 +75,7 @@ const PLAIN_STILL = `[data-testid=equalizer] > *, [data-testid=queue-panel] svg 
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const threadName = (key) => key.slice(key.indexOf("/") + 1);
 
 /** The display server's own CPU (drawing the window lands there too); not part of the app's figures. */
 function displayServerSeconds() {
@@ -144,6 +154,7 @@ async function measure(hostPid, windowSeconds, page = null) {
     pss: median(samples.map((s) => s.mib)),
     first: samples[0].mib,
     last: samples.at(-1).mib,
+    peak: samples.reduce((most, sample) => (sample.mib > most.mib ? sample : most)),
     byName: samples.at(-1).byName,
     byThread,
     bySongChanges: splitBySongChanges(ticks, changes),
@@ -151,7 +162,7 @@ async function measure(hostPid, windowSeconds, page = null) {
   };
 }
 
-/** Whether the music still runs: playing now, or again within 5 s (the songs are short, so a sample may fall between two). */
+/** Whether the music still runs: playing now, or again within 5 s (a sample may fall between two songs). */
 async function stillPlaying(page) {
   for (let tries = 0; tries < 10; tries += 1) {
     if (await page.eval(`() => MusicKit.getInstance().isPlaying`)) return true;
@@ -184,8 +195,8 @@ function row(label, figures, idle, floor) {
   );
 }
 
-const byProcess = (figures) =>
-  Object.entries(figures.byName)
+const byProcess = (figures, byName = figures.byName) =>
+  Object.entries(byName)
     .sort((a, b) => b[1] - a[1])
     .map(([name, mib]) => `${name} ${mib.toFixed(0)}`)
     .join(", ");
@@ -198,19 +209,45 @@ const topThreads = (figures) =>
     .map(([name, perMinute]) => `${name} ${perMinute.toFixed(2)}`)
     .join(", ");
 
+/** The threads (by name, summed over processes) that spend the most beyond the floor's. */
+function beyondFloor(figures, floor) {
+  const sum = (byThread) => {
+    const sums = new Map();
+    for (const [key, perMinute] of byThread) sums.set(threadName(key), (sums.get(threadName(key)) ?? 0) + perMinute);
+    return sums;
+  };
+  const own = sum(floor.byThread);
+  return [...sum(figures.byThread)]
+    .map(([name, perMinute]) => [name, perMinute - (own.get(name) ?? 0)])
+    .filter(([, more]) => more >= 0.05)
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, 6)
+    .map(([name, more]) => `${name} +${more.toFixed(2)}`)
+    .join(", ");
+}
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+mkdirSync(path.join(root, "build"), { recursive: true });
+const scratch = mkdtempSync(path.join(root, "build", "bench-playing-"));
+// The harness, the floor and the engines put their temporary files where TMPDIR says.
+process.env.TMPDIR = scratch;
+useMediaFolder(path.join(scratch, "media"));
+lengthenSongs(SONG_SECONDS);
+
 const binary = path.resolve(process.env.FENWA_BINARY ?? backend.defaultBinary);
 backend.useEnvironment(binary);
-const floor = await measureFloor();
-const services = await startFakeServices();
-Object.assign(process.env, services.env);
+let services;
 let app;
 try {
+  const floor = await measureFloor();
+  services = await startFakeServices();
+  Object.assign(process.env, services.env);
   app = await backend.start({ binary, args: [SIGN_IN_LINK], size: SIZE, store: PENDING_SIGN_IN });
   const { page, hostPid, startedAt } = app;
   await page.waitFor("the main layout", `() => document.querySelector("[data-testid=app-header]")`);
   const startMs = Date.now() - startedAt;
   if (flags.brief) {
-    await playHarbourLights(page);
+    await playAlbum(page, ...ALBUM);
     const { cpu, pss: mib, load } = await measure(hostPid, WINDOW_S);
     console.log("brief " + JSON.stringify({ backend: backendName, startMs, cpu, floor: floor.cpu, pss: mib, load }));
   } else {
@@ -233,7 +270,7 @@ try {
 
     note("idle, signed in", await measure(hostPid, WINDOW_S));
 
-    await playHarbourLights(page);
+    await playAlbum(page, ...ALBUM);
     note("playing, album view", await measure(hostPid, WINDOW_S, page));
 
     if (PLAIN) {
@@ -274,8 +311,10 @@ try {
     note(`playing ${GROWTH_S} s, album view`, growth);
     const playing = await stillPlaying(page);
     const growthPercent = ((growth.last - growth.first) / growth.first) * 100;
+    const spike = growth.peak.mib / growth.pss;
     console.log(
-      `PSS over ${GROWTH_S} s of playing: ${growth.first.toFixed(0)} -> ${growth.last.toFixed(0)} MiB, growth ${growthPercent.toFixed(1)} %` +
+      `PSS over ${GROWTH_S} s of playing: ${growth.first.toFixed(0)} -> ${growth.last.toFixed(0)} MiB, growth ${growthPercent.toFixed(1)} %, ` +
+        `highest ${growth.peak.mib.toFixed(0)} MiB = ${spike.toFixed(2)} × the median ${growth.pss.toFixed(0)}` +
         (playing ? "" : " (playback had stopped by the end)"),
     );
 
@@ -283,7 +322,7 @@ try {
     for (const { label, figures } of results) console.log(`  ${label}: ${byProcess(figures)}`);
     console.log(
       `Between song changes and per song change (CPU of the ${CHANGE_SPAN[0]} s before to the ${CHANGE_SPAN[1]} s after a change; ` +
-        `the fake services' songs last ${PREVIEW_SECONDS} s):`,
+        `the songs last ${SONG_SECONDS} s):`,
     );
     for (const { label, figures } of results) {
       const split = figures.bySongChanges;
@@ -305,7 +344,11 @@ try {
     const unmapped = find("playing, window unmapped");
     const playingPss = Math.max(album.figures.pss, lyrics.pss, queue.pss);
     const goal = (text, met) => console.log(`goal ${met ? "met    " : "NOT met"}  ${text}`);
-    const toFloor = (figures, most, what) => goal(`${what} ≤ ${most} × the floor: ${(figures.cpu / floor.cpu).toFixed(2)} ×`, figures.cpu <= most * floor.cpu);
+    const toFloor = (figures, most, what) => {
+      const met = figures.cpu <= most * floor.cpu;
+      goal(`${what} ≤ ${most} × the floor: ${(figures.cpu / floor.cpu).toFixed(2)} ×`, met);
+      if (!met) console.log(`         beyond the floor (CPU-s/min by thread): ${beyondFloor(figures, floor)}`);
+    };
     toFloor(album.figures, 1.3, "album view");
     toFloor(lyrics, 1.5, "lyrics view");
     toFloor(queue, 1.5, "queue panel open");
@@ -329,8 +372,11 @@ try {
     }
     goal(`PSS while playing ≤ 1.25 × idle: ${(playingPss / idle.figures.pss).toFixed(2)} ×`, playingPss <= 1.25 * idle.figures.pss);
     goal(`PSS growth over ${GROWTH_S} s < 3 %: ${growthPercent.toFixed(1)} %`, growthPercent < 3);
+    goal(`PSS over ${GROWTH_S} s never above 1.1 × its median: ${spike.toFixed(2)} ×`, spike <= 1.1);
+    if (spike > 1.1) console.log(`         at the highest (MiB by process): ${byProcess(growth, growth.peak.byName)}`);
   }
 } finally {
   await app?.stop();
-  await services.close();
+  await services?.close();
+  rmSync(scratch, { recursive: true, force: true, maxRetries: 10 });
 }

@@ -1,7 +1,9 @@
-// Generated media: one clear WAV preview per fixture song (with byte ranges,
-// as media elements ask for) and simple gradient artwork for any key and size.
+// Generated media: one clear WAV preview per fixture song, or its whole length
+// as AAC once the songs are lengthened (with byte ranges, as media elements
+// ask for), and simple gradient artwork for any key and size.
 
 import { findSong, previewSeconds } from "../fixtures/catalog.mjs";
+import { clearSongFile } from "../lib/protected-media.mjs";
 import { makeToneWav, toneSeed } from "../lib/tone.mjs";
 import { sendBuffer, sendError, sendText } from "../lib/respond.mjs";
 
@@ -42,6 +44,15 @@ export const routes = [
       const song = findSong(ctx.params.id);
       if (!song) return sendError(res, 404, "No such song");
       sendBuffer(req, res, songWav(song), "audio/wav");
+    },
+  },
+  {
+    method: "GET",
+    path: "/fake-media/songs/:id.m4a",
+    async handle(req, res, ctx) {
+      const song = findSong(ctx.params.id);
+      if (!song) return sendError(res, 404, "No such song");
+      sendBuffer(req, res, await clearSongFile(song), "audio/mp4");
     },
   },
   {
