@@ -75,7 +75,6 @@ const PLAIN_STILL = `[data-testid=equalizer] > *, [data-testid=queue-panel] svg 
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-const threadName = (key) => key.slice(key.indexOf("/") + 1);
 
 /** The display server's own CPU (drawing the window lands there too); not part of the app's figures. */
 function displayServerSeconds() {
@@ -149,6 +148,7 @@ async function measure(hostPid, windowSeconds, page = null) {
   const byThread = [...threadSeconds(hostPid)].map(([name, used]) => [name, (used - (startThreads.get(name) ?? 0)) / minutes]);
   const changes = page ? await page.eval(`() => window.benchSongChanges`) : [];
   return {
+    host: commandName(hostPid),
     cpu: (ticks.at(-1)[1] - startCpu) / minutes,
     display: (displayServerSeconds() - startDisplay) / minutes,
     pss: median(samples.map((s) => s.mib)),
@@ -209,11 +209,19 @@ const topThreads = (figures) =>
     .map(([name, perMinute]) => `${name} ${perMinute.toFixed(2)}`)
     .join(", ");
 
-/** The threads (by name, summed over processes) that spend the most beyond the floor's. */
+/**
+ * The threads (by name, summed over processes) that spend the most beyond the
+ * floor's; the host's threads named after it (its main thread, unnamed ones)
+ * are "host" in both.
+ */
 function beyondFloor(figures, floor) {
-  const sum = (byThread) => {
+  const sum = ({ byThread, host }) => {
     const sums = new Map();
-    for (const [key, perMinute] of byThread) sums.set(threadName(key), (sums.get(threadName(key)) ?? 0) + perMinute);
+    for (const [key, perMinute] of byThread) {
+      const thread = key.slice(key.indexOf("/") + 1);
+      const name = thread === host ? "host" : thread;
+      sums.set(name, (sums.get(name) ?? 0) + perMinute);
+    }
     return sums;
   };
   const own = sum(floor.byThread);

@@ -1,5 +1,5 @@
-// Both window backends side by side with the real UI playing a queue (the
-// album Harbour Lights): start (asked to start -> main layout shown), summed
+// Both window backends side by side with the real UI playing a queue (an
+// album of four-minute songs, bench.mjs): start (asked to start -> main layout shown), summed
 // PSS and CPU seconds per minute of playing, beside each engine's floor (its
 // bare window playing a tone, floor.mjs) measured in the same run. Each backend runs in its own
 // `bench.mjs --brief`, one after the other, with the same settings.
