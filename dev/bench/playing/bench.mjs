@@ -1,6 +1,6 @@
 // What the window costs while music plays: the real app signed in against the
 // fake services, whose songs last four minutes here (AAC, as the real service
-// serves them), measured from /proc in six states. Prints CPU seconds per
+// serves them), measured from /proc in seven states. Prints CPU seconds per
 // minute of wall time (the app and its web view helpers) and summed PSS, with
 // their ratios to the idle state of the same run and the CPU's ratio to the
 // floor of the same run (a bare window of the engine playing a tone,
@@ -224,8 +224,8 @@ function beyondFloor(figures, floor) {
     }
     return sums;
   };
-  const own = sum(floor.byThread);
-  return [...sum(figures.byThread)]
+  const own = sum(floor);
+  return [...sum(figures)]
     .map(([name, perMinute]) => [name, perMinute - (own.get(name) ?? 0)])
     .filter(([, more]) => more >= 0.05)
     .sort((a, b) => b[1] - a[1])
@@ -308,9 +308,15 @@ try {
     try {
       const window = await x11.windowNamed("Fenwa");
       if (!window) throw new Error("the window is not on the display");
+      const seen = () => page.eval(`() => document.visibilityState`);
       await x11.unmap(window);
       note("playing, window unmapped", await measure(hostPid, WINDOW_S));
+      const unmappedSeen = await seen();
       await x11.map(window);
+      const uncover = await x11.cover();
+      note("playing, window covered", await measure(hostPid, WINDOW_S));
+      console.log(`the page saw itself ${unmappedSeen} while unmapped, ${await seen()} while covered`);
+      await uncover();
     } finally {
       x11.close();
     }
@@ -361,6 +367,7 @@ try {
     toFloor(lyrics, 1.5, "lyrics view");
     toFloor(queue, 1.5, "queue panel open");
     toFloor(unmapped, 1, "window unmapped");
+    toFloor(find("playing, window covered"), 1, "window covered");
     const plain = find("playing, album view, plain style");
     const equalizer = find("the same, equaliser moving");
     if (plain && (album.figures.cpu > 1.3 * floor.cpu || lyrics.cpu > 1.5 * floor.cpu)) {

@@ -148,6 +148,14 @@ void GtkShell::create_window(const WindowConfig& config) {
                      }
                      return FALSE;
                    }), self);
+  // WebKit hides the page while the window is unmapped or minimised, not while other windows cover it
+  // whole: the view is then taken off the window until the X server says it can be seen again.
+  gtk_widget_add_events(GTK_WIDGET(entry->window), GDK_VISIBILITY_NOTIFY_MASK);
+  g_signal_connect(entry->window, "visibility-notify-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventVisibility* event, gpointer view) -> gboolean {
+                     gtk_widget_set_child_visible(GTK_WIDGET(view), event->state != GDK_VISIBILITY_FULLY_OBSCURED);
+                     return FALSE;
+                   }), entry->view);
   g_signal_connect(entry->window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      notify(*static_cast<Window*>(data), WindowEvent::CloseRequested);
                      return FALSE;
