@@ -36,25 +36,22 @@ function artworkSvg(key, width, height) {
 </svg>`;
 }
 
-export const routes = [
-  {
+/** A route answering the bytes `file(song)` gives (or resolves to) for the song whose id is in the path. */
+export function songFileRoute(pattern, type, file) {
+  return {
     method: "GET",
-    path: "/fake-media/songs/:id.wav",
-    handle(req, res, ctx) {
-      const song = findSong(ctx.params.id);
-      if (!song) return sendError(res, 404, "No such song");
-      sendBuffer(req, res, songWav(song), "audio/wav");
-    },
-  },
-  {
-    method: "GET",
-    path: "/fake-media/songs/:id.m4a",
+    path: pattern,
     async handle(req, res, ctx) {
       const song = findSong(ctx.params.id);
       if (!song) return sendError(res, 404, "No such song");
-      sendBuffer(req, res, await clearSongFile(song), "audio/mp4");
+      sendBuffer(req, res, await file(song), type);
     },
-  },
+  };
+}
+
+export const routes = [
+  songFileRoute("/fake-media/songs/:id.wav", "audio/wav", songWav),
+  songFileRoute("/fake-media/songs/:id.m4a", "audio/mp4", clearSongFile),
   {
     method: "GET",
     path: "/fake-media/artwork/:key/:size.svg",
