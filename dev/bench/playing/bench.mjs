@@ -356,7 +356,8 @@ try {
     const lyrics = find("playing, lyrics view");
     const queue = find("playing, queue panel open");
     const unmapped = find("playing, window unmapped");
-    const playingPss = Math.max(album.figures.pss, lyrics.pss, queue.pss);
+    const playingMost = [album.figures, lyrics, queue].reduce((most, figures) => (figures.pss > most.pss ? figures : most));
+    const playingPss = playingMost.pss;
     const goal = (text, met) => console.log(`goal ${met ? "met    " : "NOT met"}  ${text}`);
     const toFloor = (figures, most, what) => {
       const met = figures.cpu <= most * floor.cpu;
@@ -386,6 +387,14 @@ try {
       );
     }
     goal(`PSS while playing ≤ 1.25 × idle: ${(playingPss / idle.figures.pss).toFixed(2)} ×`, playingPss <= 1.25 * idle.figures.pss);
+    if (playingPss > 1.25 * idle.figures.pss) {
+      const more = Object.entries(playingMost.byName)
+        .map(([name, mib]) => [name, mib - (idle.figures.byName[name] ?? 0)])
+        .sort((a, b) => b[1] - a[1])
+        .map(([name, mib]) => `${name} ${mib >= 0 ? "+" : ""}${mib.toFixed(0)}`)
+        .join(", ");
+      console.log(`         beyond idle (MiB by process, at the end of ${results.find((r) => r.figures === playingMost).label}): ${more}`);
+    }
     goal(`PSS growth over ${GROWTH_S} s < 3 %: ${growthPercent.toFixed(1)} %`, growthPercent < 3);
     goal(`PSS over ${GROWTH_S} s never above 1.1 × its median: ${spike.toFixed(2)} ×`, spike <= 1.1);
     if (spike > 1.1) console.log(`         at the highest (MiB by process): ${byProcess(growth, growth.peak.byName)}`);
