@@ -41,7 +41,7 @@ for (const { name, status, output } of runs) {
 }
 
 const cell = (text, width) => String(text).padStart(width);
-const WIDTH = 26;
+const WIDTH = 30;
 console.log("=== side by side (CPU-s/min × the engine's floor; PSS MiB × idle)");
 console.log("".padEnd(36) + rows.map((row) => cell(row.backend, WIDTH)).join(""));
 console.log("start ms".padEnd(36) + rows.map((row) => cell(row.startMs, WIDTH)).join(""));
