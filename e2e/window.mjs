@@ -137,15 +137,17 @@ export async function searchFor(page, text) {
   await page.type("input[type=search]", `${text}\uE007`);
 }
 
-/**
- * Searches the fake catalogue for "Harbour", opens the album "Harbour Lights"
- * and plays it from its first song, waiting until the music runs.
- */
-export async function playHarbourLights(page) {
-  await page.type("input[type=search]", "Harbour\uE007");
-  await page.click("[data-panel=search]", "Harbour Lights");
-  await page.waitForText("[data-panel=playlist-detail] [data-testid=detail-title]", "Harbour Lights");
+/** Plays the album "Harbour Lights" from its first song, waiting until the music runs. */
+export function playHarbourLights(page) {
+  return playAlbum(page, "Harbour Lights", "Morning Tide");
+}
+
+/** Finds the album named `album` through the search, plays it all and waits until `firstSong` plays. */
+export async function playAlbum(page, album, firstSong) {
+  await page.type("input[type=search]", `${album}\uE007`);
+  await page.click("[data-panel=search]", album);
+  await page.waitForText("[data-panel=playlist-detail] [data-testid=detail-title]", album);
   await page.click("[data-panel=playlist-detail]", "Play All");
-  await page.waitForText("[data-testid=player-title]", "Morning Tide");
+  await page.waitForText("[data-testid=player-title]", firstSong);
   await page.waitFor("playback to run", `() => MusicKit.getInstance().currentPlaybackTime > 0.5`, [], 30000);
 }

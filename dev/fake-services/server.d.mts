@@ -50,6 +50,10 @@ export const PREVIEW_SECONDS: number;
 
 /** Builds the encrypted files of the catalogue's named songs before their first request (ffmpeg; slow on a busy machine). */
 export function buildProtectedSongs(): Promise<void>;
+/** Every song lasts `seconds` from now on, its clear stream the whole song as AAC (process-wide). */
+export function lengthenSongs(seconds: number): void;
+/** The built song files go to `folder` from now on. */
+export function useMediaFolder(folder: string): void;
 
 export const defaultOptions: Readonly<FakeServiceOptions>;
 

@@ -22,7 +22,8 @@ import { fakeDeveloperKey, makeDeveloperKey, signDeveloperToken, writeKeyFile } 
 import { findTokenServiceBinary, startTokenService } from "./lib/token-service.mjs";
 
 export { PREVIEW_SECONDS } from "./fixtures/catalog.mjs";
-export { buildProtectedSongs } from "./lib/protected-media.mjs";
+export { buildProtectedSongs, useMediaFolder } from "./lib/protected-media.mjs";
+export { lengthenSongs } from "./fixtures/catalog.mjs";
 
 export const defaultOptions = Object.freeze({
   /** Accepted "X-Fenwa-App-Key" values of the unit tests' token route; by default any key of the right form. */

@@ -31,10 +31,8 @@ function backend(engine, description, defaultBinary, bare) {
       const desktop = await startDesktop();
       mkdirSync(desktop.configDir, { recursive: true });
       writeFileSync(path.join(desktop.configDir, "config.json"), JSON.stringify({ ...size, x: 0, y: 0 }));
-      if (store) {
-        mkdirSync(desktop.dataDir, { recursive: true });
-        writeFileSync(path.join(desktop.dataDir, "app_store.json"), JSON.stringify(store));
-      }
+      // The UI's preferences live beside the window's geometry.
+      if (store) writeFileSync(path.join(desktop.configDir, "app_store.json"), JSON.stringify(store));
       let session;
       try {
         const startedAt = Date.now();

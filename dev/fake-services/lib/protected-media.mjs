@@ -1,11 +1,13 @@
 // The full-length songs of the MusicKit stand-in's protected path: each
 // song's tone encoded by ffmpeg as AAC in fragmented MP4, then encrypted with
 // CENC (AES-CTR, ./cenc.mjs) under a key of its own, which only the ClearKey
-// licence route hands out.
+// licence route hands out. The same AAC, left clear, is a song's clear stream
+// once the songs play at full length (lengthenSongs()).
 //
 // The files are built on first request and kept in build/fake-media/ at the
-// repository root (never committed); a file's name carries a digest of
-// everything it is made from, so a change rebuilds it.
+// repository root (never committed), or the folder useMediaFolder() names; a
+// file's name carries a digest of everything it is made from, so a change
+// rebuilds it.
 
 import { spawn } from "node:child_process";
 import { createHash, randomBytes } from "node:crypto";
@@ -16,7 +18,12 @@ import { roomSongIds, songs } from "../fixtures/catalog.mjs";
 import { encryptFragmentedMp4 } from "./cenc.mjs";
 import { makeToneWav, toneSeed } from "./tone.mjs";
 
-export const cacheFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../build/fake-media");
+let cacheFolder = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../build/fake-media");
+
+/** Keeps the built files in `folder` from now on (a scratch folder of the caller's, which removes it). */
+export function useMediaFolder(folder) {
+  cacheFolder = folder;
+}
 
 const FFMPEG_ARGS = [
   "-nostdin", "-v", "error", "-f", "wav", "-i", "pipe:0",
@@ -58,13 +65,13 @@ function runFfmpeg(args, input) {
   });
 }
 
-async function build(song, file) {
-  const clear = await runFfmpeg(FFMPEG_ARGS, makeToneWav(song.durationInMillis / 1000, toneSeed(song)));
-  const encrypted = encryptFragmentedMp4(clear, songKey(song.id));
+const clearAac = (song) => runFfmpeg(FFMPEG_ARGS, makeToneWav(song.durationInMillis / 1000, toneSeed(song)));
+
+async function writeAtomically(file, bytes) {
   const partial = `${file}.${randomBytes(4).toString("hex")}.part`;
   await mkdir(path.dirname(file), { recursive: true });
   try {
-    await writeFile(partial, encrypted);
+    await writeFile(partial, bytes);
     await rename(partial, file);
   } finally {
     await rm(partial, { force: true });
@@ -73,23 +80,34 @@ async function build(song, file) {
 
 const building = new Map();
 
-/** The song's encrypted fragmented MP4, built once and then read from the cache. */
-export function protectedSongFile(song) {
-  const recipe = createHash("sha256")
-    .update(JSON.stringify([song.id, song.durationInMillis, toneSeed(song), FFMPEG_ARGS, songKey(song.id).key.toString("hex")]))
+/** The file `make(song)` builds, named by the song and a digest of `recipe`: built once, then read from the cache. */
+function cachedSongFile(song, kind, recipe, make) {
+  const digest = createHash("sha256")
+    .update(JSON.stringify([kind, song.id, song.durationInMillis, toneSeed(song), FFMPEG_ARGS, ...recipe]))
     .digest("hex")
     .slice(0, 12);
-  const file = path.join(cacheFolder, `${song.id}-${recipe}.mp4`);
+  const file = path.join(cacheFolder, `${song.id}-${digest}.mp4`);
   let pending = building.get(file);
   if (!pending) {
     pending = readFile(file).catch(async () => {
-      await build(song, file);
+      await writeAtomically(file, await make(song));
       return readFile(file);
     });
     pending.catch(() => building.delete(file));
     building.set(file, pending);
   }
   return pending;
+}
+
+/** The song's encrypted fragmented MP4. */
+export function protectedSongFile(song) {
+  const { key } = songKey(song.id);
+  return cachedSongFile(song, "protected", [key.toString("hex")], async () => encryptFragmentedMp4(await clearAac(song), songKey(song.id)));
+}
+
+/** The song's clear AAC in fragmented MP4. */
+export function clearSongFile(song) {
+  return cachedSongFile(song, "clear", [], clearAac);
 }
 
 /** Builds the encrypted files of the named songs ahead of their first request, one at a time (the rooms stay on demand). */

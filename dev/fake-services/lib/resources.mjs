@@ -2,15 +2,16 @@
 // attributes, relationships), with artwork and audio served by the fake
 // services themselves.
 
-import { findAlbum } from "../fixtures/catalog.mjs";
+import { clearStreamsAreAac, findAlbum } from "../fixtures/catalog.mjs";
 import { ApiError } from "./respond.mjs";
 
 export function artworkTemplate(origin, key) {
   return `${origin}/fake-media/artwork/${encodeURIComponent(key)}/{w}x{h}bb.svg`;
 }
 
+/** A song's clear stream: a WAV preview, or the whole song as AAC (lengthenSongs()). */
 export function audioUrl(origin, songId) {
-  return `${origin}/fake-media/songs/${encodeURIComponent(songId)}.wav`;
+  return `${origin}/fake-media/songs/${encodeURIComponent(songId)}.${clearStreamsAreAac() ? "m4a" : "wav"}`;
 }
 
 export function songResource(song, origin) {

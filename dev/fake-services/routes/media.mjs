@@ -1,7 +1,9 @@
-// Generated media: one clear WAV preview per fixture song (with byte ranges,
-// as media elements ask for) and simple gradient artwork for any key and size.
+// Generated media: one clear WAV preview per fixture song, or its whole length
+// as AAC once the songs are lengthened (with byte ranges, as media elements
+// ask for), and simple gradient artwork for any key and size.
 
 import { findSong, previewSeconds } from "../fixtures/catalog.mjs";
+import { clearSongFile } from "../lib/protected-media.mjs";
 import { makeToneWav, toneSeed } from "../lib/tone.mjs";
 import { sendBuffer, sendError, sendText } from "../lib/respond.mjs";
 
@@ -34,16 +36,22 @@ function artworkSvg(key, width, height) {
 </svg>`;
 }
 
-export const routes = [
-  {
+/** A route answering the bytes `file(song)` gives (or resolves to) for the song whose id is in the path. */
+export function songFileRoute(pattern, type, file) {
+  return {
     method: "GET",
-    path: "/fake-media/songs/:id.wav",
-    handle(req, res, ctx) {
+    path: pattern,
+    async handle(req, res, ctx) {
       const song = findSong(ctx.params.id);
       if (!song) return sendError(res, 404, "No such song");
-      sendBuffer(req, res, songWav(song), "audio/wav");
+      sendBuffer(req, res, await file(song), type);
     },
-  },
+  };
+}
+
+export const routes = [
+  songFileRoute("/fake-media/songs/:id.wav", "audio/wav", songWav),
+  songFileRoute("/fake-media/songs/:id.m4a", "audio/mp4", clearSongFile),
   {
     method: "GET",
     path: "/fake-media/artwork/:key/:size.svg",

@@ -5,10 +5,10 @@
 // every request as the real licence service does: a 200 answer whose `status`
 // is the error (-1021: the account may not play the song in full).
 
-import { findSong } from "../fixtures/catalog.mjs";
 import { requireUserToken } from "../lib/auth.mjs";
 import { contentKeyFor, protectedSongFile } from "../lib/protected-media.mjs";
-import { sendBuffer, sendError, sendJson } from "../lib/respond.mjs";
+import { sendError, sendJson } from "../lib/respond.mjs";
+import { songFileRoute } from "./media.mjs";
 
 export function protectedAudioUrl(origin, songId) {
   return `${origin}/fake-media/protected/${encodeURIComponent(songId)}.mp4`;
@@ -32,15 +32,7 @@ function requestedKeyIds(text) {
 }
 
 export const routes = [
-  {
-    method: "GET",
-    path: "/fake-media/protected/:id.mp4",
-    async handle(req, res, ctx) {
-      const song = findSong(ctx.params.id);
-      if (!song) return sendError(res, 404, "No such song");
-      sendBuffer(req, res, await protectedSongFile(song), "audio/mp4");
-    },
-  },
+  songFileRoute("/fake-media/protected/:id.mp4", "audio/mp4", protectedSongFile),
   {
     method: "POST",
     path: LICENCE_PATH,

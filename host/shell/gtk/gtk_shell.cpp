@@ -164,6 +164,14 @@ std::unique_ptr<WindowBase::Window> GtkShell::create_window_impl(const WindowCon
                      }
                      return FALSE;
                    }), self);
+  // WebKit hides the page while the window is unmapped or minimised, not while other windows cover it
+  // whole: the view is then taken off the window until the X server says it can be seen again.
+  gtk_widget_add_events(GTK_WIDGET(entry->window), GDK_VISIBILITY_NOTIFY_MASK);
+  g_signal_connect(entry->window, "visibility-notify-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventVisibility* event, gpointer view) -> gboolean {
+                     gtk_widget_set_child_visible(GTK_WIDGET(view), event->state != GDK_VISIBILITY_FULLY_OBSCURED);
+                     return FALSE;
+                   }), entry->view);
   g_signal_connect(entry->window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                      auto* at = static_cast<GtkWindowEntry*>(data);
                      // TRUE keeps the window a handler hid instead of closing.

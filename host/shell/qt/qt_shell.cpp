@@ -1,15 +1,20 @@
 #include "host/shell/qt/qt_shell.h"
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QCloseEvent>
 #include <QHideEvent>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 #include "host/log.h"
@@ -29,9 +34,15 @@ namespace {
 // Its page is visible only while the window can be seen: the view hides the
 // page with the widget and while the window is minimised, but a window the
 // desktop unmaps (on another workspace, say) keeps a shown widget, so the page
-// would go on drawing and timing for nobody. The window's exposure tells.
-class ShellWindow : public QWidget {
+// would go on drawing and timing for nobody. The window's exposure tells, and
+// on X11 the server's word that other windows cover it whole (Qt's exposure
+// does not follow that).
+class ShellWindow : public QWidget, public QAbstractNativeEventFilter {
  public:
+  ShellWindow() { QCoreApplication::instance()->installNativeEventFilter(this); }
+  ~ShellWindow() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  ShellWindow(const ShellWindow&) = delete;
+  ShellWindow& operator=(const ShellWindow&) = delete;
   QWebEnginePage* page = nullptr;
   std::function<void()> on_geometry, on_state, on_closed;
   std::function<bool()> on_close;  // whether the close goes on
@@ -42,12 +53,23 @@ class ShellWindow : public QWidget {
     if (QWindow* window = windowHandle(); window && window != watched_) {
       window->installEventFilter(this);
       watched_ = window;
+      watch_covering();
     }
     follow_exposure();
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == watched_ && event->type() == QEvent::Expose) follow_exposure();
     return QWidget::eventFilter(watched, event);
+  }
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+    if (type != "xcb_generic_event_t" || !watched_) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_VISIBILITY_NOTIFY) return false;
+    const auto* visibility = static_cast<const xcb_visibility_notify_event_t*>(message);
+    if (visibility->window != watched_->winId()) return false;
+    covered_ = visibility->state == XCB_VISIBILITY_FULLY_OBSCURED;
+    follow_exposure();
+    return false;
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
@@ -79,9 +101,24 @@ class ShellWindow : public QWidget {
 
  private:
   QWindow* watched_ = nullptr;
+  bool covered_ = false;
+
+  // Qt does not ask the X server for the window's visibility: asked here, beside what Qt asks for.
+  void watch_covering() const {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return;  // not on X11
+    xcb_connection_t* connection = x11->connection();
+    const auto window = static_cast<xcb_window_t>(watched_->winId());
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr), &std::free);
+    if (!attributes) return;
+    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+  }
 
   void follow_exposure() {
-    const bool seen = isVisible() && !isMinimized() && watched_ && watched_->isExposed();
+    const bool seen = isVisible() && !isMinimized() && watched_ && watched_->isExposed() && !covered_;
     if (page && page->isVisible() != seen) page->setVisible(seen);
   }
 };

@@ -145,7 +145,7 @@ describe("main window", { timeout: 120000 }, () => {
     });
   });
 
-  test("the page is hidden while its window is minimised or unmapped, and visible again after", async () => {
+  test("the page is hidden while its window is minimised, unmapped or covered whole, and visible again after", async () => {
     const x11 = await connectX11(desktop.env.DISPLAY);
     try {
       await desktop.with([], async (session) => {
@@ -166,6 +166,10 @@ describe("main window", { timeout: 120000 }, () => {
         await becomes("hidden", "once unmapped");
         await x11.map(window);
         await becomes("visible", "once mapped again");
+        const uncover = await x11.cover();
+        await becomes("hidden", "under a window over the whole screen");
+        await uncover();
+        await becomes("visible", "once uncovered");
       });
     } finally {
       x11.close();

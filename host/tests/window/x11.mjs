@@ -1,7 +1,7 @@
 // A few requests of the X protocol over the test display's socket, to do to a
 // window what a desktop does (another workspace, a window manager's hiding,
-// moving it, its close button) where there is no window manager on the
-// display, and to read what a window manager would: its state and position.
+// moving it, its close button, another window over it) where there is no window
+// manager on the display, and to read what a window manager would: its state and position.
 import net from "node:net";
 
 const WM_NAME = 39;
@@ -49,6 +49,9 @@ export async function connectX11(display) {
   const formats = accepted[29];
   const screen = 40 + pad4(vendorLength) + 8 * formats;
   const root = accepted.readUInt32LE(screen);
+  const rootSize = [accepted.readUInt16LE(screen + 20), accepted.readUInt16LE(screen + 22)];
+  const idBase = accepted.readUInt32LE(12);
+  let lastId = 0;
 
   const request = (opcode, data) => {
     const head = Buffer.alloc(4);
@@ -133,6 +136,21 @@ export async function connectX11(display) {
       event.writeUInt32LE(await atom("WM_DELETE_WINDOW"), 12);
       request(25, Buffer.concat([words(window, 0), event]));
       await sync();
+    },
+    /** Maps an opaque window over the whole screen, as a full-screen window covers the others; answers its removal. */
+    async cover() {
+      lastId += 1;
+      const window = idBase | lastId;
+      const [width, height] = rootSize;
+      // CreateWindow: at 0,0, no border, InputOutput, the parent's visual; a black background, and
+      // override-redirect, as there is no window manager to place it.
+      request(1, words(window, root, 0, width | (height << 16), 1 << 16, 0, 0x202, 0, 1));
+      request(8, words(window));
+      await sync();
+      return async () => {
+        request(4, words(window)); // DestroyWindow
+        await sync();
+      };
     },
     close() {
       socket.destroy();

@@ -12,7 +12,7 @@ const equalizerBars = EQUALIZER_CYCLES_MS.map((cycle) =>
 /** Three bars rising and falling with the music: the sign that a song plays. */
 export function Equalizer() {
   return (
-    <span className="flex h-3.5 items-end justify-center gap-0.5" aria-hidden="true" data-testid="equalizer">
+    <span className="motion-layer flex h-3.5 items-end justify-center gap-0.5" aria-hidden="true" data-testid="equalizer">
       {equalizerBars.map((bar, index) => (
         <span key={index} ref={bar} className="h-3.5 w-[3px] origin-bottom rounded-full bg-brand" />
       ))}

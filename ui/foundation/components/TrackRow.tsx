@@ -189,7 +189,7 @@ export function TrackRow({
       )}
 
       {isCurrent && !isBlocked && (
-        <span ref={currentDotPulse} className="size-1.5 shrink-0 rounded-full bg-brand" data-testid="current-dot" aria-hidden="true" />
+        <span ref={currentDotPulse} className="motion-layer size-1.5 shrink-0 rounded-full bg-brand" data-testid="current-dot" aria-hidden="true" />
       )}
     </div>
   );

@@ -18,8 +18,9 @@ export interface ProgressRowProps {
  * does not render at every time report. It moves once a second, with the
  * elapsed time, and without a transition: the bar lies on the glass player
  * bar, whose backdrop blur is drawn again with every change beneath it, and a
- * second of a song is a pixel or two of the bar. The fill moves on its own
- * layer (transform) rather than changing width, so a step redraws no layout.
+ * second of a song is a pixel or two of the bar. The bar is a small layer of
+ * its own (motion-layer), so a step redraws the bar alone, and the fill moves
+ * by a transform rather than changing width, so a step redraws no layout.
  */
 export function ProgressRow({ clock, total, canSeek, onSeek }: ProgressRowProps) {
   const second = usePlaybackTime(clock, Math.floor);
@@ -51,7 +52,7 @@ export function ProgressRow({ clock, total, canSeek, onSeek }: ProgressRowProps)
       <span data-testid="time-elapsed" className="w-10 text-right">
         {formatTime(shown)}
       </span>
-      <div className="group relative h-1.5 flex-1 overflow-hidden rounded-full bg-divider">
+      <div className="motion-layer group relative h-1.5 flex-1 overflow-hidden rounded-full bg-divider">
         <div
           data-testid="progress-fill"
           data-percent={percent}
