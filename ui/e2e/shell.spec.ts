@@ -12,7 +12,8 @@ test("the keyboard plays, pauses, seeks and finds the search box", async ({ app,
   await app.signIn();
   await playHarbourLights(app);
   const bar = page.getByTestId("player-bar");
-  await page.locator("body").click({ position: { x: 600, y: 300 } });
+  // Focus out of the button that started the music, onto a text that takes no keys.
+  await app.panel("playlist-detail").getByTestId("detail-title").click();
   await page.keyboard.press("Space");
   await expect(bar.getByRole("button", { name: "播放", exact: true })).toBeVisible();
   await page.keyboard.press("Space");
