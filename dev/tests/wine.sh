@@ -58,7 +58,11 @@ case $action in
     for _ in $(seq 100); do [[ -s $state/display ]] && break; sleep 0.1; done
     [[ -s $state/display ]] || { echo "Xvfb did not start"; exit 1; }
     wineserver -p </dev/null >/dev/null 2>&1
-    [[ -f $WINEPREFIX/system.reg ]] || wineboot --init </dev/null >/dev/null 2>&1
+    # The prefix's desktop, which every run of the fixture shares through the
+    # one wineserver, takes its display from the program that starts it: here,
+    # so that the window cases get one whatever ran before them.
+    if [[ -f $WINEPREFIX/system.reg ]]; then boot=(wineboot); else boot=(wineboot --init); fi
+    DISPLAY=:$(cat "$state/display") "${boot[@]}" </dev/null >/dev/null 2>&1
     echo "wineserver and Xvfb :$(cat "$state/display") started" ;;
   stop)
     if cannot_run >/dev/null; then exit 0; fi
