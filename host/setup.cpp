@@ -5,7 +5,7 @@
 #include "host/commands/host_notices.h"
 #include "host/db/library_store.h"
 #include "host/desktop/taskbar.h"
-#include "host/desktop/updater.h"
+#include "host/desktop/updater_commands.h"
 #include "host/main_window_events.h"
 #include "host/platform/atomic_file.h"
 #include "host/shell/deep_link.h"

@@ -1,10 +1,8 @@
 #include "host/desktop/updater.h"
 
-#include <chrono>
 #include <exception>
 
 #include "host/app_info.h"
-#include "host/command_table.h"
 #include "host/platform/http_client.h"
 #include "host/desktop/update_channel.h"
 #include "host/desktop/updater_version.h"
@@ -15,7 +13,6 @@ namespace {
 
 // A release list is a few kilobytes; anything near this is not one.
 constexpr std::size_t kManifestLimit = 4u << 20;
-
 
 bool equals_ignoring_ascii_case(const std::string& text, std::string_view expected) {
   if (text.size() != expected.size()) return false;
@@ -38,7 +35,7 @@ auto framework(Call call) -> decltype(call()) {
   try {
     return call();
   } catch (const std::exception& error) {
-    throw CommandError(error.what());
+    throw UpdateError(error.what());
   }
 }
 
@@ -50,17 +47,17 @@ std::optional<std::string> check_manifest(const std::string& feed_base) {
     HttpClient client(HttpClient::Options{});
     response = client.get(feed_base + "/releases." + kChannel + ".json", {}, {}, kManifestLimit);
   } catch (const HttpError& error) {
-    throw CommandError(std::string("请求更新清单失败: ") + error.what());
+    throw UpdateError(std::string("请求更新清单失败: ") + error.what());
   }
   // The status is not examined: whatever body came back is the manifest.
   Json manifest;
   try {
     manifest = read_json(response.body);
   } catch (const JsonReadError& error) {
-    throw CommandError(std::string("解析更新清单失败: ") + error.what());
+    throw UpdateError(std::string("解析更新清单失败: ") + error.what());
   }
   if (!manifest.is_object() || !manifest.contains("Assets") || !manifest["Assets"].is_array()) {
-    throw CommandError("更新清单缺少 Assets 字段");
+    throw UpdateError("更新清单缺少 Assets 字段");
   }
 
   const auto newest = newest_full_package(manifest["Assets"]);
@@ -98,32 +95,17 @@ std::optional<std::string> check_update_version(const std::string& feed_base, co
   if (!manager) return check_manifest(feed_base);
   std::optional<std::string> version = framework([&] { return manager->check(); });
   if (version && version->size() > Version::kMaxLength) {
-    throw CommandError("更新的版本号过长 (the update's version is longer than 64 characters)");
+    throw UpdateError("更新的版本号过长 (the update's version is longer than 64 characters)");
   }
   return version;
 }
 
 void apply_update(const std::string& feed_base, const ManagerFactory& create) {
   const auto manager = framework([&] { return create(feed_base); });
-  if (!manager) throw CommandError(kDevelopmentModeText);
+  if (!manager) throw UpdateError(kDevelopmentModeText);
   if (!framework([&] { return manager->check(); })) return;
   framework([&] { manager->download(); });
   framework([&] { manager->apply_and_restart(); });
-}
-
-void schedule_startup_update_check(AppState& app) {
-  Shell& shell = *app.shell;
-  Runtime& runtime = *app.runtime;
-  const std::string feed_base = app.settings.update_feed_base;
-  runtime.spawn_after(std::chrono::milliseconds(app.settings.update_check_delay_ms), [&shell, &runtime, feed_base] {
-    runtime.spawn_blocking([&shell, feed_base] {
-      try {
-        if (auto version = check_update_version(feed_base)) shell.emit("update-available", *version);
-      } catch (const std::exception&) {
-        // Nobody asked for this check: its failures are not reported.
-      }
-    });
-  });
 }
 
 }  // namespace fenwa::updater

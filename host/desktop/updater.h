@@ -1,13 +1,14 @@
 #pragma once
 // The update service: whether the feed offers a newer version than the
 // running one, applying an update through the installer framework, and the
-// delayed check at start-up that announces a newer version to the UI.
+// manifest's full packages. The commands and the start-up check that use it
+// are in updater_commands.h.
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
-#include "host/app_state.h"
 #include "host/desktop/update_framework.h"
 #include "host/json.h"
 
@@ -16,17 +17,23 @@ namespace fenwa::updater {
 inline constexpr const char* kDevelopmentModeText =
     "开发调试模式下不支持自动安装升级包，请使用正式安装版本运行升级。";
 
+// A failed check or update; the message is the text the commands answer.
+class UpdateError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 using ManagerFactory = std::function<std::unique_ptr<UpdateManager>(const std::string& feed_base)>;
 
 // The version text of a newer version, or nothing. Asks the update framework
 // and, outside an installation, reads the feed's manifest itself. Blocks;
-// throws CommandError with the text the commands answer.
+// throws UpdateError with the text the commands answer.
 std::optional<std::string> check_update_version(const std::string& feed_base,
                                                 const ManagerFactory& create = create_update_manager);
 
 // The host's own check of "<feed base>/releases.<channel>.json": the greatest full
 // package's version text as the manifest writes it, when that is newer than
-// the running version. Blocks; throws CommandError.
+// the running version. Blocks; throws UpdateError.
 std::optional<std::string> check_manifest(const std::string& feed_base);
 
 // A feed's full package: its asset object (inside the manifest) and version text.
@@ -44,12 +51,7 @@ bool is_newer_than_running(const std::string& version);
 
 // Downloads and applies an available update; on success the process ends
 // inside this call. Returns when there is nothing to apply. Blocks; throws
-// CommandError (outside an installation: kDevelopmentModeText).
+// UpdateError (outside an installation: kDevelopmentModeText).
 void apply_update(const std::string& feed_base, const ManagerFactory& create = create_update_manager);
-
-// Schedules the start-up check on the runtime: after the configured delay,
-// emits "update-available" with the version text when a newer version exists.
-// Every failure is swallowed. The shell and the runtime must outlive it.
-void schedule_startup_update_check(AppState& app);
 
 }  // namespace fenwa::updater

@@ -19,6 +19,7 @@
 #include "host/shell/bridge_script.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/deep_link.h"
+#include "host/shell/dialog_policy.h"
 #include "host/shell/embedded_files.h"
 #include "host/shell/compositing.h"
 #include "host/shell/navigation_policy.h"
@@ -195,6 +196,18 @@ TEST(NavigationPolicy, TopFrameStaysHomeFramesKeepToTheirSchemesClicksGoOutside)
 
 // Physical and logical pixels convert by rounding on every engine, so a size
 // read back is the size set.
+TEST(DialogPolicy, AlertInformsConfirmAsksPromptAndLeavingAreRefused) {
+  const std::tuple<ScriptDialogKind, DialogHandling> cases[] = {
+      {ScriptDialogKind::Alert, DialogHandling::Message},
+      {ScriptDialogKind::Confirm, DialogHandling::OkCancel},
+      {ScriptDialogKind::Prompt, DialogHandling::Refuse},
+      {ScriptDialogKind::BeforeUnload, DialogHandling::Refuse},
+  };
+  for (const auto& [kind, handling] : cases) {
+    EXPECT_EQ(dialog_handling(kind), handling) << static_cast<int>(kind);
+  }
+}
+
 TEST(WindowScale, ConversionsRoundToTheNearestPixel) {
   struct Case {
     WindowSize physical;

@@ -1,4 +1,5 @@
 #include "host/desktop/updater.h"
+#include "host/desktop/updater_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,7 @@ struct FakeFramework {
 std::string error_of(const std::function<void()>& run) {
   try {
     run();
-  } catch (const CommandError& error) {
+  } catch (const UpdateError& error) {
     return error.what();
   }
   return "no error";

@@ -1,6 +1,7 @@
 #include "host/shell/gtk/dialogs.h"
 
 #include "host/app_info.h"
+#include "host/shell/dialog_policy.h"
 
 namespace fenwa {
 namespace {
@@ -19,20 +20,36 @@ void on_confirm_response(GtkDialog* box, gint response, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(box));
 }
 
-gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer parent) {
+ScriptDialogKind kind_of(WebKitScriptDialog* dialog) {
   switch (webkit_script_dialog_get_dialog_type(dialog)) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
+      return ScriptDialogKind::Alert;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+      return ScriptDialogKind::Confirm;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+      return ScriptDialogKind::Prompt;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+      return ScriptDialogKind::BeforeUnload;
+  }
+  return ScriptDialogKind::Prompt;  // a kind this engine added later: refused like a prompt
+}
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer parent) {
+  switch (dialog_handling(kind_of(dialog))) {
+    case DialogHandling::Message:
       show_message(GTK_WINDOW(parent), webkit_script_dialog_get_message(dialog));
       return TRUE;  // handled: alert returns at once
-    case WEBKIT_SCRIPT_DIALOG_CONFIRM: {
+    case DialogHandling::OkCancel: {
       GtkWidget* box = message_box(GTK_WINDOW(parent), GTK_BUTTONS_OK_CANCEL, webkit_script_dialog_get_message(dialog));
       g_signal_connect(box, "response", G_CALLBACK(on_confirm_response), webkit_script_dialog_ref(dialog));
       gtk_widget_show(box);
       return TRUE;  // answered when the box closes
     }
-    default:
-      return FALSE;
+    case DialogHandling::Refuse:
+      break;
   }
+  // Handled without a box: no text set (prompt answers null), not confirmed (the page stays).
+  return TRUE;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// Message dialogs: native boxes for the page's alert and confirm, and the
-// host's own message box.
+// Message dialogs: the page's script dialogs as the dialog policy
+// (host/shell/dialog_policy.h) says, and the host's own message box.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -8,8 +8,6 @@
 
 namespace fenwa {
 
-// alert shows a box and returns at once; confirm shows OK and Cancel and
-// answers true only for OK.
 void install_script_dialogs(WebKitWebView* view, GtkWindow* parent);
 
 // A box with `text` and OK; returns at once.

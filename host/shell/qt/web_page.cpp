@@ -5,6 +5,7 @@
 
 #include "host/app_info.h"
 #include "host/platform/url_opener.h"
+#include "host/shell/dialog_policy.h"
 #include "host/shell/navigation_policy.h"
 
 namespace fenwa {
@@ -41,12 +42,30 @@ bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool
                 origin_);
 }
 
-void WebPage::javaScriptAlert(const QUrl&, const QString& text) { show_message(dialog_parent_, text); }
+// Whether the page's dialog of `kind` was answered yes; shows the box the policy gives it.
+bool WebPage::answer(ScriptDialogKind kind, const QString& text) {
+  switch (dialog_handling(kind)) {
+    case DialogHandling::Message:
+      show_message(dialog_parent_, text);
+      return true;
+    case DialogHandling::OkCancel: {
+      QMessageBox box(QMessageBox::Information, app_info::kName, text, QMessageBox::Ok | QMessageBox::Cancel,
+                      dialog_parent_);
+      return box.exec() == QMessageBox::Ok;
+    }
+    case DialogHandling::Refuse:
+      break;
+  }
+  return false;
+}
 
-bool WebPage::javaScriptConfirm(const QUrl&, const QString& text) {
-  QMessageBox box(QMessageBox::Information, app_info::kName, text, QMessageBox::Ok | QMessageBox::Cancel,
-                  dialog_parent_);
-  return box.exec() == QMessageBox::Ok;
+void WebPage::javaScriptAlert(const QUrl&, const QString& text) { answer(ScriptDialogKind::Alert, text); }
+
+bool WebPage::javaScriptConfirm(const QUrl&, const QString& text) { return answer(ScriptDialogKind::Confirm, text); }
+
+// Not answered, `result` unset: the prompt gives the page null.
+bool WebPage::javaScriptPrompt(const QUrl&, const QString& text, const QString&, QString*) {
+  return answer(ScriptDialogKind::Prompt, text);
 }
 
 void show_message(QWidget* parent, const QString& text) {

@@ -1,10 +1,12 @@
 #pragma once
 // A web view's page: it goes where the navigation policy
-// (host/shell/navigation_policy.h) lets it, and its alert and confirm show
-// native boxes.
+// (host/shell/navigation_policy.h) lets it, and its script dialogs get what
+// the dialog policy (host/shell/dialog_policy.h) gives them.
 #include <QWebEnginePage>
 
 #include <string>
+
+#include "host/shell/dialog_policy.h"
 
 namespace fenwa {
 
@@ -16,8 +18,12 @@ class WebPage : public QWebEnginePage {
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
   void javaScriptAlert(const QUrl& origin, const QString& text) override;
   bool javaScriptConfirm(const QUrl& origin, const QString& text) override;
+  bool javaScriptPrompt(const QUrl& origin, const QString& text, const QString& default_value,
+                        QString* result) override;
 
  private:
+  bool answer(ScriptDialogKind kind, const QString& text);
+
   std::string origin_;
   QWidget* dialog_parent_;
 };

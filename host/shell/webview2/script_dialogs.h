@@ -1,7 +1,6 @@
 #pragma once
-// The page's script dialogs: alert shows a native box and returns at once;
-// confirm shows OK and Cancel and answers true only for OK; prompt and the
-// leave-page question are refused (prompt answers null, the page stays).
+// The page's script dialogs, as the dialog policy (host/shell/dialog_policy.h)
+// says: alert and confirm as native boxes, prompt and leaving refused.
 #include <windows.h>
 
 #include <WebView2.h>
