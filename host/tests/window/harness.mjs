@@ -180,8 +180,9 @@ export async function startDesktop() {
     // its socket) and waits for each, then removes the home.
     async stop() {
       await Promise.all([driver, ...owned].filter(Boolean).map(stopProcess));
-      // A web engine helper of a copy that just ended may still write its cache: removal retries.
-      rmSync(home, { recursive: true, force: true, maxRetries: 10 });
+      // A web engine helper of a copy that just ended may still write its cache for some seconds on a busy
+      // machine: removal retries, waiting a little longer each time (about 45 s in all).
+      rmSync(home, { recursive: true, force: true, maxRetries: 30 });
     },
   };
 }
