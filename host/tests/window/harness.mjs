@@ -6,7 +6,7 @@
 // temporary home (config, data and cache folders) so that restarts see what
 // earlier starts saved.
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -39,6 +39,39 @@ function stopProcess(child) {
   const exited = new Promise((resolve) => child.once("exit", resolve));
   child.kill("SIGTERM");
   return exited;
+}
+
+// The processes whose environment names `home` as theirs: everything the tests started there,
+// and whatever those started in turn.
+function processesOf(home) {
+  const mark = `\0HOME=${home}\0`;
+  const found = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    try {
+      if (`\0${readFileSync(`/proc/${entry}/environ`, "latin1")}`.includes(mark)) found.push(Number(entry));
+    } catch {
+      // gone already, or another user's
+    }
+  }
+  return found;
+}
+
+// Waits up to 60 s for the processes of `home` to end by themselves, then kills what is left.
+async function endProcessesOf(home) {
+  for (let waited = 0; waited < 60000 && processesOf(home).length > 0; waited += 200) await sleep(200);
+  for (let tries = 0; tries < 50; tries++) {
+    const left = processesOf(home);
+    if (left.length === 0) return;
+    for (const pid of left) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {
+        // ended meanwhile
+      }
+    }
+    await sleep(100);
+  }
 }
 
 export async function startXvfb() {
@@ -180,9 +213,11 @@ export async function startDesktop() {
     // its socket) and waits for each, then removes the home.
     async stop() {
       await Promise.all([driver, ...owned].filter(Boolean).map(stopProcess));
-      // A web engine helper of a copy that just ended may still write its cache for some seconds on a busy
-      // machine: removal retries, waiting a little longer each time (about 45 s in all).
-      rmSync(home, { recursive: true, force: true, maxRetries: 30 });
+      // A web engine helper of a copy that just ended may go on writing its cache for some seconds on a
+      // busy machine, and would make the folders again after a removal: the home goes once nothing
+      // started with it is left.
+      await endProcessesOf(home);
+      rmSync(home, { recursive: true, force: true, maxRetries: 5 });
     },
   };
 }
