@@ -39,7 +39,7 @@ async function open(args) {
 
 async function closeWindow() {
   // The window's own close button ends the process (the script may not hear back).
-  await page.eval(`() => { $named("body", "关闭")?.click(); }`).catch(() => {});
+  await page.eval(`() => { $named("header", "Close")?.click(); }`).catch(() => {});
   await windows.end();
 }
 

@@ -5,6 +5,8 @@
 #include <exception>
 #include <limits>
 
+#include "host/app_state.h"
+
 namespace fenwa {
 namespace {
 

@@ -7,13 +7,14 @@
 // roaming config folder. Main thread only.
 #include <string>
 
-#include "host/app_state.h"
 #include "host/command_table.h"
 #include "host/json.h"
 #include "host/shell/kv_store.h"
 #include "host/shell/window_config.h"
 
 namespace fenwa {
+
+struct AppState;
 
 inline constexpr const char* kMiniPlayerLabel = "mini";
 // The main page's now-playing state, as it published it.

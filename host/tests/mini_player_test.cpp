@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/shell/mini_player.h"
+#include "host/app_state.h"
 #include "host/shell/headless_shell.h"
+#include "host/shell/mini_player.h"
 #include "host/platform/paths.h"
 #include "host/tests/temp_profile.h"
 

@@ -26,7 +26,7 @@ describe("confirmDialog", () => {
 
   it.each([
     ["a click outside it", () => userEvent.click(screen.getByTestId("confirm-overlay"))],
-    ["the close icon", () => userEvent.click(screen.getByRole("button", { name: "关闭" }))],
+    ["the close icon", () => userEvent.click(screen.getByRole("button", { name: "Close" }))],
     ["the cancel button", () => userEvent.click(screen.getByRole("button", { name: "算了" }))],
     ["Escape", () => userEvent.keyboard("{Escape}")],
   ])("resolves false on %s", async (_, dismiss) => {

@@ -2,6 +2,7 @@ import { AlertTriangle, Info, X } from "lucide-react";
 import { useEffect, useId, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { classNames } from "../classNames";
+import { useLocale } from "../i18n/useLocale";
 
 export type ConfirmVariant = "default" | "warning" | "danger";
 
@@ -21,6 +22,7 @@ interface ConfirmModalProps extends Required<Omit<ConfirmOptions, "description">
 }
 
 function ConfirmModal({ title, description, confirmText, cancelText, variant, onClose }: ConfirmModalProps) {
+  const { t } = useLocale();
   const [closing, setClosing] = useState(false);
   const titleId = useId();
   const close = (confirmed: boolean) => {
@@ -57,8 +59,8 @@ function ConfirmModal({ title, description, confirmText, cancelText, variant, on
       >
         <button
           type="button"
-          title="关闭"
-          aria-label="关闭"
+          title={t.common.close}
+          aria-label={t.common.close}
           onClick={() => close(false)}
           className="absolute top-3 right-3 rounded-md p-1 text-fg-muted hover:text-fg"
         >

@@ -28,11 +28,11 @@ describe("toast", () => {
       toast.error("喜爱失败", { description: "网络错误" });
     });
 
-    await user.click(await screen.findByRole("button", { name: "复制提示内容" }));
+    await user.click(await screen.findByRole("button", { name: "Copy the message" }));
     expect(await navigator.clipboard.readText()).toBe("喜爱失败\n网络错误");
-    expect(screen.getByRole("button", { name: "已复制" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Copied" })).toBeInTheDocument();
     await elapse(2000);
-    expect(screen.getByRole("button", { name: "复制提示内容" })).toHaveAttribute("title", "复制提示内容");
+    expect(screen.getByRole("button", { name: "Copy the message" })).toHaveAttribute("title", "Copy the message");
   });
 
   it("closes success and error toasts after five seconds, keeps loading ones, and closes any at once on request", async () => {
@@ -54,7 +54,7 @@ describe("toast", () => {
     act(() => {
       toast.error("喜爱失败");
     });
-    await user.click(within(await screen.findByRole("alert")).getByRole("button", { name: "关闭" }));
+    await user.click(within(await screen.findByRole("alert")).getByRole("button", { name: "Close" }));
     await elapse(1000);
     expect(screen.queryByText("喜爱失败")).toBeNull();
   });

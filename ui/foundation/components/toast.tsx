@@ -1,6 +1,7 @@
 import { AlertTriangle, Check, CheckCircle2, Copy, Info, Loader2, X, XCircle } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { toast as sonner, Toaster } from "sonner";
+import { useLocale } from "../i18n/useLocale";
 
 export type ToastKind = "success" | "info" | "warning" | "error" | "loading";
 export type ToastId = string | number;
@@ -30,12 +31,10 @@ const ICONS: Record<ToastKind, ReactNode> = {
   loading: <Loader2 className="size-5 animate-spin text-fg-muted" aria-hidden="true" />,
 };
 
-const COPY_LABEL = "复制提示内容";
-const COPIED_LABEL = "已复制";
-const CLOSE_LABEL = "关闭";
 const COPIED_MS = 2000;
 
 function CopyButton({ text }: { text: string }) {
+  const { t } = useLocale();
   const [copied, setCopied] = useState(false);
   useEffect(() => {
     if (!copied) return;
@@ -50,7 +49,7 @@ function CopyButton({ text }: { text: string }) {
     );
   };
 
-  const label = copied ? COPIED_LABEL : COPY_LABEL;
+  const label = copied ? t.common.copied : t.common.copyNotice;
   return (
     <button type="button" title={label} aria-label={label} onClick={copy} className="rounded-md p-1 text-fg-muted hover:text-fg">
       {copied ? <Check className="size-4" aria-hidden="true" /> : <Copy className="size-4" aria-hidden="true" />}
@@ -59,6 +58,7 @@ function CopyButton({ text }: { text: string }) {
 }
 
 function ToastCard({ id, kind, title, description }: { id: ToastId; kind: ToastKind; title: string; description?: string }) {
+  const { t } = useLocale();
   const copyText = description ? `${title}\n${description}` : title;
   return (
     <div
@@ -75,8 +75,8 @@ function ToastCard({ id, kind, title, description }: { id: ToastId; kind: ToastK
         <CopyButton text={copyText} />
         <button
           type="button"
-          title={CLOSE_LABEL}
-          aria-label={CLOSE_LABEL}
+          title={t.common.close}
+          aria-label={t.common.close}
           onClick={() => sonner.dismiss(id)}
           className="rounded-md p-1 text-fg-muted hover:text-fg"
         >

@@ -3,6 +3,9 @@ import type { TranslationTable } from "./zhHans";
 
 export const en: TranslationTable = {
   common: {
+    close: "Close",
+    copyNotice: "Copy the message",
+    copied: "Copied",
     cancel: "Cancel",
     saveAndClose: "Save & Close",
     retry: "Retry",
@@ -27,6 +30,9 @@ export const en: TranslationTable = {
     searchPlaceholderCollapsed: "Search",
     clearSearch: "Clear and collapse",
     preferences: "Preferences",
+    minimizeWindow: "Minimize",
+    maximizeWindow: "Maximize",
+    closeWindow: "Close",
   },
   player: {
     notPlaying: "Not Playing",

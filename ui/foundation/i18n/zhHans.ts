@@ -1,6 +1,9 @@
 /** Simplified Chinese texts, the default language. */
 export const zhHans = {
   common: {
+    close: "关闭",
+    copyNotice: "复制提示内容",
+    copied: "已复制",
     cancel: "取消",
     saveAndClose: "保存并关闭",
     retry: "重试",
@@ -25,6 +28,9 @@ export const zhHans = {
     searchPlaceholderCollapsed: "搜索",
     clearSearch: "清空并收起",
     preferences: "偏好设置与账户",
+    minimizeWindow: "最小化",
+    maximizeWindow: "最大化",
+    closeWindow: "关闭",
   },
   player: {
     notPlaying: "未在播放",
