@@ -1,7 +1,7 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { PlaylistSummary } from "../data/catalogTypes";
+import type { PlaylistDetails, PlaylistSummary } from "../data/catalogTypes";
 import type { QueueAddResult } from "../engine/playbackSession";
 import { toast } from "../foundation/components/toast";
 import { useLocale } from "../foundation/i18n/useLocale";
@@ -27,6 +27,8 @@ const PLAYLISTS = [playlist("p.1"), playlist("p.fav", { canEdit: false, hasCatal
 
 type Engine = SongMenuOptions["mk"];
 
+const details = (id: string, tracks: Track[]): PlaylistDetails => ({ id, name: id, description: "", totalTrackCount: tracks.length, tracks });
+
 function Harness({ mk, reload }: { mk: Engine; reload: () => Promise<unknown> }) {
   const { t } = useLocale();
   const menu = useSongMenu({ mk, t, playlists: PLAYLISTS, reloadPlaylists: reload, selectAlbum: vi.fn(), openArtist: vi.fn() });
@@ -41,6 +43,15 @@ function Harness({ mk, reload }: { mk: Engine; reload: () => Promise<unknown> })
       <button type="button" onClick={() => menu.actions.addToQueue([song("1"), song("2"), song("3")])}>
         end
       </button>
+      <button type="button" onClick={() => menu.actions.queueCollection({ kind: "album", id: "a.1", name: "Tide Tables" }, "next")}>
+        album next
+      </button>
+      <button
+        type="button"
+        onClick={() => menu.actions.queueCollection({ kind: "playlist", id: "p.lib", name: "Night Drive", isLibrary: true }, "end")}
+      >
+        playlist end
+      </button>
       {menu.dialog}
     </>
   );
@@ -52,6 +63,8 @@ function engine(overrides: Partial<Engine> = {}): Engine {
     createPlaylist: vi.fn((name: string) => Promise.resolve(playlist("p.new", { name }))),
     addToPlaylist: vi.fn(() => Promise.resolve()),
     fetchSongAlbumId: vi.fn(() => Promise.resolve(null)),
+    fetchAlbumDetails: vi.fn((id: string) => Promise.resolve(details(id, [song("1"), song("2")]))),
+    fetchPlaylistDetails: vi.fn((id: string) => Promise.resolve(details(id, [song("3")]))),
     ...overrides,
   };
 }
@@ -125,5 +138,33 @@ describe("the queue's toasts", () => {
     render(<Harness mk={engine({ addToQueue: vi.fn(() => Promise.reject(new Error("engine gone"))) })} reload={() => Promise.resolve()} />);
     await userEvent.click(screen.getByRole("button", { name: "end" }));
     await waitFor(() => expect(toast.error).toHaveBeenCalledWith("Could not add to the queue", { description: "Error: engine gone" }));
+  });
+});
+
+describe("queueing a whole album or playlist from its card", () => {
+  it.each([
+    { name: "an album, played next", button: "album next", loads: "fetchAlbumDetails", args: ["a.1"], queued: [[song("1"), song("2")], "next"], text: "Playing next: Tide Tables" },
+    { name: "a library playlist, at the end", button: "playlist end", loads: "fetchPlaylistDetails", args: ["p.lib", true], queued: [[song("3")], "end"], text: "Added to the queue: Night Drive" },
+  ] as const)("$name: its songs are loaded, queued and the toast names it", async ({ button, loads, args, queued, text }) => {
+    const mk = engine();
+    render(<Harness mk={mk} reload={() => Promise.resolve()} />);
+    await userEvent.click(screen.getByRole("button", { name: button }));
+    await waitFor(() => expect(toast.success).toHaveBeenCalledWith(text));
+    expect(mk[loads]).toHaveBeenCalledWith(...args);
+    expect(mk.addToQueue).toHaveBeenCalledWith(...queued);
+  });
+
+  it("queues nothing for an empty one or one that cannot be loaded, and says which", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const mk = engine({
+      fetchAlbumDetails: vi.fn(() => Promise.resolve(details("a.1", []))),
+      fetchPlaylistDetails: vi.fn(() => Promise.reject(new Error("HTTP 503"))),
+    });
+    render(<Harness mk={mk} reload={() => Promise.resolve()} />);
+    await userEvent.click(screen.getByRole("button", { name: "album next" }));
+    await waitFor(() => expect(toast.info).toHaveBeenCalledWith("There are no songs here to add"));
+    await userEvent.click(screen.getByRole("button", { name: "playlist end" }));
+    await waitFor(() => expect(toast.error).toHaveBeenCalledWith("Could not add to the queue", { description: "Error: HTTP 503" }));
+    expect(mk.addToQueue).not.toHaveBeenCalled();
   });
 });

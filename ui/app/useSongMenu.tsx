@@ -12,7 +12,10 @@ import { countText } from "../views/common/countText";
 import { PlaylistDialog } from "../views/common/PlaylistDialog";
 import type { SongActions } from "../views/common/songActions";
 
-type Engine = Pick<MusicKitActions, "addToQueue" | "createPlaylist" | "addToPlaylist" | "fetchSongAlbumId">;
+type Engine = Pick<
+  MusicKitActions,
+  "addToQueue" | "createPlaylist" | "addToPlaylist" | "fetchSongAlbumId" | "fetchAlbumDetails" | "fetchPlaylistDetails"
+>;
 
 export interface SongMenuOptions {
   mk: Engine;
@@ -29,11 +32,17 @@ export function songsText(t: TranslationTable, tracks: readonly Track[]): string
   return tracks.length === 1 ? tracks[0].title : countText(t.queue.songsCountPrefix, tracks.length, t.queue.songsCountSuffix);
 }
 
-/** The toast of a Play Next or Add to Queue. */
-export function showQueueResult(t: TranslationTable, result: QueueAddResult, given: readonly Track[], where: "next" | "end"): void {
+/** The toast of a Play Next or Add to Queue; `name` is what it names (the songs' title or count by default). */
+export function showQueueResult(
+  t: TranslationTable,
+  result: QueueAddResult,
+  given: readonly Track[],
+  where: "next" | "end",
+  name = songsText(t, given),
+): void {
   if (result.kind === "station") toast.warning(t.player.stationModeLock);
   else if (result.kind === "blocked") toast.warning(t.songMenu.allBlocked);
-  else toast.success(`${where === "next" ? t.songMenu.playingNextPrefix : t.songMenu.addedToQueuePrefix}${songsText(t, given)}`);
+  else toast.success(`${where === "next" ? t.songMenu.playingNextPrefix : t.songMenu.addedToQueuePrefix}${name}`);
 }
 
 const editable = (playlist: PlaylistSummary) => playlist.canEdit && !playlist.isFavoritePlaylist;
@@ -45,21 +54,27 @@ export function useSongMenu({ mk, t, playlists, reloadPlaylists, selectAlbum, op
 } {
   const [target, setTarget] = useState<{ tracks: Track[]; startWithNew: boolean } | null>(null);
   // The engine's actions are made once per run, so the lists' context changes only with the language.
-  const { addToQueue, fetchSongAlbumId } = mk;
+  const { addToQueue, fetchSongAlbumId, fetchAlbumDetails, fetchPlaylistDetails } = mk;
 
   const actions = useMemo<SongActions>(() => {
-    const queue = (where: "next" | "end") => (tracks: Track[]) => {
-      addToQueue(tracks, where).then(
-        (result) => showQueueResult(t, result, tracks, where),
-        (error: unknown) => {
-          console.error("[addToQueue error]", error);
-          toast.error(t.songMenu.queueFailed, { description: String(error) });
-        },
-      );
+    const queueFailed = (error: unknown) => {
+      console.error("[addToQueue error]", error);
+      toast.error(t.songMenu.queueFailed, { description: String(error) });
+    };
+    const queue = (tracks: Track[], where: "next" | "end", name?: string) => {
+      addToQueue(tracks, where).then((result) => showQueueResult(t, result, tracks, where, name), queueFailed);
     };
     return {
-      playNext: queue("next"),
-      addToQueue: queue("end"),
+      playNext: (tracks) => queue(tracks, "next"),
+      addToQueue: (tracks) => queue(tracks, "end"),
+      queueCollection: (collection, where) => {
+        const details =
+          collection.kind === "album" ? fetchAlbumDetails(collection.id) : fetchPlaylistDetails(collection.id, collection.isLibrary);
+        details.then(({ tracks }) => {
+          if (tracks.length === 0) toast.info(t.songMenu.noSongs);
+          else queue(tracks, where, collection.name);
+        }, queueFailed);
+      },
       addToPlaylist: (tracks) => setTarget({ tracks, startWithNew: false }),
       goToAlbum: (track) => {
         fetchSongAlbumId(track.catalogId || track.id).then(
@@ -72,7 +87,7 @@ export function useSongMenu({ mk, t, playlists, reloadPlaylists, selectAlbum, op
       },
       goToArtist: openArtist,
     };
-  }, [addToQueue, fetchSongAlbumId, t, selectAlbum, openArtist]);
+  }, [addToQueue, fetchSongAlbumId, fetchAlbumDetails, fetchPlaylistDetails, t, selectAlbum, openArtist]);
 
   const changed = (text: string) => {
     setTarget(null);

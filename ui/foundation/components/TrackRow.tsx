@@ -6,6 +6,7 @@ import { ArtistLink } from "./ArtistLink";
 import { resolveArtworkUrl } from "./artwork";
 import { steppedStyle, triangle } from "./beat";
 import { Equalizer } from "./Equalizer";
+import { belowOf, contextMenuAt, isMenuKey } from "./menuOpeners";
 
 export interface TrackRowProps {
   title: string;
@@ -86,12 +87,8 @@ export function TrackRow({
 }: TrackRowProps) {
   const { t } = useLocale();
   const artwork = resolveArtworkUrl(artworkUrl, ARTWORK_SIZE);
-  const belowOf = (element: Element) => {
-    const box = element.getBoundingClientRect();
-    return { x: box.left, y: box.bottom };
-  };
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey)) {
+    if (isMenuKey(event)) {
       event.preventDefault();
       onOpenMenu?.(belowOf(event.target as Element));
     } else if (event.key === "Enter" && event.target === event.currentTarget && !isBlocked) {
@@ -108,14 +105,7 @@ export function TrackRow({
       style={style}
       tabIndex={onOpenMenu ? 0 : undefined}
       onKeyDown={onOpenMenu ? onKeyDown : undefined}
-      onContextMenu={
-        onOpenMenu &&
-        ((event) => {
-          event.preventDefault();
-          // A context menu event from the keyboard has no pointer position: the row's corner then.
-          onOpenMenu(event.button === 2 || event.clientX > 0 || event.clientY > 0 ? { x: event.clientX, y: event.clientY } : belowOf(event.currentTarget));
-        })
-      }
+      onContextMenu={onOpenMenu && contextMenuAt(onOpenMenu)}
       onClick={isBlocked ? undefined : onClick}
       onDoubleClick={isBlocked || !onDoubleClick ? undefined : onDoubleClick}
       className={classNames(

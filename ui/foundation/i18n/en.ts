@@ -86,6 +86,7 @@ export const en: TranslationTable = {
     allBlocked: "Blocked songs are not added to the queue",
     albumNotFound: "The album of this song could not be found",
     queueFailed: "Could not add to the queue",
+    noSongs: "There are no songs here to add",
   },
   playlistEdit: {
     newPlaylist: "New Playlist…",

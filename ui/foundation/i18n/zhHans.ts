@@ -84,6 +84,7 @@ export const zhHans = {
     allBlocked: "已屏蔽的歌曲不会加入播放队列",
     albumNotFound: "找不到这首歌曲所在的专辑",
     queueFailed: "无法加入播放队列",
+    noSongs: "这里没有可加入的歌曲",
   },
   playlistEdit: {
     newPlaylist: "新建播放列表…",

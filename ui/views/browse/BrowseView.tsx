@@ -95,6 +95,7 @@ export function BrowseView(props: BrowseViewProps) {
                 onClick={() => props.onSelectPlaylist(playlist.id, false)}
                 onPlay={() => props.onPlayPlaylist(playlist.id, false, 0)}
                 playTitle={t.browse.playPlaylist}
+                collection={{ kind: "playlist", id: playlist.id, name: playlist.name, isLibrary: false }}
               />
             ))}
           </div>

@@ -3,18 +3,22 @@ import type { AlbumSummary } from "../../data/catalogTypes";
 import { ArtistLink } from "../../foundation/components/ArtistLink";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "./Artwork";
+import { useCollectionMenu } from "./CollectionMenu";
 import { cardGrid } from "./layout";
 
-/** An album's square artwork with a play button over it, its title and its artist. */
+/** An album's square artwork with a play button over it, its title and its artist; its menu queues its songs. */
 export function AlbumCard({ album, playTitle, onOpen, onPlay }: { album: AlbumSummary; playTitle: string; onOpen: () => void; onPlay: () => void }) {
+  const { onContextMenu, onMenuKey, menu } = useCollectionMenu({ kind: "album", id: album.id, name: album.title });
   return (
     <div
       role="button"
       tabIndex={0}
       aria-label={album.title}
       onClick={onOpen}
+      onContextMenu={onContextMenu}
       onKeyDown={(e) => {
         if (e.key === "Enter") onOpen();
+        else onMenuKey(e);
       }}
       className="group cursor-pointer outline-none"
     >
@@ -42,6 +46,7 @@ export function AlbumCard({ album, playTitle, onOpen, onPlay }: { album: AlbumSu
       <p className="truncate text-xs text-fg-muted">
         <ArtistLink name={album.artist} />
       </p>
+      {menu}
     </div>
   );
 }

@@ -1,6 +1,8 @@
 import { Play } from "lucide-react";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "./Artwork";
+import { useCollectionMenu } from "./CollectionMenu";
+import type { SongCollection } from "./songActions";
 
 export interface MediaCardProps {
   title: string;
@@ -8,19 +10,24 @@ export interface MediaCardProps {
   onClick: () => void;
   onPlay: () => void;
   playTitle?: string;
+  /** The album or playlist whose songs the card's menu queues; without it the card has no menu. */
+  collection?: SongCollection;
 }
 
 /** A square card with the artwork, its title over a dark gradient, and a play button. */
-export function MediaCard({ title, artworkUrl, onClick, onPlay, playTitle }: MediaCardProps) {
+export function MediaCard({ title, artworkUrl, onClick, onPlay, playTitle, collection }: MediaCardProps) {
   const { t } = useLocale();
+  const { onContextMenu, onMenuKey, menu } = useCollectionMenu(collection);
   return (
     <div
       role="button"
       tabIndex={0}
       aria-label={title}
       onClick={onClick}
+      onContextMenu={onContextMenu}
       onKeyDown={(e) => {
         if (e.key === "Enter") onClick();
+        else onMenuKey(e);
       }}
       className="group relative aspect-square cursor-pointer overflow-hidden rounded-xl shadow-[0_18px_40px_-24px_rgba(0,0,0,0.6)] outline-none focus-visible:ring-2 focus-visible:ring-brand"
     >
@@ -44,6 +51,7 @@ export function MediaCard({ title, artworkUrl, onClick, onPlay, playTitle }: Med
       >
         <Play className="ml-0.5 size-3.5 fill-current" />
       </button>
+      {menu}
     </div>
   );
 }

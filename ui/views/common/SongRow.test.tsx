@@ -17,7 +17,7 @@ function renderRow(actions: SongActions | null) {
 }
 
 function mockActions(): SongActions {
-  return { playNext: vi.fn(), addToQueue: vi.fn(), addToPlaylist: vi.fn(), goToAlbum: vi.fn(), goToArtist: vi.fn() };
+  return { playNext: vi.fn(), addToQueue: vi.fn(), queueCollection: vi.fn(), addToPlaylist: vi.fn(), goToAlbum: vi.fn(), goToArtist: vi.fn() };
 }
 
 const menuLabels = () => within(screen.getByRole("menu")).getAllByRole("menuitem").map((item) => item.textContent);
