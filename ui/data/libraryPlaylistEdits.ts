@@ -11,6 +11,16 @@ import { playlistSummaryOf } from "./userPlaylists";
 import { apiRequest, apiUrl, segment, type ApiAuth, type ApiResource } from "./webApi";
 import { nowSeconds, playlistRecordOf, saveTracksInBackground } from "./writeThrough";
 
+const changeListeners = new Set<(playlistId: string) => void>();
+
+/** Calls `listener` with a playlist's id each time songs were added to it; answers the unsubscribe. */
+export function subscribePlaylistChanges(listener: (playlistId: string) => void): () => void {
+  changeListeners.add(listener);
+  return () => {
+    changeListeners.delete(listener);
+  };
+}
+
 /** A song as the web API names it in a playlist request: a catalogue song, or a library one. */
 function trackReference(track: Track) {
   return isLibraryId(track.id) ? { id: track.id, type: "library-songs" } : { id: track.catalogId || track.id, type: "songs" };
@@ -54,7 +64,13 @@ export async function apiAddTracksToLibraryPlaylist(auth: ApiAuth, playlistId: s
   const url = apiUrl(`/me/library/playlists/${segment(playlistId)}/tracks`);
   const response = await apiRequest(url, auth, { method: "POST", body: { data: tracks.map(trackReference) } });
   if (!response.ok) throw new Error(`添加到播放列表失败: HTTP ${response.status}`);
-  // A cached copy takes the songs at its end; the service's new date makes the next look fetch it anew.
+  await addToCachedCopy(playlistId, tracks);
+  for (const listener of changeListeners) listener(playlistId);
+}
+
+// A cached copy takes the songs at its end; the service's new date makes the next look fetch it anew.
+// A failure is logged: the next look then fetches the playlist anew.
+async function addToCachedCopy(playlistId: string, tracks: readonly Track[]): Promise<void> {
   try {
     const record = await dbGetPlaylist(playlistId);
     if (!record?.track_ids) return;

@@ -2,6 +2,7 @@ import { useEffect, useEffectEvent, useLayoutEffect, useMemo, useRef, useState }
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { ListEnd, ListStart, Music2, Play, Shuffle } from "lucide-react";
 import type { PlaylistDetails } from "../../data/catalogTypes";
+import { subscribePlaylistChanges } from "../../data/libraryPlaylistEdits";
 import type { Track } from "../../shared/trackTypes";
 import { useSongBlacklist, useSongLike } from "../../data/songLists";
 import { ArtistLink } from "../../foundation/components/ArtistLink";
@@ -60,6 +61,15 @@ export function PlaylistDetailView(props: PlaylistDetailViewProps) {
   const blocks = useSongBlacklist();
   const key = `${playlistId}|${isLibrary}`;
   const [shown, setShown] = useState<Shown>({ key: "", details: null });
+  // Songs added to this playlist while it is shown (from its own rows' menu, say) load it again.
+  const [revision, setRevision] = useState(0);
+  useEffect(
+    () =>
+      subscribePlaylistChanges((changed) => {
+        if (changed === playlistId) setRevision((n) => n + 1);
+      }),
+    [playlistId],
+  );
   const scrollRef = useRef<HTMLDivElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
   const [listOffset, setListOffset] = useState(0);
@@ -101,7 +111,7 @@ export function PlaylistDetailView(props: PlaylistDetailViewProps) {
     return () => {
       live = false;
     };
-  }, [key, props.fetchDetails, props.getCachedPlaylist, props.fetchFullPlaylist, props.revalidatePlaylist]);
+  }, [key, revision, props.fetchDetails, props.getCachedPlaylist, props.fetchFullPlaylist, props.revalidatePlaylist]);
 
   const loading = shown.key !== key;
   const details = loading ? null : shown.details;
