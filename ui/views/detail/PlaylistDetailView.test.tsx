@@ -2,7 +2,7 @@ import { render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { BlockedSongs } from "../../data/blockedSongs";
 import type { PlaylistDetails } from "../../data/catalogTypes";
-import { apiAddTracksToLibraryPlaylist } from "../../data/libraryPlaylistEdits";
+import { apiAddTracksToLibraryPlaylist, apiCreateLibraryPlaylist } from "../../data/libraryPlaylistEdits";
 import { LikedSongs } from "../../data/likedSongs";
 import { SongListsProvider } from "../../data/songLists";
 import type { Track } from "../../shared/trackTypes";
@@ -12,6 +12,7 @@ import { DEV, setUpWebApiHarness, USER } from "../../test/fakes/webApiHarness";
 import { PlaylistDetailView } from "./PlaylistDetailView";
 
 setUpWebApiHarness();
+const AUTH = { developerToken: DEV, userToken: USER };
 const song = (id: string, title: string): Track => ({ id, catalogId: id, title, artist: "Mira Solen", duration: 60 });
 const playlist = (tracks: Track[]): PlaylistDetails => ({
   id: "p.fenwa-lib-road",
@@ -56,10 +57,11 @@ describe("PlaylistDetailView", () => {
     renderView(getCachedPlaylist);
     await screen.findByText("Morning Tide");
 
-    await apiAddTracksToLibraryPlaylist({ developerToken: DEV, userToken: USER }, "p.fenwa-lib-other", [song("1000000011", "Salt and Glass")]).catch(() => {});
+    const other = await apiCreateLibraryPlaylist(AUTH, "Other", []);
+    await apiAddTracksToLibraryPlaylist(AUTH, other.id, [song("1000000011", "Salt and Glass")]);
     expect(getCachedPlaylist).toHaveBeenCalledTimes(1);
 
-    await apiAddTracksToLibraryPlaylist({ developerToken: DEV, userToken: USER }, "p.fenwa-lib-road", [song("1000000011", "Salt and Glass")]);
+    await apiAddTracksToLibraryPlaylist(AUTH, "p.fenwa-lib-road", [song("1000000011", "Salt and Glass")]);
     expect(await screen.findByText("Salt and Glass")).toBeInTheDocument();
     await waitFor(() => expect(getCachedPlaylist).toHaveBeenCalledTimes(2));
   });
