@@ -68,7 +68,10 @@ describe("SignInScreen", () => {
     await userEvent.type(field, "  bad ");
     await userEvent.click(screen.getByRole("button", { name: "Apply Token & Sign In" }));
     expect(onSubmitToken).toHaveBeenCalledWith("bad");
-    expect(await screen.findByRole("alert")).toHaveTextContent("探测用户 Storefront 失败: HTTP 403");
+    // In the UI's language, with the engine's own words under it.
+    const alert = await screen.findByRole("alert");
+    expect(alert).toHaveTextContent("Invalid token. Please check and try again.");
+    expect(alert).toHaveTextContent("探测用户 Storefront 失败: HTTP 403");
 
     await userEvent.click(screen.getByRole("button", { name: /Hide Manual Input/ }));
     await userEvent.click(screen.getByRole("button", { name: /Enter Token Manually/ }));

@@ -126,8 +126,7 @@ export function SignInScreen({ onSignIn, onSubmitToken, statusText, windowContro
     try {
       await onSubmitToken(trimmed);
     } catch (reason) {
-      const message = reason instanceof Error ? reason.message : typeof reason === "string" ? reason : "";
-      setError(message || t.auth.tokenError);
+      setError(reason instanceof Error ? reason.message : typeof reason === "string" ? reason : "");
     } finally {
       setSubmitting(false);
     }
@@ -213,9 +212,10 @@ export function SignInScreen({ onSignIn, onSubmitToken, statusText, windowContro
                 {submitting && <Loader2 size={14} className="animate-spin" aria-hidden />}
                 {t.auth.applyAndLogin}
               </button>
-              {error && (
+              {error !== null && (
                 <p role="alert" className="text-xs break-words text-red-500 dark:text-red-400">
-                  {error}
+                  {t.auth.tokenError}
+                  {error && <span className="mt-0.5 block opacity-80">{error}</span>}
                 </p>
               )}
             </form>
