@@ -10,16 +10,17 @@ import { SongActionsProvider, type SongActions, type SongCollection } from "./so
 const ALBUM = { id: "a.1", title: "Tide Tables", artist: "Mira Solen", trackCount: 10 };
 const PLAYLIST: SongCollection = { kind: "playlist", id: "p.1", name: "Today's Hits", isLibrary: false };
 
+const opened = vi.fn();
 const cards: { card: string; element: ReactElement; label: string; collection: SongCollection }[] = [
   {
     card: "an album card",
-    element: <AlbumCard album={ALBUM} playTitle="Play" onOpen={vi.fn()} onPlay={vi.fn()} />,
+    element: <AlbumCard album={ALBUM} playTitle="Play" onOpen={opened} onPlay={vi.fn()} />,
     label: "Tide Tables",
     collection: { kind: "album", id: "a.1", name: "Tide Tables" },
   },
   {
     card: "a playlist card",
-    element: <MediaCard title="Today's Hits" onClick={vi.fn()} onPlay={vi.fn()} collection={PLAYLIST} />,
+    element: <MediaCard title="Today's Hits" onClick={opened} onPlay={vi.fn()} collection={PLAYLIST} />,
     label: "Today's Hits",
     collection: PLAYLIST,
   },
@@ -29,7 +30,10 @@ function actions(): SongActions {
   return { playNext: vi.fn(), addToQueue: vi.fn(), queueCollection: vi.fn(), addToPlaylist: vi.fn(), goToAlbum: vi.fn(), goToArtist: vi.fn() };
 }
 
-beforeEach(() => useLanguage("en"));
+beforeEach(() => {
+  opened.mockClear();
+  return useLanguage("en");
+});
 
 describe("the menu of album and playlist cards", () => {
   it.each(cards)("$card: a right-click or the menu key opens Play Next and Add to Queue for all its songs", async ({ element, label, collection }) => {
@@ -45,8 +49,10 @@ describe("the menu of album and playlist cards", () => {
 
     card.focus();
     await userEvent.keyboard("{Shift>}{F10}{/Shift}");
-    await userEvent.click(screen.getByRole("menuitem", { name: "Add to Queue" }));
+    await userEvent.keyboard("{ArrowDown}{Enter}");
     expect(given.queueCollection).toHaveBeenLastCalledWith(collection, "end");
+    // Choosing in the menu does not press the card under it.
+    expect(opened).not.toHaveBeenCalled();
   });
 
   it("a card outside the layout's song actions, or a station's, has no menu", () => {

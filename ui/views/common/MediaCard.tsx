@@ -19,39 +19,41 @@ export function MediaCard({ title, artworkUrl, onClick, onPlay, playTitle, colle
   const { t } = useLocale();
   const { onContextMenu, onMenuKey, menu } = useCollectionMenu(collection);
   return (
-    <div
-      role="button"
-      tabIndex={0}
-      aria-label={title}
-      onClick={onClick}
-      onContextMenu={onContextMenu}
-      onKeyDown={(e) => {
-        if (e.key === "Enter") onClick();
-        else onMenuKey(e);
-      }}
-      className="group relative aspect-square cursor-pointer overflow-hidden rounded-xl shadow-[0_18px_40px_-24px_rgba(0,0,0,0.6)] outline-none focus-visible:ring-2 focus-visible:ring-brand"
-    >
-      <Artwork
-        url={artworkUrl}
-        size={300}
-        alt={title}
-        className="size-full transition-transform duration-500 ease-fluid group-hover:scale-105"
-      />
-      <div className="pointer-events-none absolute inset-0 bg-gradient-to-t from-black/75 via-black/15 to-transparent" />
-      <p className="absolute right-14 bottom-3 left-3 truncate text-sm font-bold text-white">{title}</p>
-      <button
-        type="button"
-        title={playTitle ?? t.common.play}
-        aria-label={playTitle ?? t.common.play}
-        onClick={(e) => {
-          e.stopPropagation();
-          onPlay();
+    <>
+      <div
+        role="button"
+        tabIndex={0}
+        aria-label={title}
+        onClick={onClick}
+        onContextMenu={onContextMenu}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") onClick();
+          else onMenuKey(e);
         }}
-        className="absolute right-3 bottom-2.5 flex size-8 items-center justify-center rounded-full bg-white/25 text-white backdrop-blur-md transition hover:scale-110 hover:bg-white/40"
+        className="group relative aspect-square cursor-pointer overflow-hidden rounded-xl shadow-[0_18px_40px_-24px_rgba(0,0,0,0.6)] outline-none focus-visible:ring-2 focus-visible:ring-brand"
       >
-        <Play className="ml-0.5 size-3.5 fill-current" />
-      </button>
+        <Artwork
+          url={artworkUrl}
+          size={300}
+          alt={title}
+          className="size-full transition-transform duration-500 ease-fluid group-hover:scale-105"
+        />
+        <div className="pointer-events-none absolute inset-0 bg-gradient-to-t from-black/75 via-black/15 to-transparent" />
+        <p className="absolute right-14 bottom-3 left-3 truncate text-sm font-bold text-white">{title}</p>
+        <button
+          type="button"
+          title={playTitle ?? t.common.play}
+          aria-label={playTitle ?? t.common.play}
+          onClick={(e) => {
+            e.stopPropagation();
+            onPlay();
+          }}
+          className="absolute right-3 bottom-2.5 flex size-8 items-center justify-center rounded-full bg-white/25 text-white backdrop-blur-md transition hover:scale-110 hover:bg-white/40"
+        >
+          <Play className="ml-0.5 size-3.5 fill-current" />
+        </button>
+      </div>
       {menu}
-    </div>
+    </>
   );
 }
