@@ -17,8 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/json_reader.h"
-#include "host/presence/chat_presence.h"
+#include "host/tests/chat_presence_harness.h"
 
 namespace fenwa::presence {
 namespace {
@@ -199,33 +198,8 @@ TEST(ChatPipe, TheFirstPipeThatAnswersOfTheTen) {
   EXPECT_EQ(chat_process_id(), static_cast<std::int64_t>(GetCurrentProcessId()));
 }
 
-struct ChatPresenceOverPipe : ::testing::Test {
-  ChatSettings settings{true, "123456789012345678"};
-  std::int64_t now = 1'800'000'000;
-  std::shared_ptr<ChatPresence> presence;
-
-  void SetUp() override {
-    ChatPresence::Hooks hooks;
-    hooks.blocking = [](ChatPresence::Task task) { task(); };
-    hooks.settings = [this] { return settings; };
-    hooks.wall_now = [this] { return now; };
-    hooks.pid = chat_process_id();
-    presence = ChatPresence::make(std::move(hooks));
-  }
-
-  void report(const std::string& id, bool playing, double position = 0) {
-    taskbar::NowPlaying song;
-    song.track_id = id;
-    song.title = "Song " + id;
-    song.artist = "Artist";
-    song.artwork_url = "https://art.example/" + id + ".jpg";
-    song.duration = 200;
-    song.position = position;
-    presence->on_playback(song, playing);
-  }
-};
-
-Json json_of(const ChatFrame& frame) { return read_json(frame.json); }
+using ChatPresenceOverPipe = testing::ChatPresenceHarness;
+using testing::json_of;
 
 TEST_F(ChatPresenceOverPipe, HandshakeThenTheActivityAndAClearOnPause) {
   FakeChatClient client(0, ready);
@@ -239,7 +213,7 @@ TEST_F(ChatPresenceOverPipe, HandshakeThenTheActivityAndAClearOnPause) {
   EXPECT_EQ(json_of(frames[0]), (Json{{"v", 1}, {"client_id", "123456789012345678"}}));
   const Json set = json_of(frames[1]);
   EXPECT_EQ(set["cmd"], "SET_ACTIVITY");
-  EXPECT_EQ(set["args"]["pid"], static_cast<std::int64_t>(GetCurrentProcessId()));
+  EXPECT_EQ(set["args"]["pid"], 4242);
   EXPECT_EQ(set["args"]["activity"]["details"], "Song a");
   EXPECT_EQ(set["args"]["activity"]["timestamps"]["start"], (now - 20) * 1000);
   EXPECT_EQ(set["args"]["activity"]["timestamps"]["end"], (now + 180) * 1000);
