@@ -60,15 +60,15 @@ class PipeConnection final : public ChatIpcConnection {
       const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, kMaxChatFrame));
       const BOOL started = writing ? WriteFile(pipe_, data + done, chunk, nullptr, &overlapped)
                                    : ReadFile(pipe_, data + done, chunk, nullptr, &overlapped);
-      // A message longer than the buffer (a pipe in message mode) is read on in the next round.
-      if (!started && GetLastError() != ERROR_IO_PENDING && GetLastError() != ERROR_MORE_DATA) break;
+      // The client's end reads bytes, whatever mode the client made its pipe in.
+      if (!started && GetLastError() != ERROR_IO_PENDING) break;
       DWORD moved = 0;
       if (WaitForSingleObject(event_, static_cast<DWORD>(left)) != WAIT_OBJECT_0) {
         CancelIoEx(pipe_, &overlapped);
         GetOverlappedResult(pipe_, &overlapped, &moved, TRUE);
         break;
       }
-      if (!GetOverlappedResult(pipe_, &overlapped, &moved, FALSE) && GetLastError() != ERROR_MORE_DATA) break;
+      if (!GetOverlappedResult(pipe_, &overlapped, &moved, FALSE)) break;
       // An empty message from the client moves nothing; the deadline still holds.
       if (moved == 0 && writing) break;
       done += moved;
