@@ -68,7 +68,8 @@ TEST(SongBalloon, TheArtworkBecomesALargeIconOrNothing) {
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
   };
-  HICON icon = balloon_icon(write("art.bmp", small_bitmap()));
+  // Named as the downloader keeps it: no extension, the format read from the bytes.
+  HICON icon = balloon_icon(write("notification-artwork", small_bitmap()));
   ASSERT_TRUE(icon);
   ICONINFO parts{};
   ASSERT_TRUE(GetIconInfo(icon, &parts));
