@@ -112,3 +112,29 @@ test("check_for_updates reads the fake feed's newer version", async () => {
     await same.close();
   }
 });
+
+describe("the desktop presence commands", () => {
+  test("the desktop settings start at their defaults, refuse a bad client id and are read by the next run", async () => {
+    // No window under --invoke, so no tray icon: "close to tray" cannot be offered.
+    const defaults = { notifications: true, chatPresence: false, chatClientId: "", closeToTray: false, trayAvailable: false };
+    assert.deepEqual(await call("desktop_settings_get", {}), { ok: true, value: defaults });
+    const refused = await call("desktop_settings_set", { settings: { chatClientId: "not digits" } });
+    assert.equal(refused.ok, false);
+    assert.match(refused.error, /expected up to 32 digits/);
+    const changed = { ...defaults, notifications: false, chatPresence: true, chatClientId: "123456789012345678" };
+    const settings = { notifications: false, chatPresence: true, chatClientId: "123456789012345678" };
+    assert.deepEqual(await call("desktop_settings_set", { settings }), { ok: true, value: changed });
+    assert.deepEqual(await call("desktop_settings_get", {}), { ok: true, value: changed });
+    assert.ok(existsSync(path.join(home.configDir, "desktop.json")));
+  });
+
+  test("scrobbling starts with neither service connected and nothing waiting", async () => {
+    const status = await call("scrobble_status", {});
+    assert.equal(status.ok, true, status.error);
+    for (const service of ["listenbrainz", "lastfm"]) {
+      assert.equal(status.value[service].connected, false, service);
+      assert.equal(status.value[service].pending, 0, service);
+      assert.deepEqual(status.value[service].rejected, [], service);
+    }
+  });
+});

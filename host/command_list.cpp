@@ -10,10 +10,8 @@
 #ifdef FENWA_WITH_OWN_KEY
 #include "host/token/own_key_commands.h"
 #endif
-#ifdef FENWA_WITH_DESKTOP_PRESENCE
 #include "host/presence/presence_commands.h"
 #include "host/scrobble/scrobble_commands.h"
-#endif
 
 namespace fenwa {
 
@@ -31,10 +29,8 @@ CommandTable build_command_table() {
 #ifdef FENWA_WITH_OWN_KEY
   add_own_key_commands(table);  // not in builds without the token signer (Windows)
 #endif
-#ifdef FENWA_WITH_DESKTOP_PRESENCE
-  add_scrobble_commands(table);  // not in the Windows build yet
+  add_scrobble_commands(table);
   add_presence_commands(table);
-#endif
   return table;
 }
 

@@ -11,10 +11,8 @@
 #include "host/shell/deep_link.h"
 #include "host/platform/paths.h"
 #include "host/platform/process_job.h"
-#ifdef FENWA_WITH_DESKTOP_PRESENCE
 #include "host/presence/presence_commands.h"
 #include "host/scrobble/scrobble_commands.h"
-#endif
 
 namespace fenwa {
 
@@ -50,25 +48,19 @@ std::string run_setup(Application& app, const WindowConfig& main_window) {
     restore_geometry(shell, main_window.label, minimum);
     shell.show(main_window.label);
     Runtime& runtime = *state.runtime;
-    MainWindowEvents::HideOnClose hide_on_close;
-#ifdef FENWA_WITH_DESKTOP_PRESENCE
-    hide_on_close = hide_main_window_to_tray;
-#endif
     auto events = std::make_shared<MainWindowEvents>(
         shell, main_window.label, minimum,
         [&shell, &runtime](std::chrono::milliseconds delay, std::function<void()> task) {
           runtime.spawn_after(delay, [&shell, task = std::move(task)] { shell.post_to_main(task); });
         },
-        std::move(hide_on_close));
+        hide_main_window_to_tray);
     shell.on_window_event(main_window.label, [events](WindowEvent event) { events->on_event(event); });
   }
   // The application handle: the media buttons get the seam itself, which
   // outlives them, and emit through it (nothing is installed without a main window).
   taskbar::install_media_buttons(shell);
-#ifdef FENWA_WITH_DESKTOP_PRESENCE
   install_scrobbler(state);
   install_desktop_presence(state);
-#endif
   updater::schedule_startup_update_check(state);
   if (const auto& links = app.components().startup_deep_links) shell.emit(kDeepLinkEvent, *links);
   return {};

@@ -38,13 +38,7 @@ class UnixConnection final : public ChatIpcConnection {
   ~UnixConnection() override { ::close(fd_); }
 
   bool write(std::uint32_t op, std::string_view json) override {
-    std::string frame(8, '\0');
-    const auto length = static_cast<std::uint32_t>(json.size());
-    for (int i = 0; i < 4; ++i) {
-      frame[i] = static_cast<char>((op >> (8 * i)) & 0xff);
-      frame[4 + i] = static_cast<char>((length >> (8 * i)) & 0xff);
-    }
-    frame.append(json);
+    std::string frame = encode_chat_frame(op, json);
     const auto deadline = std::chrono::steady_clock::now() + kWriteTimeout;
     std::size_t sent = 0;
     while (sent < frame.size()) {
@@ -59,14 +53,10 @@ class UnixConnection final : public ChatIpcConnection {
 
   std::optional<ChatFrame> read(std::chrono::milliseconds timeout) override {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    unsigned char header[8];
+    unsigned char header[kChatHeaderSize];
     if (!read_exactly(reinterpret_cast<char*>(header), sizeof header, deadline)) return std::nullopt;
-    ChatFrame frame;
-    std::uint32_t length = 0;
-    for (int i = 0; i < 4; ++i) {
-      frame.op |= static_cast<std::uint32_t>(header[i]) << (8 * i);
-      length |= static_cast<std::uint32_t>(header[4 + i]) << (8 * i);
-    }
+    const auto [op, length] = decode_chat_header(header);
+    ChatFrame frame{op, {}};
     if (length > kMaxChatFrame) return std::nullopt;
     frame.json.resize(length);
     if (!read_exactly(frame.json.data(), length, deadline)) return std::nullopt;

@@ -2,21 +2,37 @@
 // whose procedure takes the icon's callback (a click shows or hides the main
 // window, the context menu is the tray menu), the menu's WM_COMMAND and the
 // taskbar's "TaskbarCreated" (Explorer restarted: the icon is added again).
-// The icon counts as shown while the taskbar took it.
+// The icon counts as shown while the taskbar took it. Song notifications are
+// the icon's balloon (notifications_win.cpp).
 #include "host/desktop/tray_win.h"
 
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include <iterator>
+#include <algorithm>
 #include <string>
 #include <utility>
 
+#include "host/app_info.h"
 #include "host/desktop/taskbar_icons.h"
 #include "host/desktop/thumb_bar_win.h"
 #include "host/platform/win/wide_text_win.h"
 
 namespace fenwa::presence {
+
+namespace {
+
+// `text` in the field `into` of `capacity` units, cut before a character that
+// does not fit whole (a surrogate pair stays together), terminated.
+template <std::size_t capacity>
+void copy_whole(const std::wstring& text, wchar_t (&into)[capacity]) {
+  std::size_t size = std::min(text.size(), capacity - 1);
+  if (size < text.size() && size > 0 && IS_HIGH_SURROGATE(text[size - 1])) --size;
+  text.copy(into, size);
+  into[size] = L'\0';
+}
+
+}  // namespace
 
 HMENU build_tray_menu(const TrayMenu& menu) {
   HMENU popup = CreatePopupMenu();
@@ -39,13 +55,27 @@ int enabled_item(const TrayMenu& menu, int command) {
   return 0;
 }
 
+void fill_balloon(NOTIFYICONDATAW& data, const SongNotice& notice, HICON icon) {
+  data.uFlags |= NIF_INFO;
+  copy_whole(win::to_wide(notice.title), data.szInfoTitle);
+  // An empty text would take the balloon down instead.
+  copy_whole(win::to_wide(notice.artist.empty() ? std::string(app_info::kName) : notice.artist), data.szInfo);
+  data.dwInfoFlags = NIIF_NOSOUND | NIIF_RESPECT_QUIET_TIME;
+  data.hBalloonIcon = icon;
+  if (icon) data.dwInfoFlags |= NIIF_USER | NIIF_LARGE_ICON;
+}
+
 namespace {
 
 constexpr UINT kIconId = 1;
+class NotifyIconTray;
+// The tray started last and not gone yet (main thread).
+NotifyIconTray* current_tray = nullptr;
 
 class NotifyIconTray final : public TrayBackend {
  public:
   ~NotifyIconTray() override {
+    if (current_tray == this) current_tray = nullptr;
     if (window_) {
       NOTIFYICONDATAW data = icon_data(0);
       Shell_NotifyIconW(NIM_DELETE, &data);
@@ -57,6 +87,7 @@ class NotifyIconTray final : public TrayBackend {
   void start(const TrayMenu& menu, Hooks hooks) override {
     menu_ = menu;
     hooks_ = std::move(hooks);
+    current_tray = this;
     taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
@@ -79,6 +110,13 @@ class NotifyIconTray final : public TrayBackend {
     Shell_NotifyIconW(NIM_MODIFY, &data);
   }
 
+  bool show_balloon(const SongNotice& notice, HICON icon) {
+    if (!window_ || !shown_) return false;
+    NOTIFYICONDATAW data = icon_data(0);
+    fill_balloon(data, notice, icon);
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+  }
+
  private:
   NOTIFYICONDATAW icon_data(UINT flags) const {
     NOTIFYICONDATAW data{};
@@ -89,7 +127,7 @@ class NotifyIconTray final : public TrayBackend {
     data.uCallbackMessage = kTrayCallbackMessage;
     data.hIcon = icon_;
     const std::wstring tip = win::to_wide(menu_.tooltip.empty() ? std::string("Fenwa") : "Fenwa: " + menu_.tooltip);
-    tip.copy(data.szTip, std::size(data.szTip) - 1);
+    copy_whole(tip, data.szTip);
     data.uVersion = NOTIFYICON_VERSION_4;
     return data;
   }
@@ -160,5 +198,9 @@ class NotifyIconTray final : public TrayBackend {
 }  // namespace
 
 std::unique_ptr<TrayBackend> make_platform_tray() { return std::make_unique<NotifyIconTray>(); }
+
+bool show_tray_balloon(const SongNotice& notice, HICON icon) {
+  return current_tray && current_tray->show_balloon(notice, icon);
+}
 
 }  // namespace fenwa::presence

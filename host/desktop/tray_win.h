@@ -2,6 +2,9 @@
 // The tray icon on Windows (tray_win.cpp): the pieces its tests reach.
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include "host/desktop/notification_backend.h"
 #include "host/desktop/tray_backend.h"
 
 namespace fenwa::presence {
@@ -15,5 +18,13 @@ inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
 HMENU build_tray_menu(const TrayMenu& menu);
 // The id of the menu's item `command` when it is there and enabled, else 0.
 int enabled_item(const TrayMenu& menu, int command);
+
+// The balloon of `notice` in `data` (NIF_INFO): the title and the artist (the
+// application's name without one) cut to the fields' sizes on whole
+// characters, quiet, with `icon` as its large icon when there is one.
+void fill_balloon(NOTIFYICONDATAW& data, const SongNotice& notice, HICON icon);
+// Shows `notice` as the balloon of the tray icon up now, in place of the one
+// before; false when no icon is in the tray. Main thread.
+bool show_tray_balloon(const SongNotice& notice, HICON icon);
 
 }  // namespace fenwa::presence

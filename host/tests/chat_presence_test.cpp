@@ -15,8 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/json_reader.h"
-#include "host/presence/chat_presence.h"
+#include "host/tests/chat_presence_harness.h"
 #include "host/tests/session_bus.h"
 #include "host/tests/temp_profile.h"
 
@@ -124,37 +123,13 @@ class FakeChatClient {
   std::vector<ChatFrame> frames_;
 };
 
-struct ChatPresenceFixture : ::testing::Test {
-  testing::TempProfile profile;
+struct ChatPresenceFixture : testing::ChatPresenceHarness {
+  fenwa::testing::TempProfile profile;
   std::filesystem::path runtime_dir = profile.root() / "run";
-  testing::ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime_dir.c_str()};
-  testing::ScopedEnv tmp_env{"TMPDIR", runtime_dir.c_str()};
-  ChatSettings settings{true, "123456789012345678"};
-  std::int64_t now = 1'800'000'000;
-  std::shared_ptr<ChatPresence> presence;
-
-  void SetUp() override {
-    ChatPresence::Hooks hooks;
-    hooks.blocking = [](ChatPresence::Task task) { task(); };
-    hooks.settings = [this] { return settings; };
-    hooks.wall_now = [this] { return now; };
-    hooks.pid = 4242;
-    presence = ChatPresence::make(std::move(hooks));
-  }
-
-  void report(const std::string& id, bool playing, double position = 0) {
-    taskbar::NowPlaying song;
-    song.track_id = id;
-    song.title = "Song " + id;
-    song.artist = "Artist";
-    song.artwork_url = "https://art.example/" + id + ".jpg";
-    song.duration = 200;
-    song.position = position;
-    presence->on_playback(song, playing);
-  }
+  fenwa::testing::ScopedEnv runtime_env{"XDG_RUNTIME_DIR", runtime_dir.c_str()};
+  fenwa::testing::ScopedEnv tmp_env{"TMPDIR", runtime_dir.c_str()};
 };
-
-Json json_of(const ChatFrame& frame) { return read_json(frame.json); }
+using testing::json_of;
 
 TEST_F(ChatPresenceFixture, HandshakeThenTheActivityAndAClearOnPause) {
   FakeChatClient client(runtime_dir / "discord-ipc-0", Peer::Ready);

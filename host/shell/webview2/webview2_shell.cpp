@@ -290,8 +290,8 @@ LRESULT WebView2Shell::handle(View& view, UINT message, WPARAM wparam, LPARAM lp
       geometry_changed(view);
       return 0;
     case WM_CLOSE:
-      close_requested(view);
-      DestroyWindow(view.hwnd);
+      // A handler that hid the window instead (close to tray) keeps it.
+      if (close_requested(view)) DestroyWindow(view.hwnd);
       return 0;
     case WM_DESTROY:
       SetWindowLongPtrW(view.hwnd, GWLP_USERDATA, 0);

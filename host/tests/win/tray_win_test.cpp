@@ -1,6 +1,7 @@
 // The tray icon on Windows: its popup menu, and the hidden window's procedure
 // with the icon in the taskbar's tray (TrayWindow.*: needs a display, run
-// under Xvfb by the suite, where Wine's explorer keeps the tray).
+// under Xvfb by the suite, where Wine's explorer keeps the tray), and the
+// song notices shown as the icon's balloon.
 #include "host/desktop/tray_win.h"
 
 #include <shellapi.h>
@@ -77,6 +78,21 @@ TEST(TrayWindow, TheIconIsAddedAndItsClicksAndMenuCommandsReachTheHooks) {
 
   tray.reset();
   EXPECT_FALSE(FindWindowW(kTrayWindowClass, nullptr)) << "the window goes with the tray";
+}
+
+TEST(TrayWindow, SongNoticesAreTheIconsBalloonWhileTheIconIsInTheTray) {
+  const SongNotice notice{"Morning Tide", "Mira Solen", {}};
+  EXPECT_FALSE(show_tray_balloon(notice, nullptr)) << "no tray yet";
+  auto notifications = make_platform_notifications();
+  notifications->show(notice);  // nowhere to show it: nothing happens
+  auto tray = make_platform_tray();
+  tray->start(sample_menu(), {});
+  EXPECT_TRUE(show_tray_balloon(notice, nullptr));
+  EXPECT_TRUE(show_tray_balloon({"Homeward", "", {}}, LoadIconW(nullptr, IDI_APPLICATION))) << "in place of the first";
+  notifications->show({"Northbound", "Jun Arata", {}});
+  tray.reset();
+  EXPECT_FALSE(show_tray_balloon(notice, nullptr)) << "the tray is gone";
+  notifications->show(notice);
 }
 
 }  // namespace

@@ -247,7 +247,8 @@ export const en: TranslationTable = {
     chatClientIdHelp: "Create an application in the Discord Developer Portal (discord.com/developers/applications) and enter its Application ID. Its name is what your profile shows.",
     closeToTray: "Close to Tray",
     closeToTrayDesc: "The window's close button hides Fenwa in the system tray and the music plays on. To quit Fenwa, choose Quit in the tray icon's menu.",
-    closeToTrayUnavailable: "No system tray answers on this desktop, so Fenwa cannot hide there. Install or turn on a system tray (on GNOME, an AppIndicator extension).",
+    closeToTrayUnavailable: "The taskbar's notification area does not answer, so Fenwa cannot hide there. It can again once the taskbar is back.",
+    closeToTrayUnavailableLinux: "No system tray answers on this desktop, so Fenwa cannot hide there. Install or turn on a system tray (on GNOME, an AppIndicator extension).",
     failed: "The desktop settings could not be read or saved.",
   },
   scrobbling: {

@@ -245,7 +245,8 @@ export const zhHans = {
     chatClientIdHelp: "在 Discord 开发者门户（discord.com/developers/applications）创建一个应用，并填入它的 Application ID。个人资料中显示的是该应用的名称。",
     closeToTray: "关闭时隐藏到托盘",
     closeToTrayDesc: "点击窗口的关闭按钮时，Fenwa 隐藏到系统托盘，音乐继续播放。要退出 Fenwa，请使用托盘图标菜单中的“退出”。",
-    closeToTrayUnavailable: "此桌面没有系统托盘响应，Fenwa 无法隐藏到托盘。请安装或启用系统托盘（GNOME 可使用 AppIndicator 扩展）。",
+    closeToTrayUnavailable: "任务栏的通知区域没有响应，Fenwa 无法隐藏到托盘。任务栏恢复后即可再次使用。",
+    closeToTrayUnavailableLinux: "此桌面没有系统托盘响应，Fenwa 无法隐藏到托盘。请安装或启用系统托盘（GNOME 可使用 AppIndicator 扩展）。",
     failed: "无法读取或保存桌面设置。",
   },
   scrobbling: {

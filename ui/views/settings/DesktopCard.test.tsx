@@ -69,6 +69,20 @@ describe("DesktopCard", () => {
     expect(toggle).toHaveAttribute("aria-checked", "false");
   });
 
+  it.each([
+    { platform: "linux", language: "en", reason: /No system tray answers on this desktop.*AppIndicator/ },
+    { platform: "linux", language: "zh-Hans", reason: /此桌面没有系统托盘响应.*AppIndicator/ },
+    { platform: "windows", language: "en", reason: /^The taskbar's notification area does not answer/ },
+    { platform: "windows", language: "zh-Hans", reason: /^任务栏的通知区域没有响应/ },
+  ] as const)("says why there is no tray in the words of the $platform desktop ($language)", async ({ platform, language, reason }) => {
+    host = installFakeHost({ platform });
+    host.handle("desktop_settings_get", () => ({ ...stored, trayAvailable: false }));
+    await useLanguage(language);
+    render(<DesktopCard />);
+    expect(await screen.findByText(reason)).toBeInTheDocument();
+    expect(screen.queryByText(platform === "windows" ? /AppIndicator/ : /taskbar|任务栏/)).toBeNull();
+  });
+
   it("says so when the host cannot keep the settings", async () => {
     host.handle("desktop_settings_set", () => {
       throw "the settings could not be saved: No space left on device";

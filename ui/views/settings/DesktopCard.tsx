@@ -7,6 +7,7 @@ import {
   type DesktopSettings,
   type DesktopSettingsAnswer,
 } from "../../foundation/desktopSettings";
+import { hostPlatform } from "../../foundation/bridge";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Switch } from "../common/Switch";
 
@@ -14,6 +15,8 @@ import { Switch } from "../common/Switch";
 export function DesktopCard() {
   const { t } = useLocale();
   const texts = t.desktop;
+  // Why there is no tray, in the words of the host's desktop.
+  const trayUnavailable = hostPlatform() === "linux" ? texts.closeToTrayUnavailableLinux : texts.closeToTrayUnavailable;
   const [settings, setSettings] = useState<DesktopSettingsAnswer | null>(null);
   const [failed, setFailed] = useState(false);
   const [clientId, setClientId] = useState<string | null>(null);
@@ -70,7 +73,7 @@ export function DesktopCard() {
           <div className="min-w-0 flex-1">
             <p className="text-sm font-semibold text-fg">{texts.closeToTray}</p>
             <p className="mt-1 text-xs leading-relaxed text-fg-muted">
-              {settings.trayAvailable ? texts.closeToTrayDesc : texts.closeToTrayUnavailable}
+              {settings.trayAvailable ? texts.closeToTrayDesc : trayUnavailable}
             </p>
           </div>
           <Switch
