@@ -10,11 +10,22 @@ const pad4 = (n) => (n + 3) & ~3;
 export async function connectX11(display) {
   const socket = net.connect(`/tmp/.X11-unix/X${display.replace(/^:/, "").split(".")[0]}`);
   let buffer = Buffer.alloc(0);
-  let want = null; // { size(buffer) -> bytes or 0, resolve }
+  let want = null; // { size(buffer) -> bytes or 0, resolve, reject }
+  let ended = null; // why the connection is gone
   socket.on("data", (chunk) => {
     buffer = Buffer.concat([buffer, chunk]);
     drain();
   });
+  // A connection the server closes fails the request waiting on it (and every later one) by name,
+  // instead of leaving it pending for ever.
+  const end = (why) => {
+    ended ??= why;
+    const waiting = want;
+    want = null;
+    waiting?.reject(ended);
+  };
+  socket.on("error", (error) => end(new Error(`the X connection failed: ${error.message}`)));
+  socket.on("close", () => end(new Error("the X server closed the connection")));
   function drain() {
     while (want) {
       const size = want.size(buffer);
@@ -27,8 +38,9 @@ export async function connectX11(display) {
     }
   }
   const read = (size) =>
-    new Promise((resolve) => {
-      want = { size, resolve };
+    new Promise((resolve, reject) => {
+      if (ended) return reject(ended);
+      want = { size, resolve, reject };
       drain();
     });
   // A reply or an error; events are not asked for.
@@ -37,7 +49,10 @@ export async function connectX11(display) {
     if (message[0] === 0) throw new Error(`X error ${message[1]}`);
     return message;
   };
-  await new Promise((resolve, reject) => socket.once("connect", resolve).once("error", reject));
+  await new Promise((resolve, reject) => {
+    socket.once("connect", resolve);
+    socket.once("close", () => reject(ended));
+  });
 
   const setup = Buffer.alloc(12);
   setup.write("l", 0);
