@@ -90,7 +90,8 @@ bool WindowBase::set_size(const std::string& label, WindowSize size) {
 bool WindowBase::set_position(const std::string& label, WindowPosition position) {
   Window* window = find(label);
   if (!window) return false;
-  set_position_impl(*window, to_logical(position, scale_impl(*window)));
+  const std::vector<WorkArea> areas = work_areas_impl();
+  set_position_impl(*window, reachable_position(to_logical(position, scale_impl(*window)), size_impl(*window), areas));
   return true;
 }
 

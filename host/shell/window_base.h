@@ -21,6 +21,7 @@
 
 #include "host/shell/platform_shell.h"
 #include "host/shell/window_config.h"
+#include "host/shell/window_placement.h"
 
 namespace fenwa {
 
@@ -88,6 +89,10 @@ class WindowBase : public PlatformShell {
   // The work area (the screen less the desktop's panels) of the screen of
   // `window`, or of the primary screen for nullptr; logical pixels.
   virtual WindowSize work_area_impl(const Window* window) const = 0;
+  // The work areas of every screen, the primary one first; logical pixels.
+  // A position set is kept where the window can be reached on one of them
+  // (window_placement.h).
+  virtual std::vector<WorkArea> work_areas_impl() const = 0;
   // Physical pixels per logical pixel.
   virtual double scale_impl(const Window& window) const = 0;
   virtual WindowSize size_impl(const Window& window) const = 0;          // logical

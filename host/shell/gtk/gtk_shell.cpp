@@ -209,6 +209,20 @@ WindowSize GtkShell::work_area_impl(const Window* window) const {
   return work_area(window ? as<GtkWindowEntry>(*window).window : nullptr);
 }
 
+std::vector<WorkArea> GtkShell::work_areas_impl() const {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  std::vector<WorkArea> areas;
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    const WorkArea entry{{area.x, area.y}, {area.width, area.height}};
+    areas.insert(monitor == primary ? areas.begin() : areas.end(), entry);
+  }
+  return areas;
+}
+
 double GtkShell::scale_impl(const Window& window) const {
   return gtk_widget_get_scale_factor(GTK_WIDGET(as<GtkWindowEntry>(window).window));
 }

@@ -219,6 +219,17 @@ WindowSize QtShell::work_area_impl(const Window* window) const {
   return {area.width(), area.height()};
 }
 
+std::vector<WorkArea> QtShell::work_areas_impl() const {
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  std::vector<WorkArea> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect area = screen->availableGeometry();
+    const WorkArea entry{{area.x(), area.y()}, {area.width(), area.height()}};
+    areas.insert(screen == primary ? areas.begin() : areas.end(), entry);
+  }
+  return areas;
+}
+
 double QtShell::scale_impl(const Window& window) const { return as<QtWindowEntry>(window).widget->devicePixelRatioF(); }
 
 WindowSize QtShell::size_impl(const Window& window) const {

@@ -328,6 +328,27 @@ WindowSize WebView2Shell::work_area_impl(const Window* window) const {
   return to_logical(WindowSize{info.rcWork.right - info.rcWork.left, info.rcWork.bottom - info.rcWork.top}, scale);
 }
 
+std::vector<WorkArea> WebView2Shell::work_areas_impl() const {
+  std::vector<WorkArea> areas;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM found) -> BOOL {
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+        // The system's scale, as for the work area of a window not yet made.
+        const double scale = GetDpiForSystem() / 96.0;
+        const RECT& work = info.rcWork;
+        const WorkArea entry{to_logical(WindowPosition{work.left, work.top}, scale),
+                             to_logical(WindowSize{work.right - work.left, work.bottom - work.top}, scale)};
+        auto& list = *reinterpret_cast<std::vector<WorkArea>*>(found);
+        list.insert((info.dwFlags & MONITORINFOF_PRIMARY) ? list.begin() : list.end(), entry);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&areas));
+  return areas;
+}
+
 double WebView2Shell::scale_impl(const Window& window) const { return scale_of(as<View>(window).hwnd); }
 
 WindowSize WebView2Shell::size_impl(const Window& window) const {

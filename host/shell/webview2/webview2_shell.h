@@ -42,6 +42,7 @@ class WebView2Shell final : public WindowBase {
   void deliver_impl(Window& window, const std::string& event, const nlohmann::json& payload) override;
   void post_impl(std::function<void()> task) override;
   WindowSize work_area_impl(const Window* window) const override;
+  std::vector<WorkArea> work_areas_impl() const override;
   double scale_impl(const Window& window) const override;
   WindowSize size_impl(const Window& window) const override;
   WindowPosition position_impl(const Window& window) const override;

@@ -335,7 +335,7 @@ describe("single instance", { timeout: 60000 }, () => {
 });
 
 describe("window geometry", { timeout: 90000, skip: chromium && "no window rectangle over the remote debugging protocol" }, () => {
-  test("size and position survive a restart; a saved size below the minimum opens at the minimum", async () => {
+  test("size and position survive a restart; a saved size below the minimum opens at the minimum; a place off every screen is pulled back onto one", async () => {
     const config = path.join(desktop.configDir, "config.json");
     await desktop.with([], async (session) => {
       await session.setRect({ x: 70, y: 40, width: 1400, height: 900 });
@@ -357,6 +357,12 @@ describe("window geometry", { timeout: 90000, skip: chromium && "no window recta
     await desktop.with([], async (session) => {
       const { width, height } = await session.rect();
       assert.deepEqual({ width, height }, { width: 1280, height: 860 });
+    });
+    // A place on a screen that is gone (the test display is 1920x1080): the window comes back onto this one.
+    writeFileSync(config, JSON.stringify({ ...stored, x: 5000, y: 3000 }));
+    await desktop.with([], async (session) => {
+      const { x, y, width, height } = await session.rect();
+      assert.ok(x >= 0 && y >= 0 && x + width <= 1920 && y + height <= 1080, `at ${x},${y} (${width}x${height})`);
     });
   });
 });
