@@ -12,35 +12,18 @@ function run(action: () => Promise<unknown>, what: string) {
 /** Minimise, maximise and close of the frameless window, through the native shell. */
 export function WindowControls() {
   const { t } = useLocale();
+  const buttons = [
+    { label: t.nav.minimizeWindow, icon: <Minus className="size-4" />, action: currentWindow.minimize, what: "minimize", extra: "" },
+    { label: t.nav.maximizeWindow, icon: <Square className="size-3.5" />, action: currentWindow.toggleMaximize, what: "toggleMaximize", extra: "" },
+    { label: t.nav.closeWindow, icon: <X className="size-4" />, action: currentWindow.close, what: "close", extra: "hover:bg-rose-500 hover:text-white" },
+  ];
   return (
     <div className="flex items-center gap-0.5" data-no-drag>
-      <button
-        type="button"
-        title={t.nav.minimizeWindow}
-        aria-label={t.nav.minimizeWindow}
-        className={buttonClass}
-        onClick={() => run(currentWindow.minimize, "minimize")}
-      >
-        <Minus className="size-4" />
-      </button>
-      <button
-        type="button"
-        title={t.nav.maximizeWindow}
-        aria-label={t.nav.maximizeWindow}
-        className={buttonClass}
-        onClick={() => run(currentWindow.toggleMaximize, "toggleMaximize")}
-      >
-        <Square className="size-3.5" />
-      </button>
-      <button
-        type="button"
-        title={t.nav.closeWindow}
-        aria-label={t.nav.closeWindow}
-        className={`${buttonClass} hover:bg-rose-500 hover:text-white`}
-        onClick={() => run(currentWindow.close, "close")}
-      >
-        <X className="size-4" />
-      </button>
+      {buttons.map(({ label, icon, action, what, extra }) => (
+        <button key={what} type="button" title={label} aria-label={label} className={`${buttonClass} ${extra}`} onClick={() => run(action, what)}>
+          {icon}
+        </button>
+      ))}
     </div>
   );
 }

@@ -2,7 +2,10 @@
 import { vi } from "vitest";
 import type { Track } from "../../shared/trackTypes";
 import type { BlockedQueueSongs, LibraryAccount } from "../../data/libraryAccount";
+import { BlockedSongs } from "../../data/blockedSongs";
+import { LikedSongs } from "../../data/likedSongs";
 import { apiFetchSongRating, apiSetSongDislike, apiSetSongRating } from "../../data/ratings";
+import type { SongLists } from "../../data/songLists";
 import { DEV, USER } from "./webApiHarness";
 
 export function fakeAccount() {
@@ -32,5 +35,14 @@ export function fakeQueue(): BlockedQueueSongs & { blocked: Set<string> } {
     }),
     unblacklistTrack: vi.fn((id: string) => void blocked.delete(id)),
     removeTrackFromActiveSession: vi.fn((id: string) => void blocked.add(id)),
+  };
+}
+
+/** Favourite and blocked songs over a fresh fake account, for a view under a `SongListsProvider`; blocking asks `confirm`. */
+export function fakeSongLists(confirm: () => Promise<boolean> = async () => true): SongLists {
+  const account = () => fakeAccount();
+  return {
+    liked: new LikedSongs(account, () => {}),
+    blocked: new BlockedSongs({ account, queue: fakeQueue(), confirm, showError: () => {} }),
   };
 }

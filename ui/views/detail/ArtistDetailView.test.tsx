@@ -1,11 +1,9 @@
 import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { BlockedSongs } from "../../data/blockedSongs";
 import type { AlbumSummary } from "../../data/catalogTypes";
-import { LikedSongs } from "../../data/likedSongs";
 import { SongListsProvider } from "../../data/songLists";
-import { fakeAccount, fakeQueue } from "../../test/fakes/fakeAccount";
+import { fakeSongLists } from "../../test/fakes/fakeAccount";
 import type { Track } from "../../shared/trackTypes";
 import { useLanguage } from "../../test/fakes/language";
 import { ArtistDetailView, type ArtistDetailViewProps } from "./ArtistDetailView";
@@ -28,13 +26,8 @@ function renderView(overrides: Partial<ArtistDetailViewProps> = {}) {
     isPlaying: false,
     ...overrides,
   };
-  const account = () => fakeAccount();
-  const lists = {
-    liked: new LikedSongs(account, vi.fn()),
-    blocked: new BlockedSongs({ account, queue: fakeQueue(), confirm: async () => true, showError: vi.fn() }),
-  };
   render(
-    <SongListsProvider value={lists}>
+    <SongListsProvider value={fakeSongLists()}>
       <ArtistDetailView {...props} />
     </SongListsProvider>,
   );

@@ -1,12 +1,10 @@
 import { render, screen, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { BlockedSongs } from "../../data/blockedSongs";
 import type { PlaylistDetails } from "../../data/catalogTypes";
 import { apiAddTracksToLibraryPlaylist, apiCreateLibraryPlaylist } from "../../data/libraryPlaylistEdits";
-import { LikedSongs } from "../../data/likedSongs";
 import { SongListsProvider } from "../../data/songLists";
 import type { Track } from "../../shared/trackTypes";
-import { fakeAccount, fakeQueue } from "../../test/fakes/fakeAccount";
+import { fakeSongLists } from "../../test/fakes/fakeAccount";
 import { useLanguage } from "../../test/fakes/language";
 import { DEV, setUpWebApiHarness, USER } from "../../test/fakes/webApiHarness";
 import { PlaylistDetailView } from "./PlaylistDetailView";
@@ -24,13 +22,8 @@ const playlist = (tracks: Track[]): PlaylistDetails => ({
 });
 
 function renderView(getCachedPlaylist: (id: string) => Promise<PlaylistDetails | null>) {
-  const account = () => fakeAccount();
-  const lists = {
-    liked: new LikedSongs(account, vi.fn()),
-    blocked: new BlockedSongs({ account, queue: fakeQueue(), confirm: async () => true, showError: vi.fn() }),
-  };
   render(
-    <SongListsProvider value={lists}>
+    <SongListsProvider value={fakeSongLists()}>
       <PlaylistDetailView
         playlistId="p.fenwa-lib-road"
         isLibrary

@@ -1,10 +1,8 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
-import { BlockedSongs } from "../../data/blockedSongs";
-import { LikedSongs } from "../../data/likedSongs";
 import { apiSearchCatalog, emptySearchResults } from "../../data/search";
 import { SongListsProvider } from "../../data/songLists";
-import { fakeAccount, fakeQueue } from "../../test/fakes/fakeAccount";
+import { fakeSongLists } from "../../test/fakes/fakeAccount";
 import { en } from "../../foundation/i18n/en";
 import type { Language } from "../../foundation/i18n/language";
 import { zhHans } from "../../foundation/i18n/zhHans";
@@ -27,13 +25,8 @@ afterEach(() => {
 
 function showSearch(search: SearchViewProps["search"]) {
   const noop = () => {};
-  const account = () => fakeAccount();
-  const lists = {
-    liked: new LikedSongs(account, noop),
-    blocked: new BlockedSongs({ account, queue: fakeQueue(), confirm: async () => false, showError: noop }),
-  };
   render(
-    <SongListsProvider value={lists}>
+    <SongListsProvider value={fakeSongLists(async () => false)}>
       <SearchView
         search={search}
         initialQuery="Morning Tide"
