@@ -1,7 +1,7 @@
 import { Play } from "lucide-react";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "./Artwork";
-import { useCollectionMenu } from "./CollectionMenu";
+import { CardButton } from "./CardButton";
 import type { SongCollection } from "./songActions";
 
 export interface MediaCardProps {
@@ -17,43 +17,33 @@ export interface MediaCardProps {
 /** A square card with the artwork, its title over a dark gradient, and a play button. */
 export function MediaCard({ title, artworkUrl, onClick, onPlay, playTitle, collection }: MediaCardProps) {
   const { t } = useLocale();
-  const { onContextMenu, onMenuKey, menu } = useCollectionMenu(collection);
   return (
-    <>
-      <div
-        role="button"
-        tabIndex={0}
-        aria-label={title}
-        onClick={onClick}
-        onContextMenu={onContextMenu}
-        onKeyDown={(e) => {
-          if (e.key === "Enter") onClick();
-          else onMenuKey(e);
+    <CardButton
+      label={title}
+      collection={collection}
+      onOpen={onClick}
+      className="group relative aspect-square cursor-pointer overflow-hidden rounded-xl shadow-[0_18px_40px_-24px_rgba(0,0,0,0.6)] outline-none focus-visible:ring-2 focus-visible:ring-brand"
+    >
+      <Artwork
+        url={artworkUrl}
+        size={300}
+        alt={title}
+        className="size-full transition-transform duration-500 ease-fluid group-hover:scale-105"
+      />
+      <div className="pointer-events-none absolute inset-0 bg-gradient-to-t from-black/75 via-black/15 to-transparent" />
+      <p className="absolute right-14 bottom-3 left-3 truncate text-sm font-bold text-white">{title}</p>
+      <button
+        type="button"
+        title={playTitle ?? t.common.play}
+        aria-label={playTitle ?? t.common.play}
+        onClick={(e) => {
+          e.stopPropagation();
+          onPlay();
         }}
-        className="group relative aspect-square cursor-pointer overflow-hidden rounded-xl shadow-[0_18px_40px_-24px_rgba(0,0,0,0.6)] outline-none focus-visible:ring-2 focus-visible:ring-brand"
+        className="absolute right-3 bottom-2.5 flex size-8 items-center justify-center rounded-full bg-white/25 text-white backdrop-blur-md transition hover:scale-110 hover:bg-white/40"
       >
-        <Artwork
-          url={artworkUrl}
-          size={300}
-          alt={title}
-          className="size-full transition-transform duration-500 ease-fluid group-hover:scale-105"
-        />
-        <div className="pointer-events-none absolute inset-0 bg-gradient-to-t from-black/75 via-black/15 to-transparent" />
-        <p className="absolute right-14 bottom-3 left-3 truncate text-sm font-bold text-white">{title}</p>
-        <button
-          type="button"
-          title={playTitle ?? t.common.play}
-          aria-label={playTitle ?? t.common.play}
-          onClick={(e) => {
-            e.stopPropagation();
-            onPlay();
-          }}
-          className="absolute right-3 bottom-2.5 flex size-8 items-center justify-center rounded-full bg-white/25 text-white backdrop-blur-md transition hover:scale-110 hover:bg-white/40"
-        >
-          <Play className="ml-0.5 size-3.5 fill-current" />
-        </button>
-      </div>
-      {menu}
-    </>
+        <Play className="ml-0.5 size-3.5 fill-current" />
+      </button>
+    </CardButton>
   );
 }

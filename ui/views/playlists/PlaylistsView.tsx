@@ -3,7 +3,7 @@ import { Heart, ListMusic, Pin, Plus, RefreshCw } from "lucide-react";
 import type { PlaylistSummary } from "../../data/catalogTypes";
 import { useLocale } from "../../foundation/i18n/useLocale";
 import { Artwork } from "../common/Artwork";
-import { useCollectionMenu } from "../common/CollectionMenu";
+import { CardButton } from "../common/CardButton";
 import { countText } from "../common/countText";
 import { cardGrid, EmptyState, ViewScroll, ViewTitle } from "../common/layout";
 
@@ -93,60 +93,50 @@ function PlaylistCard({
   onOpen: () => void;
 }) {
   const { t } = useLocale();
-  const { onContextMenu, onMenuKey, menu } = useCollectionMenu({ kind: "playlist", id: playlist.id, name: playlist.name, isLibrary: true });
   return (
-    <>
-      <div
-        role="button"
-        tabIndex={0}
-        aria-label={playlist.name}
-        onClick={onOpen}
-        onContextMenu={onContextMenu}
-        onKeyDown={(e) => {
-          if (e.key === "Enter") onOpen();
-          else onMenuKey(e);
-        }}
-        className="group cursor-pointer outline-none"
-      >
-        <div className="relative aspect-square overflow-hidden rounded-xl shadow-[0_18px_40px_-24px_rgba(0,0,0,0.6)]">
-          <Artwork
-            url={playlist.artworkUrl}
-            size={200}
-            alt={playlist.name}
-            className="size-full transition-transform duration-500 ease-fluid group-hover:scale-105"
-          />
-          {playlist.isFavoritePlaylist && (
-            <span
-              title={t.playlists.favoriteTitle}
-              className="absolute top-2 left-2 flex size-7 items-center justify-center rounded-full bg-rose-500 text-white shadow"
-            >
-              <Heart className="size-3.5 fill-current" />
-            </span>
-          )}
-          <button
-            type="button"
-            title={pinned ? t.playlists.unpinSidebar : t.playlists.pinSidebar}
-            aria-label={pinned ? t.playlists.unpinSidebar : t.playlists.pinSidebar}
-            aria-pressed={pinned}
-            onClick={(e) => {
-              e.stopPropagation();
-              onTogglePin();
-            }}
-            className={`absolute top-2 right-2 flex size-8 items-center justify-center rounded-full backdrop-blur-md transition ${
-              pinned
-                ? "bg-amber-400 text-amber-950 shadow"
-                : "bg-black/35 text-white opacity-0 group-hover:opacity-100 hover:bg-black/55"
-            }`}
+    <CardButton
+      label={playlist.name}
+      collection={{ kind: "playlist", id: playlist.id, name: playlist.name, isLibrary: true }}
+      onOpen={onOpen}
+      className="group cursor-pointer outline-none"
+    >
+      <div className="relative aspect-square overflow-hidden rounded-xl shadow-[0_18px_40px_-24px_rgba(0,0,0,0.6)]">
+        <Artwork
+          url={playlist.artworkUrl}
+          size={200}
+          alt={playlist.name}
+          className="size-full transition-transform duration-500 ease-fluid group-hover:scale-105"
+        />
+        {playlist.isFavoritePlaylist && (
+          <span
+            title={t.playlists.favoriteTitle}
+            className="absolute top-2 left-2 flex size-7 items-center justify-center rounded-full bg-rose-500 text-white shadow"
           >
-            <Pin className={`size-3.5 ${pinned ? "fill-current" : ""}`} />
-          </button>
-        </div>
-        <p className="mt-2.5 flex items-center gap-1.5 truncate text-sm font-semibold text-fg">
-          {playlist.isFavoritePlaylist && <Heart className="size-3.5 shrink-0 fill-rose-500 text-rose-500" />}
-          <span className="truncate">{playlist.name}</span>
-        </p>
+            <Heart className="size-3.5 fill-current" />
+          </span>
+        )}
+        <button
+          type="button"
+          title={pinned ? t.playlists.unpinSidebar : t.playlists.pinSidebar}
+          aria-label={pinned ? t.playlists.unpinSidebar : t.playlists.pinSidebar}
+          aria-pressed={pinned}
+          onClick={(e) => {
+            e.stopPropagation();
+            onTogglePin();
+          }}
+          className={`absolute top-2 right-2 flex size-8 items-center justify-center rounded-full backdrop-blur-md transition ${
+            pinned
+              ? "bg-amber-400 text-amber-950 shadow"
+              : "bg-black/35 text-white opacity-0 group-hover:opacity-100 hover:bg-black/55"
+          }`}
+        >
+          <Pin className={`size-3.5 ${pinned ? "fill-current" : ""}`} />
+        </button>
       </div>
-      {menu}
-    </>
+      <p className="mt-2.5 flex items-center gap-1.5 truncate text-sm font-semibold text-fg">
+        {playlist.isFavoritePlaylist && <Heart className="size-3.5 shrink-0 fill-rose-500 text-rose-500" />}
+        <span className="truncate">{playlist.name}</span>
+      </p>
+    </CardButton>
   );
 }

@@ -5,7 +5,7 @@ import { useLocale } from "../../foundation/i18n/useLocale";
 import { PopupMenu, type MenuPoint } from "./PopupMenu";
 import { useSongActions, type SongCollection } from "./songActions";
 
-export interface CollectionMenu {
+interface CollectionMenu {
   /** For the card: a right-click, or the menu key or Shift+F10 while it has the focus, opens the menu. */
   onContextMenu?: (event: MouseEvent<HTMLElement>) => void;
   onMenuKey: (event: KeyboardEvent<HTMLElement>) => void;
@@ -17,7 +17,7 @@ export interface CollectionMenu {
  * its songs. Without a collection, or outside the layout's song actions, the
  * card has no menu.
  */
-export function useCollectionMenu(collection: SongCollection | undefined): CollectionMenu {
+function useCollectionMenu(collection: SongCollection | undefined): CollectionMenu {
   const { t } = useLocale();
   const actions = useSongActions();
   const [at, setAt] = useState<MenuPoint | null>(null);
@@ -44,4 +44,44 @@ export function useCollectionMenu(collection: SongCollection | undefined): Colle
       />
     ),
   };
+}
+
+/**
+ * A card that opens what it shows when pressed or on Enter; with the album or
+ * playlist it shows, a right-click, the menu key or Shift+F10 opens its menu.
+ */
+export function CardButton({
+  label,
+  collection,
+  onOpen,
+  className,
+  children,
+}: {
+  label: string;
+  collection?: SongCollection;
+  onOpen: () => void;
+  className: string;
+  children: ReactNode;
+}) {
+  const { onContextMenu, onMenuKey, menu } = useCollectionMenu(collection);
+  return (
+    <>
+      <div
+        role="button"
+        tabIndex={0}
+        aria-label={label}
+        onClick={onOpen}
+        onContextMenu={onContextMenu}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") onOpen();
+          else onMenuKey(e);
+        }}
+        className={className}
+      >
+        {children}
+      </div>
+      {/* Outside the card: the menu's clicks and keys do not reach it. */}
+      {menu}
+    </>
+  );
 }
