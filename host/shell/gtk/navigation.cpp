@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "host/platform/url_opener.h"
 #include "host/shell/navigation_policy.h"
 
 namespace fenwa {
@@ -23,7 +22,8 @@ bool user_click(WebKitNavigationAction* action) {
 // WebKit asks three times: for a new window; for every navigation before its
 // frame is known (held to the frames' schemes); and for the main frame's
 // response (held to the app's origin).
-gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer origin) {
+gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  const auto& handling = *static_cast<const NavigationHandling*>(data);
   NavigationRequest request;
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
@@ -46,23 +46,24 @@ gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDeci
     default:
       return FALSE;
   }
-  const NavigationDecision answer = decide_navigation(request, static_cast<const char*>(origin));
-  if (answer.open_outside) open_with_default_handler(request.url);
+  const NavigationDecision answer = decide_navigation(request, handling.origin);
+  if (answer.open_outside) handling.open_outside(request.url);
   if (answer.load) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
 // A refused or failed load elsewhere leaves the page as it was (no error page).
-gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer origin) {
-  return !of_origin(uri, static_cast<const char*>(origin));
+gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer data) {
+  return !of_origin(uri, static_cast<const NavigationHandling*>(data)->origin);
 }
 
 }  // namespace
 
-void install_navigation_policy(WebKitWebView* view, const char* origin) {
-  g_signal_connect(view, "decide-policy", G_CALLBACK(decide), const_cast<char*>(origin));
-  g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), const_cast<char*>(origin));
+void install_navigation_policy(WebKitWebView* view, const NavigationHandling& handling) {
+  auto* data = const_cast<NavigationHandling*>(&handling);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide), data);
+  g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), data);
 }
 
 }  // namespace fenwa

@@ -4,19 +4,11 @@
 #include <QWebEngineNewWindowRequest>
 
 #include "host/app_info.h"
-#include "host/platform/url_opener.h"
 #include "host/shell/dialog_policy.h"
 #include "host/shell/navigation_policy.h"
 
 namespace fenwa {
 namespace {
-
-// Whether the web view loads `url`; hands it to the system's handler where the policy says so.
-bool follow(const NavigationRequest& request, const std::string& origin) {
-  const NavigationDecision decision = decide_navigation(request, origin);
-  if (decision.open_outside) open_with_default_handler(request.url);
-  return decision.load;
-}
 
 std::string text_of(const QUrl& url) { return url.toString(QUrl::FullyEncoded).toStdString(); }
 
@@ -28,18 +20,27 @@ QMessageBox* message_box(QWidget* parent, QMessageBox::StandardButtons buttons, 
 
 }  // namespace
 
-WebPage::WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog_parent)
-    : QWebEnginePage(profile), origin_(std::move(origin)), dialog_parent_(dialog_parent) {
+WebPage::WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog_parent,
+                 std::function<void(const std::string& url)> open_outside)
+    : QWebEnginePage(profile),
+      origin_(std::move(origin)),
+      open_outside_(std::move(open_outside)),
+      dialog_parent_(dialog_parent) {
   // Not accepting the request opens no window.
   connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-    follow({text_of(request.requestedUrl()), NavigationTarget::NewWindow, request.isUserInitiated()}, origin_);
+    follow({text_of(request.requestedUrl()), NavigationTarget::NewWindow, request.isUserInitiated()});
   });
+}
+
+bool WebPage::follow(const NavigationRequest& request) {
+  const NavigationDecision decision = decide_navigation(request, origin_);
+  if (decision.open_outside) open_outside_(request.url);
+  return decision.load;
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
   return follow({text_of(url), is_main_frame ? NavigationTarget::TopFrame : NavigationTarget::Frame,
-                 type == NavigationTypeLinkClicked},
-                origin_);
+                 type == NavigationTypeLinkClicked});
 }
 
 // Whether the page's dialog of `kind` was answered yes; shows the box the policy gives it.
