@@ -160,6 +160,22 @@ TEST(AppScheme, AnswersAreTheSameOnEveryEngine) {
   }
 }
 
+// A policy element counts only in the head, and only for what follows it.
+TEST(AppScheme, ThePolicyElementGoesIntoTheHeadBeforeWhatItCovers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<head><meta charset=\"utf-8\"><script src=\"/a.js\"></script></head><body></body>", "<script"},
+      {"<head><link rel=\"stylesheet\" href=\"/a.css\"><script></script></head>", "<link"},
+      {"<head><title>t</title></head><body><script>run()</script></body>", "</head>"},
+  };
+  for (const auto& [html, before] : cases) {
+    const std::string out = with_policy_meta(html, "default-src 'self'");
+    const auto meta = out.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src &#39;self&#39;\">");
+    ASSERT_NE(meta, std::string::npos) << html;
+    EXPECT_EQ(out.find(before), meta + out.substr(meta).find('>') + 1) << html;
+    EXPECT_LT(meta, out.find("</head>")) << html;
+  }
+}
+
 TEST(NavigationPolicy, TopFrameStaysHomeFramesKeepToTheirSchemesClicksGoOutside) {
   using T = NavigationTarget;
   struct Case {

@@ -1,5 +1,6 @@
 #include "host/shell/qt/web_page.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QWebEngineNewWindowRequest>
 
@@ -62,7 +63,12 @@ bool WebPage::answer(ScriptDialogKind kind, const QString& text) {
 
 void WebPage::javaScriptAlert(const QUrl&, const QString& text) { answer(ScriptDialogKind::Alert, text); }
 
-bool WebPage::javaScriptConfirm(const QUrl&, const QString& text) { return answer(ScriptDialogKind::Confirm, text); }
+// The engine asks its leave-page question as a confirm with this text of its own.
+bool WebPage::javaScriptConfirm(const QUrl&, const QString& text) {
+  static const QString leaving = QCoreApplication::translate(
+      "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+  return answer(text == leaving ? ScriptDialogKind::BeforeUnload : ScriptDialogKind::Confirm, text);
+}
 
 // Not answered, `result` unset: the prompt gives the page null.
 bool WebPage::javaScriptPrompt(const QUrl&, const QString& text, const QString&, QString*) {

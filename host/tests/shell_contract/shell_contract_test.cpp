@@ -159,11 +159,11 @@ class ShellContract : public ::testing::Test {
     Driver::run_until([] { return false; }, 1500ms);  // what was started lands
     return probe("ping") == json(true) && calls("contract.ready").size() == 1;
   }
-  // A user's click on the middle of the page.
+  // A user's click on the page, near its corner (a box over the window sits in its middle).
   void click() {
     ASSERT_TRUE(settles_at(&Shell::outer_position, WindowPosition{60, 60}));
     const std::size_t from = page_calls().size();
-    ASSERT_TRUE(testing::click_screen_at(60 + 200, 60 + 150));
+    ASSERT_TRUE(testing::click_screen_at(60 + 20, 60 + 20));
     ASSERT_TRUE(Driver::run_until([&] { return !calls("contract.clicked", from).empty(); })) << "the click missed";
   }
   template <typename T>
@@ -397,6 +397,9 @@ TYPED_TEST(ShellContract, ScriptDialogsAnswerAsTheDialogPolicySays) {
     TypeParam::run_until([] { return false; }, 500ms);  // the Escape lands
     return watched.get() - before;
   };
+  // The leave-page question is asked only of a page the user has used.
+  ASSERT_EQ(this->probe("arm", json::object()), json(true));
+  this->click();
   std::optional<json> waited;
   EXPECT_EQ(boxes_during([&] { waited = this->probe("alert"); }), 1);
   ASSERT_TRUE(waited);
@@ -404,9 +407,6 @@ TYPED_TEST(ShellContract, ScriptDialogsAnswerAsTheDialogPolicySays) {
   std::optional<json> typed;
   EXPECT_EQ(boxes_during([&] { typed = this->probe("prompt"); }), 0);
   EXPECT_EQ(typed, json(nullptr));
-  // The leave-page question is asked only of a page the user has used.
-  ASSERT_EQ(this->probe("arm", json::object()), json(true));
-  this->click();
   EXPECT_EQ(boxes_during([&] { this->probe("leave", "/index.html?left"); }), 0);
   EXPECT_TRUE(this->stays());
 }
