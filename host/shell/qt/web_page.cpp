@@ -1,7 +1,8 @@
 #include "host/shell/qt/web_page.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QWebEngineNewWindowRequest>
 
 #include "host/app_info.h"
@@ -27,6 +28,7 @@ WebPage::WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog
       origin_(std::move(origin)),
       open_outside_(std::move(open_outside)),
       dialog_parent_(dialog_parent) {
+  qApp->installEventFilter(this);
   // Not accepting the request opens no window.
   connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
     follow({text_of(request.requestedUrl()), NavigationTarget::NewWindow, request.isUserInitiated()});
@@ -39,9 +41,21 @@ bool WebPage::follow(const NavigationRequest& request) {
   return decision.load;
 }
 
+bool WebPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == dialog_parent_->window()) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+      last_click_ = std::chrono::steady_clock::now();
+    }
+  }
+  return QWebEnginePage::eventFilter(watched, event);
+}
+
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
+  const bool clicked = std::chrono::steady_clock::now() - last_click_ < std::chrono::seconds(1);
   return follow({text_of(url), is_main_frame ? NavigationTarget::TopFrame : NavigationTarget::Frame,
-                 type == NavigationTypeLinkClicked});
+                 type == NavigationTypeLinkClicked && clicked});
 }
 
 // Whether the page's dialog of `kind` was answered yes; shows the box the policy gives it.

@@ -4,6 +4,7 @@
 // the dialog policy (host/shell/dialog_policy.h) gives them.
 #include <QWebEnginePage>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,8 @@ class WebPage : public QWebEnginePage {
   bool javaScriptConfirm(const QUrl& origin, const QString& text) override;
   bool javaScriptPrompt(const QUrl& origin, const QString& text, const QString& default_value,
                         QString* result) override;
+  // Notes the user's primary-button clicks on the page's window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool answer(ScriptDialogKind kind, const QString& text);
@@ -33,6 +36,9 @@ class WebPage : public QWebEnginePage {
   std::string origin_;
   std::function<void(const std::string& url)> open_outside_;
   QWidget* dialog_parent_;
+  // The engine calls a script's navigation a link click too: a link click
+  // counts as the user's only just after a click of theirs.
+  std::chrono::steady_clock::time_point last_click_;
 };
 
 // A box with `text` and OK; returns at once.
