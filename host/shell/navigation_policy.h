@@ -3,7 +3,8 @@
 // inside it may load the app's, web, about:, blob: and data: addresses; no new
 // window opens in the app. A link the user clicks (primary button, without
 // Alt or Meta) that leaves the app, or asks for a new window, goes to the
-// system's default handler when its scheme may be opened there.
+// system's default handler when its scheme may be opened there and it is not
+// the app's own address (an https origin, on WebView2).
 #include <string>
 
 namespace fenwa {

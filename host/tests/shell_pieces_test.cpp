@@ -208,6 +208,21 @@ TEST(NavigationPolicy, TopFrameStaysHomeFramesKeepToTheirSchemesClicksGoOutside)
     const NavigationDecision decision = decide_navigation({c.url, c.target, c.click}, kAppOrigin);
     EXPECT_EQ(decision, c.decision) << c.url << " target " << static_cast<int>(c.target) << " click " << c.click;
   }
+  // An origin the system's handler could open (WebView2's https one): its own
+  // pages never leave for it, whatever asks.
+  const char* own = "https://fenwa.localhost";
+  const Case web[] = {
+      {"https://fenwa.localhost/index.html", T::NewWindow, true, {false, false}},
+      {"https://fenwa.localhost", T::NewWindow, true, {false, false}},
+      {"https://fenwa.localhost?x=1", T::NewWindow, true, {false, false}},
+      {"https://fenwa.localhost.evil.example/", T::NewWindow, true, {false, true}},
+      {"https://fenwa.localhost/", T::TopFrame, true, {true, false}},
+      {"https://example.com/", T::TopFrame, true, {false, true}},
+  };
+  for (const Case& c : web) {
+    EXPECT_EQ(decide_navigation({c.url, c.target, c.click}, own), c.decision)
+        << c.url << " target " << static_cast<int>(c.target);
+  }
 }
 
 // Physical and logical pixels convert by rounding on every engine, so a size

@@ -1,7 +1,6 @@
 #include "host/shell/webview2/navigation.h"
 
 #include "host/platform/win/wide_text_win.h"
-#include "host/shell/content_policy.h"
 
 namespace fenwa::webview2 {
 namespace {
@@ -31,8 +30,7 @@ void on_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs& args, con
                              const OpenOutside& open) {
   const NavigationRequest request = request_of(args, NavigationTarget::NewWindow);
   args.put_Handled(TRUE);  // never a second web view
-  // The app's own pages have no address outside it.
-  if (decide_navigation(request, origin).open_outside && origin_of(request.url) != origin) open(request.url);
+  if (decide_navigation(request, origin).open_outside) open(request.url);
 }
 
 }  // namespace fenwa::webview2
