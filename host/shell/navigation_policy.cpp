@@ -24,11 +24,6 @@ bool loadable_in_frame(const std::string& url) {
   return std::find(schemes.begin(), schemes.end(), scheme) != schemes.end();
 }
 
-// A page of the origin: its address with a path.
-bool of_origin(const std::string& url, const std::string& origin) {
-  return url.size() > origin.size() && url.compare(0, origin.size(), origin) == 0 && url[origin.size()] == '/';
-}
-
 // Any address of the origin, with or without a path.
 bool at_origin(const std::string& url, const std::string& origin) {
   if (url.compare(0, origin.size(), origin) != 0) return false;
@@ -43,10 +38,14 @@ NavigationDecision decide_navigation(const NavigationRequest& request, const std
     case NavigationTarget::NewWindow: return {false, outside && !at_origin(request.url, app_origin)};
     case NavigationTarget::Frame: return {loadable_in_frame(request.url), false};
     case NavigationTarget::TopFrame:
-      if (of_origin(request.url, app_origin)) return {true, false};
+      if (is_page_of(request.url, app_origin)) return {true, false};
       return {false, outside};
   }
   return {};
+}
+
+bool is_page_of(const std::string& url, const std::string& origin) {
+  return url.size() > origin.size() && url.compare(0, origin.size(), origin) == 0 && url[origin.size()] == '/';
 }
 
 }  // namespace fenwa

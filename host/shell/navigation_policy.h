@@ -29,4 +29,7 @@ struct NavigationDecision {
 
 NavigationDecision decide_navigation(const NavigationRequest& request, const std::string& app_origin);
 
+// Whether `url` is a page of `origin`: the origin, then a path.
+bool is_page_of(const std::string& url, const std::string& origin);
+
 }  // namespace fenwa

@@ -7,11 +7,6 @@
 namespace fenwa {
 namespace {
 
-bool of_origin(const char* uri, const char* origin) {
-  const std::string prefix = std::string(origin) + "/";
-  return uri && std::string(uri).rfind(prefix, 0) == 0;
-}
-
 // A primary-button click without Meta or Alt (a script's own click has no
 // button; a host event's script counts as a user gesture, so that is not asked).
 bool user_click(WebKitNavigationAction* action) {
@@ -77,7 +72,7 @@ GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer data)
 
 // A refused or failed load elsewhere leaves the page as it was (no error page).
 gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer data) {
-  return !of_origin(uri, static_cast<const NavigationHandling*>(data)->origin);
+  return !uri || !is_page_of(uri, static_cast<const NavigationHandling*>(data)->origin);
 }
 
 }  // namespace
