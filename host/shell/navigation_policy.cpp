@@ -44,6 +44,13 @@ NavigationDecision decide_navigation(const NavigationRequest& request, const std
   return {};
 }
 
+bool follow_navigation(const NavigationRequest& request, const std::string& app_origin,
+                       const std::function<void(const std::string& url)>& open_outside) {
+  const NavigationDecision decision = decide_navigation(request, app_origin);
+  if (decision.open_outside) open_outside(request.url);
+  return decision.load;
+}
+
 bool is_page_of(const std::string& url, const std::string& origin) {
   return url.size() > origin.size() && url.compare(0, origin.size(), origin) == 0 && url[origin.size()] == '/';
 }

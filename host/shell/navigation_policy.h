@@ -5,6 +5,7 @@
 // Alt or Meta) that leaves the app, or asks for a new window, goes to the
 // system's default handler when its scheme may be opened there and it is not
 // the app's own address (an https origin, on WebView2).
+#include <functional>
 #include <string>
 
 namespace fenwa {
@@ -28,6 +29,11 @@ struct NavigationDecision {
 };
 
 NavigationDecision decide_navigation(const NavigationRequest& request, const std::string& app_origin);
+
+// What a backend does with the decision: the address goes to `open_outside`
+// where the decision says so; answers whether the web view loads it.
+bool follow_navigation(const NavigationRequest& request, const std::string& app_origin,
+                       const std::function<void(const std::string& url)>& open_outside);
 
 // Whether `url` is a page of `origin`: the origin, then a path.
 bool is_page_of(const std::string& url, const std::string& origin);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -204,10 +205,13 @@ TEST(NavigationPolicy, TopFrameStaysHomeFramesKeepToTheirSchemesClicksGoOutside)
       {"app://localhost/index.html", T::NewWindow, true, {false, false}},
       {"file:///etc/passwd", T::NewWindow, true, {false, false}},
   };
-  for (const Case& c : cases) {
-    const NavigationDecision decision = decide_navigation({c.url, c.target, c.click}, kAppOrigin);
-    EXPECT_EQ(decision, c.decision) << c.url << " target " << static_cast<int>(c.target) << " click " << c.click;
-  }
+  const auto check = [](std::span<const Case> rows, const char* origin) {
+    for (const Case& c : rows) {
+      const NavigationDecision decision = decide_navigation({c.url, c.target, c.click}, origin);
+      EXPECT_EQ(decision, c.decision) << c.url << " target " << static_cast<int>(c.target) << " click " << c.click;
+    }
+  };
+  check(cases, kAppOrigin);
   // An origin the system's handler could open (WebView2's https one): its own
   // pages never leave for it, whatever asks.
   const char* own = "https://fenwa.localhost";
@@ -219,14 +223,9 @@ TEST(NavigationPolicy, TopFrameStaysHomeFramesKeepToTheirSchemesClicksGoOutside)
       {"https://fenwa.localhost/", T::TopFrame, true, {true, false}},
       {"https://example.com/", T::TopFrame, true, {false, true}},
   };
-  for (const Case& c : web) {
-    EXPECT_EQ(decide_navigation({c.url, c.target, c.click}, own), c.decision)
-        << c.url << " target " << static_cast<int>(c.target);
-  }
+  check(web, own);
 }
 
-// Physical and logical pixels convert by rounding on every engine, so a size
-// read back is the size set.
 TEST(DialogPolicy, AlertInformsConfirmAsksPromptAndLeavingAreRefused) {
   const std::tuple<ScriptDialogKind, DialogHandling> cases[] = {
       {ScriptDialogKind::Alert, DialogHandling::Message},
@@ -239,6 +238,8 @@ TEST(DialogPolicy, AlertInformsConfirmAsksPromptAndLeavingAreRefused) {
   }
 }
 
+// Physical and logical pixels convert by rounding on every engine, so a size
+// read back is the size set.
 TEST(WindowScale, ConversionsRoundToTheNearestPixel) {
   struct Case {
     WindowSize physical;

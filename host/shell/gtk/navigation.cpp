@@ -14,13 +14,6 @@ bool user_click(WebKitNavigationAction* action) {
   return (webkit_navigation_action_get_modifiers(action) & (GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK)) == 0;
 }
 
-// Follows the policy's answer; whether the navigation goes on.
-bool follow(const NavigationRequest& request, const NavigationHandling& handling) {
-  const NavigationDecision answer = decide_navigation(request, handling.origin);
-  if (answer.open_outside) handling.open_outside(request.url);
-  return answer.load;
-}
-
 NavigationRequest request_of(WebKitNavigationAction* action, NavigationTarget target) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   return {uri ? uri : "", target, user_click(action)};
@@ -46,14 +39,15 @@ gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDeci
                              ? NavigationTarget::TopFrame
                              : NavigationTarget::Frame;
       }
-      load = follow(request, handling);
+      load = follow_navigation(request, handling.origin, handling.open_outside);
       break;
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
       const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-      load = follow({uri ? uri : "", NavigationTarget::TopFrame, false}, handling);
+      load = follow_navigation({uri ? uri : "", NavigationTarget::TopFrame, false}, handling.origin,
+                               handling.open_outside);
       break;
     }
     default:
@@ -66,7 +60,8 @@ gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDeci
 
 // window.open: never a second view.
 GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  follow(request_of(action, NavigationTarget::NewWindow), *static_cast<const NavigationHandling*>(data));
+  const auto& handling = *static_cast<const NavigationHandling*>(data);
+  follow_navigation(request_of(action, NavigationTarget::NewWindow), handling.origin, handling.open_outside);
   return nullptr;
 }
 

@@ -35,11 +35,7 @@ WebPage::WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog
   });
 }
 
-bool WebPage::follow(const NavigationRequest& request) {
-  const NavigationDecision decision = decide_navigation(request, origin_);
-  if (decision.open_outside) open_outside_(request.url);
-  return decision.load;
-}
+bool WebPage::follow(const NavigationRequest& request) { return follow_navigation(request, origin_, open_outside_); }
 
 bool WebPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&

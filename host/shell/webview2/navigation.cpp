@@ -20,17 +20,13 @@ NavigationRequest request_of(Args& args, NavigationTarget target) {
 
 void on_navigation_starting(ICoreWebView2NavigationStartingEventArgs& args, NavigationTarget target,
                             const std::string& origin, const OpenOutside& open) {
-  const NavigationRequest request = request_of(args, target);
-  const NavigationDecision decision = decide_navigation(request, origin);
-  if (!decision.load) args.put_Cancel(TRUE);
-  if (decision.open_outside) open(request.url);
+  if (!follow_navigation(request_of(args, target), origin, open)) args.put_Cancel(TRUE);
 }
 
 void on_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs& args, const std::string& origin,
                              const OpenOutside& open) {
-  const NavigationRequest request = request_of(args, NavigationTarget::NewWindow);
   args.put_Handled(TRUE);  // never a second web view
-  if (decide_navigation(request, origin).open_outside) open(request.url);
+  follow_navigation(request_of(args, NavigationTarget::NewWindow), origin, open);
 }
 
 }  // namespace fenwa::webview2
