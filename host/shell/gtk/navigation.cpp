@@ -7,16 +7,30 @@
 namespace fenwa {
 namespace {
 
-// A primary-button click without Meta or Alt (a script's own click has no
-// button; a host event's script counts as a user gesture, so that is not asked).
-bool user_click(WebKitNavigationAction* action) {
-  if (webkit_navigation_action_get_mouse_button(action) != 1) return false;
-  return (webkit_navigation_action_get_modifiers(action) & (GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK)) == 0;
+// One view's navigation: the shell's handling and the user's clicks on the view.
+struct ViewNavigation {
+  const NavigationHandling& handling;
+  UserClicks clicks;
+};
+
+// A primary-button click without Meta or Alt (a script's own click has no button).
+bool primary_click(guint button, guint modifiers) {
+  return button == 1 && (modifiers & (GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK)) == 0;
 }
 
-NavigationRequest request_of(WebKitNavigationAction* action, NavigationTarget target) {
+gboolean button_released(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (primary_click(event->button, event->state)) static_cast<ViewNavigation*>(data)->clicks.clicked();
+  return FALSE;
+}
+
+// A host event's script counts as a user gesture in WebKit: what the view saw decides.
+NavigationRequest request_of(WebKitNavigationAction* action, NavigationTarget target, const UserClicks& clicks) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  return {uri ? uri : "", target, user_click(action)};
+  const bool clicked = primary_click(webkit_navigation_action_get_mouse_button(action),
+                                     webkit_navigation_action_get_modifiers(action)) ||
+                       (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                        clicks.just_clicked());
+  return {uri ? uri : "", target, clicked};
 }
 
 // WebKit asks before each navigation, without telling whether it is the top
@@ -25,14 +39,15 @@ NavigationRequest request_of(WebKitNavigationAction* action, NavigationTarget ta
 // top frame is then held to the app's origin when its response comes. A link
 // that opens a new window asks here too; window.open asks through "create".
 gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
-  const auto& handling = *static_cast<const NavigationHandling*>(data);
+  const auto& view = *static_cast<const ViewNavigation*>(data);
+  const NavigationHandling& handling = view.handling;
   bool load = true;
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      NavigationRequest request = request_of(action, NavigationTarget::NewWindow);
+      NavigationRequest request = request_of(action, NavigationTarget::NewWindow, view.clicks);
       if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         request.target = request.user_click && webkit_navigation_action_get_navigation_type(action) ==
                                                    WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
@@ -60,20 +75,24 @@ gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDeci
 
 // window.open: never a second view.
 GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-  const auto& handling = *static_cast<const NavigationHandling*>(data);
-  follow_navigation(request_of(action, NavigationTarget::NewWindow), handling.origin, handling.open_outside);
+  const auto& view = *static_cast<const ViewNavigation*>(data);
+  follow_navigation(request_of(action, NavigationTarget::NewWindow, view.clicks), view.handling.origin,
+                    view.handling.open_outside);
   return nullptr;
 }
 
 // A refused or failed load elsewhere leaves the page as it was (no error page).
 gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer data) {
-  return !uri || !is_page_of(uri, static_cast<const NavigationHandling*>(data)->origin);
+  return !uri || !is_page_of(uri, static_cast<const ViewNavigation*>(data)->handling.origin);
 }
 
 }  // namespace
 
 void install_navigation_policy(WebKitWebView* view, const NavigationHandling& handling) {
-  auto* data = const_cast<NavigationHandling*>(&handling);
+  auto* data = new ViewNavigation{handling, {}};
+  g_object_set_data_full(G_OBJECT(view), "fenwa-navigation", data,
+                         [](gpointer state) { delete static_cast<ViewNavigation*>(state); });
+  g_signal_connect(view, "button-release-event", G_CALLBACK(button_released), data);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide), data);
   g_signal_connect(view, "create", G_CALLBACK(create), data);
   g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), data);

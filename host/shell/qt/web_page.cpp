@@ -42,16 +42,15 @@ bool WebPage::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QWidget*>(watched)->window() == dialog_parent_->window()) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
-      last_click_ = std::chrono::steady_clock::now();
+      clicks_.clicked();
     }
   }
   return QWebEnginePage::eventFilter(watched, event);
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
-  const bool clicked = std::chrono::steady_clock::now() - last_click_ < std::chrono::seconds(1);
   return follow({text_of(url), is_main_frame ? NavigationTarget::TopFrame : NavigationTarget::Frame,
-                 type == NavigationTypeLinkClicked && clicked});
+                 type == NavigationTypeLinkClicked && clicks_.just_clicked()});
 }
 
 // Whether the page's dialog of `kind` was answered yes; shows the box the policy gives it.

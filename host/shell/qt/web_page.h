@@ -4,7 +4,6 @@
 // the dialog policy (host/shell/dialog_policy.h) gives them.
 #include <QWebEnginePage>
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -36,9 +35,7 @@ class WebPage : public QWebEnginePage {
   std::string origin_;
   std::function<void(const std::string& url)> open_outside_;
   QWidget* dialog_parent_;
-  // The engine calls a script's navigation a link click too: a link click
-  // counts as the user's only just after a click of theirs.
-  std::chrono::steady_clock::time_point last_click_;
+  UserClicks clicks_;
 };
 
 // A box with `text` and OK; returns at once.

@@ -15,7 +15,6 @@
 #include <future>
 #include <memory>
 #include <span>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -44,7 +43,6 @@ constexpr const char* kNoPage = "/contract-test";
 
 // Whether the engine sends the app scheme's statuses and headers to the page.
 constexpr bool kEngineSendsHeaders = FENWA_CONTRACT_ENGINE_SENDS_HEADERS;
-constexpr const char* kEngine = FENWA_CONTRACT_ENGINE;
 
 // What the pages called and what the shell sent outside, in order.
 struct PageCall {
@@ -360,10 +358,6 @@ TYPED_TEST(ShellContract, ALinkTheUserClicksLeavesThroughTheOpener) {
       {{{"open", "http://127.0.0.1:59999/opened"}}, "http://127.0.0.1:59999/opened"},
   };
   for (const Row& row : rows) {
-    if (row.arm.contains("open") && std::string_view(kEngine) == "webkitgtk") {
-      // Known gap: WebKitGTK asks nothing ("create" is not emitted) for window.open in a click's handler.
-      continue;
-    }
     opened_outside().clear();
     ASSERT_EQ(this->probe("arm", row.arm), json(true));
     this->click();
