@@ -31,7 +31,8 @@ WebPage::WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog
   qApp->installEventFilter(this);
   // Not accepting the request opens no window.
   connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-    follow({text_of(request.requestedUrl()), NavigationTarget::NewWindow, request.isUserInitiated()});
+    follow({text_of(request.requestedUrl()), NavigationTarget::NewWindow,
+            request.isUserInitiated() && clicks_.just_clicked()});
   });
 }
 
