@@ -265,7 +265,7 @@ TYPED_TEST(ShellContract, EventsGoToPagesAfterTheCurrentTask) {
     ASSERT_EQ(headless.emitted().size(), before + 1);
     EXPECT_EQ(headless.emitted().back().first, "probe");
   } else {
-    this->open_page();
+    ASSERT_NO_FATAL_FAILURE(this->open_page());
     const std::size_t from = page_calls().size();
     bool ran = false;
     this->shell.post_to_main([&] { ran = true; });
@@ -283,7 +283,7 @@ TYPED_TEST(ShellContract, EventsGoToPagesAfterTheCurrentTask) {
 // does not serve, and the entry page then carries its policy itself.
 TYPED_TEST(ShellContract, TheAppsOriginAnswersThePageAsTheSchemeSays) {
   if constexpr (!TypeParam::kPages) GTEST_SKIP() << "no page without a window";
-  this->open_page();
+  ASSERT_NO_FATAL_FAILURE(this->open_page());
   struct Row {
     const char* path;
     const char* method;
@@ -321,7 +321,7 @@ TYPED_TEST(ShellContract, TheAppsOriginAnswersThePageAsTheSchemeSays) {
 // Where the page may go without the user: nowhere outside the app.
 TYPED_TEST(ShellContract, AScriptDoesNotTakeThePageOutsideNorOpensAnything) {
   if constexpr (!TypeParam::kPages) GTEST_SKIP() << "no page without a window";
-  this->open_page();
+  ASSERT_NO_FATAL_FAILURE(this->open_page());
   opened_outside().clear();
   for (const char* url : {"http://127.0.0.1:59999/outside", "data:text/html,gone"}) {
     ASSERT_EQ(this->probe("navigate", url), json(true)) << url;
@@ -338,7 +338,7 @@ TYPED_TEST(ShellContract, AScriptDoesNotTakeThePageOutsideNorOpensAnything) {
 TYPED_TEST(ShellContract, AScriptDoesNotTakeThePageToABlankOne) {
   if constexpr (!TypeParam::kPages) GTEST_SKIP() << "no page without a window";
   GTEST_SKIP() << "known gap: no engine asks before the top frame goes to about:blank";
-  this->open_page();
+  ASSERT_NO_FATAL_FAILURE(this->open_page());
   ASSERT_EQ(this->probe("navigate", "about:blank"), json(true));
   EXPECT_TRUE(this->stays());
 }
@@ -347,7 +347,7 @@ TYPED_TEST(ShellContract, AScriptDoesNotTakeThePageToABlankOne) {
 // test's opener), and the page stays.
 TYPED_TEST(ShellContract, ALinkTheUserClicksLeavesThroughTheOpener) {
   if constexpr (!TypeParam::kPages) GTEST_SKIP() << "no page without a window";
-  this->open_page();
+  ASSERT_NO_FATAL_FAILURE(this->open_page());
   struct Row {
     json arm;
     const char* opened;
@@ -360,7 +360,7 @@ TYPED_TEST(ShellContract, ALinkTheUserClicksLeavesThroughTheOpener) {
   for (const Row& row : rows) {
     opened_outside().clear();
     ASSERT_EQ(this->probe("arm", row.arm), json(true));
-    this->click();
+    ASSERT_NO_FATAL_FAILURE(this->click());
     TypeParam::run_until([] { return !opened_outside().empty(); });
     EXPECT_EQ(opened_outside(), std::vector<std::string>{row.opened}) << row.arm.dump();
     EXPECT_TRUE(this->stays()) << row.arm.dump();
@@ -371,7 +371,7 @@ TYPED_TEST(ShellContract, ALinkTheUserClicksLeavesThroughTheOpener) {
 // The bridge answers the app's own top frame only, by the per-start token.
 TYPED_TEST(ShellContract, TheBridgeRefusesOtherFramesAndMessagesWithoutTheToken) {
   if constexpr (!TypeParam::kPages) GTEST_SKIP() << "no page without a window";
-  this->open_page();
+  ASSERT_NO_FATAL_FAILURE(this->open_page());
   const auto frame = this->probe("frame");
   ASSERT_TRUE(frame) << "the frame did not report";
   EXPECT_EQ(frame->value("bridge", ""), "undefined");
@@ -393,7 +393,7 @@ TYPED_TEST(ShellContract, TheBridgeRefusesOtherFramesAndMessagesWithoutTheToken)
 // for the user's answer in a box, which a test without a human cannot give.
 TYPED_TEST(ShellContract, ScriptDialogsAnswerAsTheDialogPolicySays) {
   if constexpr (!TypeParam::kPages) GTEST_SKIP() << "no page without a window";
-  this->open_page();
+  ASSERT_NO_FATAL_FAILURE(this->open_page());
   // A box shown by mistake is noticed, then closed (a modal one would hold the test).
   const auto boxes_during = [&](const std::function<void()>& run) {
     const int before = testing::shown_windows();
@@ -410,7 +410,7 @@ TYPED_TEST(ShellContract, ScriptDialogsAnswerAsTheDialogPolicySays) {
   };
   // The leave-page question is asked only of a page the user has used.
   ASSERT_EQ(this->probe("arm", json::object()), json(true));
-  this->click();
+  ASSERT_NO_FATAL_FAILURE(this->click());
   std::optional<json> waited;
   EXPECT_EQ(boxes_during([&] { waited = this->probe("alert"); }), 1);
   ASSERT_TRUE(waited);
