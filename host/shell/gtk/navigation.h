@@ -1,6 +1,7 @@
 #pragma once
 // The navigation policy (host/shell/navigation_policy.h) on a WebKitGTK view:
-// refused loads are ignored, and a refused or failed load elsewhere leaves the page as it was.
+// refused loads are ignored, window.open makes no view, and a refused or
+// failed load elsewhere leaves the page as it was.
 #include <webkit2/webkit2.h>
 
 #include <functional>
