@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsqlite3-dev libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libsimdjson-dev libbrotli-dev brotli libasio-dev
   libglib2.0-dev libglib2.0-bin libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libxcb1-dev
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libxcb1-dev libxtst-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libmicrohttpd-dev
   gstreamer1.0-libav gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 googletest nsis

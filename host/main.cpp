@@ -16,6 +16,7 @@
 #include "host/setup.h"
 #include "host/platform/paths.h"
 #include "host/shell/platform_shell.h"
+#include "host/shell/ui_files/embedded_ui.h"
 #include "host/shell/window_config.h"
 
 namespace fenwa {
@@ -41,7 +42,7 @@ void run_windowed(const std::vector<std::string>& arguments) {
     // The window system opens first: without a display nothing else starts.
     std::optional<Application> app;
     std::unique_ptr<PlatformShell> shell = make_platform_shell(
-        {Settings::from_environment(), paths::local_data_dir(), options.automation},
+        {Settings::from_environment(), paths::local_data_dir(), options.automation, embedded_ui()},
         [&app](const std::string& caller, const std::string& name, const JsonNode& args, Reply reply) {
           app->route(caller, name, args, std::move(reply));
         });

@@ -31,11 +31,11 @@ AppSchemeAnswer answer_app_request(const AppSchemeContent& content, const AppSch
 }
 
 std::string with_policy_meta(const std::string& html, const std::string& policy) {
-  // A policy element covers only what follows it: before the first script or
-  // style sheet, after the head's character set element.
+  // A policy element counts only inside the head and covers only what follows
+  // it: before the first script or style sheet, at the latest at the head's
+  // end, after the head's character set element.
   const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + html_escaped(policy) + "\">";
-  std::size_t at = std::min(html.find("<script"), html.find("<link"));
-  if (at == std::string::npos) at = html.find("</head>");
+  std::size_t at = std::min({html.find("<script"), html.find("<link"), html.find("</head>")});
   if (at == std::string::npos) at = 0;
   std::string out = html;
   out.insert(at, meta);

@@ -24,8 +24,10 @@ bool loadable_in_frame(const std::string& url) {
   return std::find(schemes.begin(), schemes.end(), scheme) != schemes.end();
 }
 
-bool of_origin(const std::string& url, const std::string& origin) {
-  return url.size() > origin.size() && url.compare(0, origin.size(), origin) == 0 && url[origin.size()] == '/';
+// Any address of the origin, with or without a path.
+bool at_origin(const std::string& url, const std::string& origin) {
+  if (url.compare(0, origin.size(), origin) != 0) return false;
+  return url.size() == origin.size() || std::string_view("/?#").find(url[origin.size()]) != std::string_view::npos;
 }
 
 }  // namespace
@@ -33,13 +35,24 @@ bool of_origin(const std::string& url, const std::string& origin) {
 NavigationDecision decide_navigation(const NavigationRequest& request, const std::string& app_origin) {
   const bool outside = request.user_click && is_openable_url(request.url);
   switch (request.target) {
-    case NavigationTarget::NewWindow: return {false, outside};
+    case NavigationTarget::NewWindow: return {false, outside && !at_origin(request.url, app_origin)};
     case NavigationTarget::Frame: return {loadable_in_frame(request.url), false};
     case NavigationTarget::TopFrame:
-      if (of_origin(request.url, app_origin)) return {true, false};
+      if (is_page_of(request.url, app_origin)) return {true, false};
       return {false, outside};
   }
   return {};
+}
+
+bool follow_navigation(const NavigationRequest& request, const std::string& app_origin,
+                       const std::function<void(const std::string& url)>& open_outside) {
+  const NavigationDecision decision = decide_navigation(request, app_origin);
+  if (decision.open_outside) open_outside(request.url);
+  return decision.load;
+}
+
+bool is_page_of(const std::string& url, const std::string& origin) {
+  return url.size() > origin.size() && url.compare(0, origin.size(), origin) == 0 && url[origin.size()] == '/';
 }
 
 }  // namespace fenwa

@@ -4,11 +4,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "host/command_answer.h"
 #include "host/config/settings.h"
 #include "host/json_document.h"
+#include "host/platform/url_opener.h"
+#include "host/shell/embedded_files.h"
 #include "host/shell/shell.h"
 
 namespace fenwa {
@@ -17,6 +20,11 @@ struct ShellOptions {
   Settings settings;                    // the services the page may reach; handed to the page
   std::filesystem::path data_dir;       // web view data: storage, caches
   bool automation = false;              // allow WebDriver to drive the main window
+  std::span<const EmbeddedFile> ui_files;  // what the app's origin serves (ui_files/embedded_ui.h)
+  // Where an address the navigation policy sends outside goes.
+  std::function<void(const std::string& url)> open_outside = [](const std::string& url) {
+    open_with_default_handler(url);
+  };
 };
 
 // Routes one call from the web view labelled `caller`.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -160,6 +161,22 @@ TEST(AppScheme, AnswersAreTheSameOnEveryEngine) {
   }
 }
 
+// A policy element counts only in the head, and only for what follows it.
+TEST(AppScheme, ThePolicyElementGoesIntoTheHeadBeforeWhatItCovers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<head><meta charset=\"utf-8\"><script src=\"/a.js\"></script></head><body></body>", "<script"},
+      {"<head><link rel=\"stylesheet\" href=\"/a.css\"><script></script></head>", "<link"},
+      {"<head><title>t</title></head><body><script>run()</script></body>", "</head>"},
+  };
+  for (const auto& [html, before] : cases) {
+    const std::string out = with_policy_meta(html, "default-src 'self'");
+    const auto meta = out.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src &#39;self&#39;\">");
+    ASSERT_NE(meta, std::string::npos) << html;
+    EXPECT_EQ(out.find(before), meta + out.substr(meta).find('>') + 1) << html;
+    EXPECT_LT(meta, out.find("</head>")) << html;
+  }
+}
+
 TEST(NavigationPolicy, TopFrameStaysHomeFramesKeepToTheirSchemesClicksGoOutside) {
   using T = NavigationTarget;
   struct Case {
@@ -188,14 +205,27 @@ TEST(NavigationPolicy, TopFrameStaysHomeFramesKeepToTheirSchemesClicksGoOutside)
       {"app://localhost/index.html", T::NewWindow, true, {false, false}},
       {"file:///etc/passwd", T::NewWindow, true, {false, false}},
   };
-  for (const Case& c : cases) {
-    const NavigationDecision decision = decide_navigation({c.url, c.target, c.click}, kAppOrigin);
-    EXPECT_EQ(decision, c.decision) << c.url << " target " << static_cast<int>(c.target) << " click " << c.click;
-  }
+  const auto check = [](std::span<const Case> rows, const char* origin) {
+    for (const Case& c : rows) {
+      const NavigationDecision decision = decide_navigation({c.url, c.target, c.click}, origin);
+      EXPECT_EQ(decision, c.decision) << c.url << " target " << static_cast<int>(c.target) << " click " << c.click;
+    }
+  };
+  check(cases, kAppOrigin);
+  // An origin the system's handler could open (WebView2's https one): its own
+  // pages never leave for it, whatever asks.
+  const char* own = "https://fenwa.localhost";
+  const Case web[] = {
+      {"https://fenwa.localhost/index.html", T::NewWindow, true, {false, false}},
+      {"https://fenwa.localhost", T::NewWindow, true, {false, false}},
+      {"https://fenwa.localhost?x=1", T::NewWindow, true, {false, false}},
+      {"https://fenwa.localhost.evil.example/", T::NewWindow, true, {false, true}},
+      {"https://fenwa.localhost/", T::TopFrame, true, {true, false}},
+      {"https://example.com/", T::TopFrame, true, {false, true}},
+  };
+  check(web, own);
 }
 
-// Physical and logical pixels convert by rounding on every engine, so a size
-// read back is the size set.
 TEST(DialogPolicy, AlertInformsConfirmAsksPromptAndLeavingAreRefused) {
   const std::tuple<ScriptDialogKind, DialogHandling> cases[] = {
       {ScriptDialogKind::Alert, DialogHandling::Message},
@@ -208,6 +238,8 @@ TEST(DialogPolicy, AlertInformsConfirmAsksPromptAndLeavingAreRefused) {
   }
 }
 
+// Physical and logical pixels convert by rounding on every engine, so a size
+// read back is the size set.
 TEST(WindowScale, ConversionsRoundToTheNearestPixel) {
   struct Case {
     WindowSize physical;

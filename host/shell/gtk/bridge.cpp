@@ -5,6 +5,7 @@
 #include "host/shell/bridge_message.h"
 #include "host/shell/bridge_script.h"
 #include "host/shell/content_policy.h"
+#include "host/shell/navigation_policy.h"
 
 namespace fenwa {
 namespace {
@@ -96,7 +97,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
 
 void Bridge::deliver(WebKitWebView* view, const std::string& event, const nlohmann::json& payload) const {
   const gchar* uri = webkit_web_view_get_uri(view);
-  if (!uri || std::string(uri).rfind(options_.origin + "/", 0) != 0) return;
+  if (!uri || !is_page_of(uri, options_.origin)) return;
   const std::string script = page_event_script(event, payload);
   webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }

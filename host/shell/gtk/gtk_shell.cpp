@@ -10,9 +10,7 @@
 #include "host/shell/compositing.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/gtk/dialogs.h"
-#include "host/shell/gtk/navigation.h"
 #include "host/shell/page_settings.h"
-#include "host/shell/ui_files/embedded_ui.h"
 
 namespace fenwa {
 namespace {
@@ -79,12 +77,13 @@ struct GtkShell::GtkWindowEntry : WindowBase::Window {
 GtkShell::GtkShell(ShellOptions options, CallRouter router)
     : WindowBase(std::move(router)),
       options_(std::move(options)),
-      gpu_compositing_(composite_with_gpu(options_.settings.gpu_compositing)) {
+      gpu_compositing_(composite_with_gpu(options_.settings.gpu_compositing)),
+      navigation_{kAppOrigin, options_.open_outside} {
   if (!gpu_compositing_) {
     log_line("the page is drawn in software (no GPU render device, or FENWA_GPU_COMPOSITING=off)");
   }
   const std::string nonce = new_script_nonce();
-  scheme_content_ = {embedded_ui(), content_security_policy(kAppOrigin, nonce, options_.settings), nonce, true};
+  scheme_content_ = {options_.ui_files, content_security_policy(kAppOrigin, nonce, options_.settings), nonce, true};
 
   const std::string data = (options_.data_dir / "webview").string();
   const std::string cache = (options_.data_dir / "webview" / "cache").string();
@@ -143,7 +142,7 @@ std::unique_ptr<WindowBase::Window> GtkShell::create_window_impl(const WindowCon
   gtk_container_add(GTK_CONTAINER(entry->window), GTK_WIDGET(entry->view));
   gtk_widget_show(GTK_WIDGET(entry->view));
 
-  install_navigation_policy(entry->view, kAppOrigin);
+  install_navigation_policy(entry->view, navigation_);
   install_script_dialogs(entry->view, entry->window);
   if (options_.automation && config.label == "main") {
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), entry->view);

@@ -9,6 +9,7 @@
 
 #include "host/shell/gtk/app_scheme.h"
 #include "host/shell/gtk/bridge.h"
+#include "host/shell/gtk/navigation.h"
 #include "host/shell/window_base.h"
 
 namespace fenwa {
@@ -50,6 +51,7 @@ class GtkShell : public WindowBase {
   ShellOptions options_;
   bool gpu_compositing_;
   AppSchemeContent scheme_content_;
+  NavigationHandling navigation_;
   WebKitWebContext* context_ = nullptr;
 };
 

@@ -2,67 +2,100 @@
 
 #include <string>
 
-#include "host/platform/url_opener.h"
 #include "host/shell/navigation_policy.h"
 
 namespace fenwa {
 namespace {
 
-bool of_origin(const char* uri, const char* origin) {
-  const std::string prefix = std::string(origin) + "/";
-  return uri && std::string(uri).rfind(prefix, 0) == 0;
+// One view's navigation: the shell's handling and the user's clicks on the view.
+struct ViewNavigation {
+  const NavigationHandling& handling;
+  UserClicks clicks;
+};
+
+// A primary-button click without Meta or Alt (a script's own click has no button).
+bool primary_click(guint button, guint modifiers) {
+  return button == 1 && (modifiers & (GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK)) == 0;
 }
 
-// A primary-button click without Meta or Alt on a link.
-bool user_click(WebKitNavigationAction* action) {
-  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) return false;
-  if (webkit_navigation_action_get_mouse_button(action) != 1) return false;
-  return (webkit_navigation_action_get_modifiers(action) & (GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK)) == 0;
+gboolean button_released(GtkWidget*, GdkEventButton* event, gpointer data) {
+  if (primary_click(event->button, event->state)) static_cast<ViewNavigation*>(data)->clicks.clicked();
+  return FALSE;
 }
 
-// WebKit asks three times: for a new window; for every navigation before its
-// frame is known (held to the frames' schemes); and for the main frame's
-// response (held to the app's origin).
-gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer origin) {
-  NavigationRequest request;
+// A host event's script counts as a user gesture in WebKit: what the view saw decides.
+NavigationRequest request_of(WebKitNavigationAction* action, NavigationTarget target, const UserClicks& clicks) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool clicked = primary_click(webkit_navigation_action_get_mouse_button(action),
+                                     webkit_navigation_action_get_modifiers(action)) ||
+                       (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                        clicks.just_clicked());
+  return {uri ? uri : "", target, clicked};
+}
+
+// WebKit asks before each navigation, without telling whether it is the top
+// frame's or a frame's inside it: a link the user clicks is decided as the top
+// frame's (where the app's links are), any other navigation as a frame's; the
+// top frame is then held to the app's origin when its response comes. A link
+// that opens a new window asks here too; window.open asks through "create".
+gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  const auto& view = *static_cast<const ViewNavigation*>(data);
+  const NavigationHandling& handling = view.handling;
+  bool load = true;
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-      request = {uri ? uri : "", new_window ? NavigationTarget::NewWindow : NavigationTarget::Frame,
-                 new_window && user_click(action)};
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      NavigationRequest request = request_of(action, NavigationTarget::NewWindow, view.clicks);
+      if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        request.target = request.user_click && webkit_navigation_action_get_navigation_type(action) ==
+                                                   WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+                             ? NavigationTarget::TopFrame
+                             : NavigationTarget::Frame;
+      }
+      load = follow_navigation(request, handling.origin, handling.open_outside);
       break;
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
       const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-      request = {uri ? uri : "", NavigationTarget::TopFrame, false};
+      load = follow_navigation({uri ? uri : "", NavigationTarget::TopFrame, false}, handling.origin,
+                               handling.open_outside);
       break;
     }
     default:
       return FALSE;
   }
-  const NavigationDecision answer = decide_navigation(request, static_cast<const char*>(origin));
-  if (answer.open_outside) open_with_default_handler(request.url);
-  if (answer.load) return FALSE;
+  if (load) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
+// window.open: never a second view.
+GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+  const auto& view = *static_cast<const ViewNavigation*>(data);
+  follow_navigation(request_of(action, NavigationTarget::NewWindow, view.clicks), view.handling.origin,
+                    view.handling.open_outside);
+  return nullptr;
+}
+
 // A refused or failed load elsewhere leaves the page as it was (no error page).
-gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer origin) {
-  return !of_origin(uri, static_cast<const char*>(origin));
+gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer data) {
+  return !uri || !is_page_of(uri, static_cast<const ViewNavigation*>(data)->handling.origin);
 }
 
 }  // namespace
 
-void install_navigation_policy(WebKitWebView* view, const char* origin) {
-  g_signal_connect(view, "decide-policy", G_CALLBACK(decide), const_cast<char*>(origin));
-  g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), const_cast<char*>(origin));
+void install_navigation_policy(WebKitWebView* view, const NavigationHandling& handling) {
+  auto* data = new ViewNavigation{handling, {}};
+  g_object_set_data_full(G_OBJECT(view), "fenwa-navigation", data,
+                         [](gpointer state) { delete static_cast<ViewNavigation*>(state); });
+  g_signal_connect(view, "button-release-event", G_CALLBACK(button_released), data);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(decide), data);
+  g_signal_connect(view, "create", G_CALLBACK(create), data);
+  g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), data);
 }
 
 }  // namespace fenwa

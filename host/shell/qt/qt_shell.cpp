@@ -25,7 +25,6 @@
 #include "host/shell/qt/bridge.h"
 #include "host/shell/qt/engine_flags.h"
 #include "host/shell/qt/web_page.h"
-#include "host/shell/ui_files/embedded_ui.h"
 
 namespace fenwa {
 namespace {
@@ -144,7 +143,7 @@ QtShell::QtShell(ShellOptions options, CallRouter router, PlaybackOffer playback
       playback_(std::move(playback)),
       bridge_token_(new_script_nonce()) {
   const std::string nonce = new_script_nonce();
-  scheme_content_ = {embedded_ui(), content_security_policy(kAppOrigin, nonce, options_.settings), nonce, false};
+  scheme_content_ = {options_.ui_files, content_security_policy(kAppOrigin, nonce, options_.settings), nonce, false};
   scheme_ = std::make_unique<AppSchemeHandler>(scheme_content_);
   profile_ = new QWebEngineProfile("fenwa", qApp);
   const QString data = QString::fromStdString((options_.data_dir / "webengine").string());
@@ -177,7 +176,7 @@ std::unique_ptr<WindowBase::Window> QtShell::create_window_impl(const WindowConf
   widget.on_close = [this, self] { return close_requested(*self); };
   widget.on_closed = [this, self] { destroyed(*self); };
 
-  entry->page = new WebPage(profile_, kAppOrigin, &widget);
+  entry->page = new WebPage(profile_, kAppOrigin, &widget, options_.open_outside);
   entry->view = new QWebEngineView(&widget);
   entry->view->setPage(entry->page);
   entry->page->setParent(entry->view);

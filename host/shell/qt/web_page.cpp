@@ -1,22 +1,16 @@
 #include "host/shell/qt/web_page.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QWebEngineNewWindowRequest>
 
 #include "host/app_info.h"
-#include "host/platform/url_opener.h"
 #include "host/shell/dialog_policy.h"
 #include "host/shell/navigation_policy.h"
 
 namespace fenwa {
 namespace {
-
-// Whether the web view loads `url`; hands it to the system's handler where the policy says so.
-bool follow(const NavigationRequest& request, const std::string& origin) {
-  const NavigationDecision decision = decide_navigation(request, origin);
-  if (decision.open_outside) open_with_default_handler(request.url);
-  return decision.load;
-}
 
 std::string text_of(const QUrl& url) { return url.toString(QUrl::FullyEncoded).toStdString(); }
 
@@ -28,18 +22,36 @@ QMessageBox* message_box(QWidget* parent, QMessageBox::StandardButtons buttons, 
 
 }  // namespace
 
-WebPage::WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog_parent)
-    : QWebEnginePage(profile), origin_(std::move(origin)), dialog_parent_(dialog_parent) {
+WebPage::WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog_parent,
+                 std::function<void(const std::string& url)> open_outside)
+    : QWebEnginePage(profile),
+      origin_(std::move(origin)),
+      open_outside_(std::move(open_outside)),
+      dialog_parent_(dialog_parent) {
+  qApp->installEventFilter(this);
   // Not accepting the request opens no window.
   connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-    follow({text_of(request.requestedUrl()), NavigationTarget::NewWindow, request.isUserInitiated()}, origin_);
+    follow({text_of(request.requestedUrl()), NavigationTarget::NewWindow,
+            request.isUserInitiated() && clicks_.just_clicked()});
   });
+}
+
+bool WebPage::follow(const NavigationRequest& request) { return follow_navigation(request, origin_, open_outside_); }
+
+bool WebPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == dialog_parent_->window()) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & (Qt::AltModifier | Qt::MetaModifier))) {
+      clicks_.clicked();
+    }
+  }
+  return QWebEnginePage::eventFilter(watched, event);
 }
 
 bool WebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) {
   return follow({text_of(url), is_main_frame ? NavigationTarget::TopFrame : NavigationTarget::Frame,
-                 type == NavigationTypeLinkClicked},
-                origin_);
+                 type == NavigationTypeLinkClicked && clicks_.just_clicked()});
 }
 
 // Whether the page's dialog of `kind` was answered yes; shows the box the policy gives it.
@@ -61,7 +73,12 @@ bool WebPage::answer(ScriptDialogKind kind, const QString& text) {
 
 void WebPage::javaScriptAlert(const QUrl&, const QString& text) { answer(ScriptDialogKind::Alert, text); }
 
-bool WebPage::javaScriptConfirm(const QUrl&, const QString& text) { return answer(ScriptDialogKind::Confirm, text); }
+// The engine asks its leave-page question as a confirm with this text of its own.
+bool WebPage::javaScriptConfirm(const QUrl&, const QString& text) {
+  static const QString leaving = QCoreApplication::translate(
+      "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+  return answer(text == leaving ? ScriptDialogKind::BeforeUnload : ScriptDialogKind::Confirm, text);
+}
 
 // Not answered, `result` unset: the prompt gives the page null.
 bool WebPage::javaScriptPrompt(const QUrl&, const QString& text, const QString&, QString*) {

@@ -4,15 +4,19 @@
 // the dialog policy (host/shell/dialog_policy.h) gives them.
 #include <QWebEnginePage>
 
+#include <functional>
 #include <string>
 
 #include "host/shell/dialog_policy.h"
+#include "host/shell/navigation_policy.h"
 
 namespace fenwa {
 
 class WebPage : public QWebEnginePage {
  public:
-  WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog_parent);
+  // `open_outside`: the system's default handler, for what the policy sends outside.
+  WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog_parent,
+          std::function<void(const std::string& url)> open_outside);
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool is_main_frame) override;
@@ -20,12 +24,18 @@ class WebPage : public QWebEnginePage {
   bool javaScriptConfirm(const QUrl& origin, const QString& text) override;
   bool javaScriptPrompt(const QUrl& origin, const QString& text, const QString& default_value,
                         QString* result) override;
+  // Notes the user's primary-button clicks on the page's window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool answer(ScriptDialogKind kind, const QString& text);
+  // Whether the web view loads the request's address; hands it outside where the policy says so.
+  bool follow(const NavigationRequest& request);
 
   std::string origin_;
+  std::function<void(const std::string& url)> open_outside_;
   QWidget* dialog_parent_;
+  UserClicks clicks_;
 };
 
 // A box with `text` and OK; returns at once.

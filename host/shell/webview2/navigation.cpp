@@ -1,7 +1,6 @@
 #include "host/shell/webview2/navigation.h"
 
 #include "host/platform/win/wide_text_win.h"
-#include "host/shell/content_policy.h"
 
 namespace fenwa::webview2 {
 namespace {
@@ -21,18 +20,13 @@ NavigationRequest request_of(Args& args, NavigationTarget target) {
 
 void on_navigation_starting(ICoreWebView2NavigationStartingEventArgs& args, NavigationTarget target,
                             const std::string& origin, const OpenOutside& open) {
-  const NavigationRequest request = request_of(args, target);
-  const NavigationDecision decision = decide_navigation(request, origin);
-  if (!decision.load) args.put_Cancel(TRUE);
-  if (decision.open_outside) open(request.url);
+  if (!follow_navigation(request_of(args, target), origin, open)) args.put_Cancel(TRUE);
 }
 
 void on_new_window_requested(ICoreWebView2NewWindowRequestedEventArgs& args, const std::string& origin,
                              const OpenOutside& open) {
-  const NavigationRequest request = request_of(args, NavigationTarget::NewWindow);
   args.put_Handled(TRUE);  // never a second web view
-  // The app's own pages have no address outside it.
-  if (decide_navigation(request, origin).open_outside && origin_of(request.url) != origin) open(request.url);
+  follow_navigation(request_of(args, NavigationTarget::NewWindow), origin, open);
 }
 
 }  // namespace fenwa::webview2

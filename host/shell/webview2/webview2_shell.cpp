@@ -6,11 +6,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/platform/url_opener.h"
 #include "host/platform/win/wide_text_win.h"
 #include "host/shell/content_policy.h"
 #include "host/shell/page_settings.h"
-#include "host/shell/ui_files/embedded_ui.h"
 #include "host/shell/webview2/com_callback.h"
 #include "host/shell/webview2/missing_runtime_dialog.h"
 #include "host/shell/webview2/navigation.h"
@@ -86,7 +84,7 @@ WebView2Shell::WebView2Shell(ShellOptions options, CallRouter router, ICoreWebVi
       gpu_compositing_(options_.settings.gpu_compositing != Settings::GpuCompositing::Off),
       token_(new_script_nonce()) {
   const std::string nonce = new_script_nonce();
-  content_ = {embedded_ui(), content_security_policy(kWebViewOrigin, nonce, options_.settings), nonce, true};
+  content_ = {options_.ui_files, content_security_policy(kWebViewOrigin, nonce, options_.settings), nonce, true};
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = window_procedure;
@@ -169,7 +167,7 @@ void WebView2Shell::attach(View& view, ICoreWebView2Controller* controller) {
 
   EventRegistrationToken token{};
   const std::string origin = kWebViewOrigin;
-  const OpenOutside open = [](const std::string& url) { open_with_default_handler(url); };
+  const OpenOutside open = options_.open_outside;
   auto* on_message = callback<ICoreWebView2WebMessageReceivedEventHandler, &IID_ICoreWebView2WebMessageReceivedEventHandler, HRESULT(ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*)>(
       [&view](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
         view.bridge->on_message(*args, [sender](const std::wstring& json) { sender->PostWebMessageAsJson(json.c_str()); });
