@@ -242,6 +242,23 @@ TYPED_TEST(ShellContract, ASizeBeyondTheScreenIsCutToItsWorkArea) {
   EXPECT_LE(size->height, 1080);
 }
 
+TYPED_TEST(ShellContract, APlaceNoScreenShowsIsPulledBackOntoTheScreen) {
+  if constexpr (!TypeParam::kGeometry) GTEST_SKIP() << "no geometry without a window";
+  this->open({640, 480});
+  ASSERT_TRUE(this->settles_at(&Shell::inner_size, WindowSize{640, 480}));
+  const struct {
+    WindowPosition wanted, expected;
+  } cases[] = {
+      {{-300, 90}, {-300, 90}},   // partly off the left edge: its top strip still shows
+      {{5000, 3000}, {1280, 600}},  // beyond the 1920x1080 test screen: into its corner
+      {{200, -2000}, {200, 0}},     // above it
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(this->shell.set_position(this->label, c.wanted));
+    EXPECT_TRUE(this->settles_at(&Shell::outer_position, c.expected)) << c.wanted.x << "," << c.wanted.y;
+  }
+}
+
 TYPED_TEST(ShellContract, ClosingAsksThenDestroysAndForgetsTheWindow) {
   if constexpr (!TypeParam::kGeometry) GTEST_SKIP() << "the headless shell closes nothing";
   this->open();
