@@ -231,16 +231,18 @@ TEST_F(TrayFixture, RegistersWithTheWatcherAndItsMenuActsOnThePlayerAndTheWindow
   g_free(printed);
   g_variant_unref(whole);
 
+  // A click acts once its answer has gone out: on a busy machine that may be after the next round trip.
   click(item, kTrayPlayPause);
   click(item, kTrayNext);
   click(item, kTrayPrevious);
+  EXPECT_TRUE(iterate_until([&] { return actions().size() >= 2; }));
   EXPECT_EQ(actions(), (std::vector<std::string>{"toggle-play", "next"}));
 
   click(item, kTrayShowHide);
-  EXPECT_TRUE(shell.hidden);
+  EXPECT_TRUE(iterate_until([&] { return shell.hidden; }));
   EXPECT_EQ(layout(item)[4], "Show Window");
   click(item, kTrayShowHide);
-  EXPECT_FALSE(shell.hidden);
+  EXPECT_TRUE(iterate_until([&] { return !shell.hidden; }));
 
   // The window's close button: closes while the setting is off, hides while it is on.
   EXPECT_FALSE(tray->hide_on_close());
@@ -253,6 +255,7 @@ TEST_F(TrayFixture, RegistersWithTheWatcherAndItsMenuActsOnThePlayerAndTheWindow
 
   // Quit from the tray ends Fenwa even with the setting on.
   click(item, kTrayQuit);
+  EXPECT_TRUE(iterate_until([&] { return !shell.closed.empty(); }));
   EXPECT_EQ(shell.closed, (std::vector<std::string>{"main"}));
   EXPECT_FALSE(tray->hide_on_close());
 }
