@@ -55,4 +55,8 @@ bool is_page_of(const std::string& url, const std::string& origin) {
   return url.size() > origin.size() && url.compare(0, origin.size(), origin) == 0 && url[origin.size()] == '/';
 }
 
+bool arrived_unasked(const std::string& url, const std::string& app_origin) {
+  return !is_page_of(url, app_origin) && url.rfind("about:", 0) == 0;
+}
+
 }  // namespace fenwa

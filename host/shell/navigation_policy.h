@@ -53,4 +53,9 @@ class UserClicks {
 // Whether `url` is a page of `origin`: the origin, then a path.
 bool is_page_of(const std::string& url, const std::string& origin);
 
+// Whether the top frame, now showing `url`, got there without a navigation
+// decision: a script can take it to about:blank, which neither Linux engine
+// asks about. The backend then loads the window's last page of the app again.
+bool arrived_unasked(const std::string& url, const std::string& app_origin);
+
 }  // namespace fenwa

@@ -11,6 +11,7 @@ namespace {
 struct ViewNavigation {
   const NavigationHandling& handling;
   UserClicks clicks;
+  std::string last_page;  // the app's page the top frame last showed
 };
 
 // A primary-button click without Meta or Alt (a script's own click has no button).
@@ -36,7 +37,8 @@ NavigationRequest request_of(WebKitNavigationAction* action, NavigationTarget ta
 // WebKit asks before each navigation, without telling whether it is the top
 // frame's or a frame's inside it: a link the user clicks is decided as the top
 // frame's (where the app's links are), any other navigation as a frame's; the
-// top frame is then held to the app's origin when its response comes. A link
+// top frame is then held to the app's origin when its response comes (and
+// about:blank, which has none, when it is shown: load_changed). A link
 // that opens a new window asks here too; window.open asks through "create".
 gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
   const auto& view = *static_cast<const ViewNavigation*>(data);
@@ -86,16 +88,30 @@ gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpoin
   return !uri || !is_page_of(uri, static_cast<const ViewNavigation*>(data)->handling.origin);
 }
 
+// A top frame taken where no decision was asked for goes back to the app's page.
+void load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto& navigation = *static_cast<ViewNavigation*>(data);
+  const char* uri = webkit_web_view_get_uri(view);
+  const std::string shown = uri ? uri : "";
+  if (is_page_of(shown, navigation.handling.origin)) {
+    navigation.last_page = shown;
+  } else if (arrived_unasked(shown, navigation.handling.origin) && !navigation.last_page.empty()) {
+    webkit_web_view_load_uri(view, navigation.last_page.c_str());
+  }
+}
+
 }  // namespace
 
 void install_navigation_policy(WebKitWebView* view, const NavigationHandling& handling) {
-  auto* data = new ViewNavigation{handling, {}};
+  auto* data = new ViewNavigation{handling, {}, {}};
   g_object_set_data_full(G_OBJECT(view), "fenwa-navigation", data,
                          [](gpointer state) { delete static_cast<ViewNavigation*>(state); });
   g_signal_connect(view, "button-release-event", G_CALLBACK(button_released), data);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide), data);
   g_signal_connect(view, "create", G_CALLBACK(create), data);
   g_signal_connect(view, "load-failed", G_CALLBACK(load_failed), data);
+  g_signal_connect(view, "load-changed", G_CALLBACK(load_changed), data);
 }
 
 }  // namespace fenwa

@@ -29,6 +29,15 @@ WebPage::WebPage(QWebEngineProfile* profile, std::string origin, QWidget* dialog
       open_outside_(std::move(open_outside)),
       dialog_parent_(dialog_parent) {
   qApp->installEventFilter(this);
+  // Qt asks nothing before a script takes the top frame to about:blank: the app's page comes back.
+  connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+    const std::string shown = text_of(url);
+    if (is_page_of(shown, origin_)) {
+      last_page_ = url;
+    } else if (arrived_unasked(shown, origin_) && last_page_.isValid()) {
+      QMetaObject::invokeMethod(this, [this] { setUrl(last_page_); }, Qt::QueuedConnection);
+    }
+  });
   // Not accepting the request opens no window.
   connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
     follow({text_of(request.requestedUrl()), NavigationTarget::NewWindow,

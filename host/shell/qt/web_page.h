@@ -36,6 +36,7 @@ class WebPage : public QWebEnginePage {
   std::function<void(const std::string& url)> open_outside_;
   QWidget* dialog_parent_;
   UserClicks clicks_;
+  QUrl last_page_;  // the app's page the top frame last showed
 };
 
 // A box with `text` and OK; returns at once.

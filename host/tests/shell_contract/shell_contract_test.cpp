@@ -349,15 +349,17 @@ TYPED_TEST(ShellContract, AScriptDoesNotTakeThePageOutsideNorOpensAnything) {
   EXPECT_EQ(opened_outside(), std::vector<std::string>{});
 }
 
-// Known gap: neither engine asks the host before a script takes the top frame
-// to about:blank (WebKitGTK tells no frame before a response, and about:blank
-// has none; Qt WebEngine 6.4 does not ask at all), so the page is lost.
-TYPED_TEST(ShellContract, AScriptDoesNotTakeThePageToABlankOne) {
+// Neither engine asks before a script takes the top frame to about:blank
+// (WebKitGTK tells no frame before a response, and about:blank has none; Qt
+// WebEngine 6.4 does not ask at all): the app's page loads again once it shows.
+TYPED_TEST(ShellContract, AScriptTakingThePageToABlankOneGetsTheAppsPageBack) {
   if constexpr (!TypeParam::kPages) GTEST_SKIP() << "no page without a window";
-  GTEST_SKIP() << "known gap: no engine asks before the top frame goes to about:blank";
   ASSERT_NO_FATAL_FAILURE(this->open_page());
   ASSERT_EQ(this->probe("navigate", "about:blank"), json(true));
-  EXPECT_TRUE(this->stays());
+  ASSERT_TRUE(TypeParam::run_until([&] { return this->calls("contract.ready").size() == 2; })) << "no page came back";
+  this->page = this->calls("contract.ready").back().args.value("page", "");
+  EXPECT_EQ(this->probe("ping"), json(true));
+  EXPECT_TRUE(opened_outside().empty());
 }
 
 // What the user's click sends outside goes to the system's handler (here the
